@@ -1,0 +1,2 @@
+// Placeholder; the headless driver lands with the engine core.
+namespace frontends::headless {}
