@@ -1,0 +1,323 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+
+#include "engine/builtin_components.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr int kMaxLoadsPerFrame = 16;
+constexpr int kMaxStartRounds = 64;
+
+// Parents before children.
+void walk(const std::vector<std::shared_ptr<Object>>& roots,
+          const std::function<void(Object&)>& fn) {
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        Object& o = *roots[i];
+        fn(o);
+        walk(o.children(), fn);
+    }
+}
+
+Object* findIn(const std::vector<std::shared_ptr<Object>>& roots, std::string_view name) {
+    for (auto& r : roots) {
+        if (!r->activeInHierarchy()) continue;
+        if (r->name() == name) return r.get();
+        if (Object* o = findIn(r->children(), name)) return o;
+    }
+    return nullptr;
+}
+
+void collectUpdates(const std::vector<std::shared_ptr<Object>>& roots, std::vector<Component*>& out) {
+    for (auto& r : roots) {
+        if (!r->activeInHierarchy()) continue;
+        for (auto& c : r->components())
+            if (c->live()) out.push_back(c.get());
+        collectUpdates(r->children(), out);
+    }
+}
+
+Object* hitIn(const std::vector<std::shared_ptr<Object>>& roots, float x, float y);
+
+bool isTapTarget(const Object& o) {
+    if (o.tapTarget()) return true;
+    auto* b = o.getComponent<Button>();
+    return b && b->enabled();
+}
+
+// Front-most first: later siblings and children are drawn over earlier ones.
+Object* hitIn(const std::vector<std::shared_ptr<Object>>& roots, float x, float y) {
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        Object& o = **it;
+        if (!o.activeInHierarchy()) continue;
+        if (Object* c = hitIn(o.children(), x, y)) return c;
+        if (isTapTarget(o) && o.worldRect().contains(x, y)) return &o;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Set-up
+// ---------------------------------------------------------------------------
+
+Engine::Engine(Platform& platform, ProgressStore& store, Trace& trace, std::uint64_t seed)
+    : platform_(platform),
+      trace_(trace),
+      prefs_(store, trace),
+      layouts_(*this),
+      random_(seed),
+      tweens_(random_) {
+    registerBuiltinComponents(registry_);
+    g_current = this;
+    logSink_ = Log::addSink([this](std::string_view msg) {
+        if (trace_.enabled()) trace_.emit("log", {{"msg", msg}});
+    });
+}
+
+Engine::~Engine() {
+    Log::removeSink(logSink_);
+    tweens_.clear();
+    // Screens go first so that kept objects outlive nothing they reference.
+    for (auto& r : screenRoots_) markDestroyed(*r);
+    for (auto& r : keptRoots_) markDestroyed(*r);
+    screenRoots_.clear();
+    keptRoots_.clear();
+    graveyard_.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+Engine* Engine::current() { return g_current; }
+
+void Engine::TracedStore::setInt(const std::string& key, std::int32_t value) {
+    inner_.setInt(key, value);
+    if (trace_.enabled()) trace_.emit("store", {{"key", key}, {"value", value}});
+}
+
+void Engine::TracedStore::save() {
+    inner_.save();
+    if (trace_.enabled()) trace_.emit("save", TraceFields::object());
+}
+
+// ---------------------------------------------------------------------------
+// Screens
+// ---------------------------------------------------------------------------
+
+void Engine::loadScreen(const std::string& name) { pendingLoad_ = name; }
+
+void Engine::commitLoads() {
+    for (int n = 0; pendingLoad_; ++n) {
+        if (n == kMaxLoadsPerFrame) {
+            Log::debug("more than 16 screen loads in one frame; the next waits for the next frame");
+            return;
+        }
+        std::string name = std::move(*pendingLoad_);
+        pendingLoad_.reset();
+        performLoad(name);
+        runStarts();
+    }
+}
+
+void Engine::performLoad(const std::string& name) {
+    const Layout* layout = layouts_.find(name);
+    if (!layout) {
+        Log::debug("no screen named \"" + name + "\"; staying on \"" + screenName_ + "\"");
+        return;
+    }
+    auto old = std::move(screenRoots_);
+    screenRoots_.clear();
+    for (auto& r : old) markDestroyed(*r);
+    graveyard_.insert(graveyard_.end(), old.begin(), old.end());
+    std::erase_if(startQueue_, [](const PendingStart& p) { return !p.object.lock(); });
+
+    building_ = true;
+    screenRoots_ = layout->instantiate(*this);
+    screenName_ = name;
+    for (std::size_t i = 0; i < screenRoots_.size(); ++i) {
+        // Keep a reference: a hook may destroy the root while it wakes.
+        auto root = screenRoots_[i];
+        root->refreshLive(true);
+    }
+    building_ = false;
+    if (trace_.enabled()) trace_.emit("screen", {{"name", name}});
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------
+
+void Engine::frame(float dt) {
+    clock_.advance(dt);
+    queue_.drain();
+    runStarts();
+    runUpdates();
+    tweens_.advance(dt);
+    commitLoads();
+    graveyard_.clear();
+}
+
+void Engine::queueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back({ObjectHandle(&c.object()), &c});
+}
+
+void Engine::runStarts() {
+    for (int round = 0; !startQueue_.empty(); ++round) {
+        if (round == kMaxStartRounds) {
+            Log::debug("start hooks keep switching on more objects; the rest start next frame");
+            return;
+        }
+        auto batch = std::move(startQueue_);
+        startQueue_.clear();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            Object* o = batch[i].object.lock();
+            if (!o) continue;
+            Component* c = batch[i].component;
+            if (oldScreenFrozen(*o)) {
+                startQueue_.push_back(batch[i]);  // waits; dropped if its screen goes
+                continue;
+            }
+            c->startQueued_ = false;
+            if (c->started_ || !c->live()) continue;  // queued again when it goes live
+            c->started_ = true;
+            c->start();
+        }
+        if (pendingLoad_ && std::all_of(startQueue_.begin(), startQueue_.end(), [this](auto& p) {
+                Object* o = p.object.lock();
+                return !o || oldScreenFrozen(*o);
+            }))
+            return;
+    }
+}
+
+void Engine::runUpdates() {
+    updateList_.clear();
+    collectUpdates(screenRoots_, updateList_);
+    collectUpdates(keptRoots_, updateList_);
+    for (std::size_t i = 0; i < updateList_.size(); ++i) {
+        Component* c = updateList_[i];
+        // Objects destroyed during this phase stay in memory until its end.
+        if (!c->started_ || !c->live()) continue;
+        if (oldScreenFrozen(c->object())) continue;
+        c->update();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+// ---------------------------------------------------------------------------
+
+bool Engine::inScene(const Object& root) const {
+    if (root.parent()) return false;
+    auto has = [&](const std::vector<std::shared_ptr<Object>>& v) {
+        return std::any_of(v.begin(), v.end(), [&](auto& p) { return p.get() == &root; });
+    };
+    return has(screenRoots_) || has(keptRoots_);
+}
+
+bool Engine::isKept(const Object& o) const {
+    const Object* r = &o;
+    while (r->parent()) r = r->parent();
+    return r->kept_;
+}
+
+Object* Engine::find(std::string_view name) const {
+    if (Object* o = findIn(keptRoots_, name)) return o;
+    return findIn(screenRoots_, name);
+}
+
+void Engine::keepAcrossLoads(Object& o) {
+    if (o.destroyed() || isKept(o)) return;
+    std::shared_ptr<Object> sp;
+    if (Object* p = o.parent()) {
+        sp = p->detachChild(&o);
+    } else {
+        auto it = std::find_if(screenRoots_.begin(), screenRoots_.end(),
+                               [&](auto& r) { return r.get() == &o; });
+        if (it == screenRoots_.end()) return;
+        sp = *it;
+        screenRoots_.erase(it);
+    }
+    sp->kept_ = true;
+    keptRoots_.push_back(sp);
+    sp->refreshLive(true);
+}
+
+void Engine::markDestroyed(Object& o) {
+    if (o.destroyed_) return;
+    o.refreshLive(false);  // onDisable of what was live
+    o.destroyed_ = true;
+    for (auto& c : o.components_) c->onDestroy();
+    for (auto& ch : o.children_) markDestroyed(*ch);
+}
+
+void Engine::destroy(Object& o) {
+    if (o.destroyed()) return;
+    std::shared_ptr<Object> sp;
+    if (Object* p = o.parent()) {
+        sp = p->detachChild(&o);
+    } else {
+        for (auto* roots : {&screenRoots_, &keptRoots_}) {
+            auto it = std::find_if(roots->begin(), roots->end(), [&](auto& r) { return r.get() == &o; });
+            if (it != roots->end()) {
+                sp = *it;
+                roots->erase(it);
+                break;
+            }
+        }
+    }
+    if (!sp) sp = o.shared_from_this();
+    markDestroyed(*sp);
+    graveyard_.push_back(std::move(sp));
+}
+
+Object& Engine::createObject(const std::string& name) {
+    auto o = std::make_shared<Object>(*this, name);
+    screenRoots_.push_back(o);
+    o->refreshLive(true);
+    return *o;
+}
+
+void Engine::forEachObject(const std::function<void(Object&)>& fn) const {
+    walk(screenRoots_, fn);
+    walk(keptRoots_, fn);
+}
+
+void Engine::noteActiveChanged(Object& o, bool on) {
+    if (building_ || !trace_.enabled()) return;
+    const Object* r = &o;
+    while (r->parent()) r = r->parent();
+    if (!inScene(*r)) return;
+    trace_.emit("active", {{"name", o.name()}, {"on", on}});
+}
+
+// ---------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------
+
+Object* Engine::hitTest(float x, float y) const {
+    if (Object* o = hitIn(keptRoots_, x, y)) return o;
+    return hitIn(screenRoots_, x, y);
+}
+
+Object* Engine::tap(float x, float y) {
+    Object* target = pendingLoad_ ? nullptr : hitTest(x, y);
+    if (trace_.enabled())
+        trace_.emit("tap", {{"x", x}, {"y", y},
+                            {"target", target ? TraceFields(target->name()) : TraceFields(nullptr)}});
+    if (!target) return nullptr;
+    // Handlers may switch the object off or destroy it; stop at once then.
+    ObjectHandle h(target);
+    for (std::size_t i = 0; i < target->components().size(); ++i) {
+        if (!h.lock() || pendingLoad_) break;
+        Component* c = target->components()[i].get();
+        if (c->live()) c->onTap();
+    }
+    return target;
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#pragma once
+// Engine: the scene, the screen loader and the frame.
+//
+// Screen loads are deferred. loadScreen() only records the request (the last
+// request before the load point wins). The rest of the requesting routine
+// still runs on the old screen, including awake and onEnable of anything it
+// switches on, and an object it marks to be kept survives the load. Once a
+// load is pending, no start, update or tap handler of the old screen runs.
+//
+// One frame, in order:
+//   1. the clock advances by the frame time;
+//   2. work posted from other threads runs (MainThreadQueue);
+//   3. start of every component that became live since (and so on, until
+//      none is left);
+//   4. update of every live, started component: the current screen's in
+//      layout order, then the kept objects';
+//   5. tweens advance;
+//   6. the load point: a pending load is carried out (the old screen's
+//      objects are discarded, except those kept across loads, and the new
+//      one is built as its layout gives it), then the new screen's starts run;
+//      a load requested by those starts is carried out at once, likewise.
+// Taps (tap()) are delivered between frames by the front-end.
+//
+// Lookups by name see the objects kept across loads first, then the current
+// screen's in layout order, and only active objects.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component_registry.h"
+#include "engine/frame_clock.h"
+#include "engine/layout.h"
+#include "engine/main_thread_queue.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/progress_store.h"
+#include "engine/random.h"
+#include "engine/trace.h"
+#include "engine/tweens.h"
+
+namespace engine {
+
+class Engine {
+public:
+    // The engine uses but does not own the platform, the store and the trace.
+    Engine(Platform& platform, ProgressStore& store, Trace& trace, std::uint64_t seed = 0);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (the last one constructed and still alive);
+    // for class-level game code that has no object at hand.
+    static Engine* current();
+
+    ComponentRegistry& registry() { return registry_; }
+    LayoutLibrary& layouts() { return layouts_; }
+
+    // ---- screens ----
+    void loadScreen(const std::string& name);
+    bool loadPending() const { return pendingLoad_.has_value(); }
+    const std::string& screenName() const { return screenName_; }
+
+    // ---- the frame ----
+    void frame(float dt);
+
+    // ---- objects ----
+    Object* find(std::string_view name) const;
+    void keepAcrossLoads(Object& o);
+    bool isKept(const Object& o) const;
+    // Switches the object off (onDisable), runs onDestroy, and removes it and
+    // its children from the scene at once; the memory goes at the frame's end.
+    void destroy(Object& o);
+    // A new, empty, active object at the end of the current screen.
+    Object& createObject(const std::string& name);
+
+    const std::vector<std::shared_ptr<Object>>& screenRoots() const { return screenRoots_; }
+    const std::vector<std::shared_ptr<Object>>& keptRoots() const { return keptRoots_; }
+    // Every object (active or not), parents before children: the current
+    // screen's in layout order, then the kept ones. This is the drawing order.
+    void forEachObject(const std::function<void(Object&)>& fn) const;
+
+    // ---- input ----
+    // The front-most active tap target (an object with an enabled Button, or
+    // one marked as tap target) under the canvas point.
+    Object* hitTest(float x, float y) const;
+    // Delivers a tap at a canvas point; returns the object that received it.
+    Object* tap(float x, float y);
+
+    // ---- services ----
+    const FrameClock& clock() const { return clock_; }
+    float deltaTime() const { return clock_.deltaTime; }
+    float time() const { return clock_.time; }
+    std::uint64_t frameCount() const { return clock_.frame; }
+    Random& random() { return random_; }
+    Tweens& tweens() { return tweens_; }
+    MainThreadQueue& mainThread() { return queue_; }
+    ProgressStore& prefs() { return prefs_; }
+    Platform& platform() { return platform_; }
+    Trace& trace() { return trace_; }
+
+    // ---- for Object and Component ----
+    bool inScene(const Object& root) const;
+    void queueStart(Component& c);
+    void noteActiveChanged(Object& o, bool on);
+
+private:
+    // The progress store as the game sees it: every set and save is traced.
+    class TracedStore final : public ProgressStore {
+    public:
+        TracedStore(ProgressStore& inner, Trace& trace) : inner_(inner), trace_(trace) {}
+        std::int32_t getInt(const std::string& key, std::int32_t def) const override {
+            return inner_.getInt(key, def);
+        }
+        void setInt(const std::string& key, std::int32_t value) override;
+        void save() override;
+
+    private:
+        ProgressStore& inner_;
+        Trace& trace_;
+    };
+
+    struct PendingStart {
+        ObjectHandle object;
+        Component* component;
+    };
+
+    void runStarts();
+    void runUpdates();
+    void commitLoads();
+    void performLoad(const std::string& name);
+    void markDestroyed(Object& o);
+    bool oldScreenFrozen(const Object& o) const { return pendingLoad_ && !isKept(o); }
+
+    Platform& platform_;
+    Trace& trace_;
+    TracedStore prefs_;
+    ComponentRegistry registry_;
+    LayoutLibrary layouts_;
+    FrameClock clock_;
+    Random random_;
+    Tweens tweens_;
+    MainThreadQueue queue_;
+
+    std::vector<std::shared_ptr<Object>> screenRoots_;
+    std::vector<std::shared_ptr<Object>> keptRoots_;
+    std::vector<std::shared_ptr<Object>> graveyard_;
+    std::vector<PendingStart> startQueue_;
+    std::vector<Component*> updateList_;
+    std::optional<std::string> pendingLoad_;
+    std::string screenName_;
+    bool building_ = false;
+    int logSink_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#include "engine/object.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+Object::~Object() = default;
+
+Rect Object::worldRect() const {
+    Rect r = rect_;
+    for (const Object* o = this; o; o = o->parent_) {
+        r.x += o->offset_.x;
+        r.y += o->offset_.y;
+    }
+    return r;
+}
+
+void Object::setActive(bool on) {
+    if (activeSelf_ == on || destroyed_) return;
+    activeSelf_ = on;
+    const bool parentLive = parent_ ? parent_->live_ : engine_->inScene(*this);
+    refreshLive(parentLive);
+    engine_->noteActiveChanged(*this, on);
+}
+
+void Object::refreshLive(bool parentLive) {
+    const bool now = parentLive && activeSelf_ && !destroyed_;
+    if (now == live_) return;
+    live_ = now;
+    if (now)
+        goLive();
+    else
+        goDead();
+    // Children may be added or removed by hooks; walk a copy.
+    auto kids = children_;
+    for (auto& ch : kids)
+        if (ch->parent_ == this) ch->refreshLive(live_);
+}
+
+void Object::goLive() {
+    for (std::size_t i = 0; i < components_.size() && live_; ++i) {
+        Component* c = components_[i].get();
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->awake();
+        }
+        if (live_ && c->enabled_ && !c->wasLive_) {
+            c->wasLive_ = true;
+            c->onEnable();
+            engine_->queueStart(*c);
+        }
+    }
+}
+
+void Object::goDead() {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->wasLive_) {
+            c->wasLive_ = false;
+            c->onDisable();
+        }
+    }
+}
+
+void Object::attach(std::unique_ptr<Component> c, std::string typeName) {
+    c->object_ = this;
+    if (!typeName.empty()) c->typeName_ = std::move(typeName);
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (live_) {
+        raw->awoken_ = true;
+        raw->awake();
+        if (live_ && raw->enabled_ && !raw->wasLive_) {
+            raw->wasLive_ = true;
+            raw->onEnable();
+            engine_->queueStart(*raw);
+        }
+    }
+}
+
+void Object::addChild(std::shared_ptr<Object> child) {
+    child->parent_ = this;
+    Object* raw = child.get();
+    children_.push_back(std::move(child));
+    raw->refreshLive(live_);
+}
+
+std::shared_ptr<Object> Object::detachChild(Object* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const std::shared_ptr<Object>& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    auto sp = *it;
+    children_.erase(it);
+    sp->parent_ = nullptr;
+    return sp;
+}
+
+}  // namespace engine
