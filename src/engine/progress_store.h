@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -55,17 +56,30 @@ public:
     // Whether the last save reached the disk.
     bool lastSaveOk() const { return lastSaveOk_; }
 
-    // The default location: $XDG_DATA_HOME/lumitera/progress.dat, else
-    // ~/.local/share/lumitera/progress.dat.
+    // The default location: $XDG_DATA_HOME/lumitera/progress.dat when that is
+    // an absolute path, else ~/.local/share/lumitera/progress.dat, else (no
+    // HOME either) ./lumitera/progress.dat.
     static std::filesystem::path defaultPath();
 
 private:
+    // Lets tests write a file under another key, as an older build would.
+    friend class FileProgressStoreTestPeer;
+    FileProgressStore(std::filesystem::path path, std::string_view key);
+
     void load();
+    bool moveDamagedAside();
+    void removeLeftoverTemps() const;
+    bool writeFile();
 
     std::filesystem::path path_;
+    std::uint64_t streamKey_ = 0;
+    std::uint64_t checkKey_ = 0;
     std::filesystem::path damagedCopy_;
     std::map<std::string, std::int32_t> values_;
     bool lastSaveOk_ = true;
+    // A damaged file is still in place because moving it aside failed; no save
+    // may replace it until it has been moved.
+    bool damagedInPlace_ = false;
 };
 
 }  // namespace engine
