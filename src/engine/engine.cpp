@@ -149,6 +149,12 @@ void Engine::performLoad(const std::string& name) {
 // The frame
 // ---------------------------------------------------------------------------
 
+void Engine::boot(const std::string& firstScreen) {
+    loadScreen(firstScreen);
+    commitLoads();
+    graveyard_.clear();
+}
+
 void Engine::frame(float dt) {
     clock_.advance(dt);
     queue_.drain();
@@ -304,11 +310,14 @@ Object* Engine::hitTest(float x, float y) const {
     return hitIn(screenRoots_, x, y);
 }
 
-Object* Engine::tap(float x, float y) {
+Object* Engine::tap(float x, float y, std::string_view aimedAt) {
     Object* target = pendingLoad_ ? nullptr : hitTest(x, y);
-    if (trace_.enabled())
-        trace_.emit("tap", {{"x", x}, {"y", y},
-                            {"target", target ? TraceFields(target->name()) : TraceFields(nullptr)}});
+    if (trace_.enabled()) {
+        TraceFields f = {{"x", x}, {"y", y}};
+        if (!aimedAt.empty()) f["name"] = aimedAt;
+        f["target"] = target ? TraceFields(target->name()) : TraceFields(nullptr);
+        trace_.emit("tap", std::move(f));
+    }
     if (!target) return nullptr;
     // Handlers may switch the object off or destroy it; stop at once then.
     ObjectHandle h(target);

@@ -66,6 +66,8 @@ public:
     const std::string& screenName() const { return screenName_; }
 
     // ---- the frame ----
+    // Shows the first screen at once, before any frame (frame 0).
+    void boot(const std::string& firstScreen);
     void frame(float dt);
 
     // ---- objects ----
@@ -89,7 +91,8 @@ public:
     // one marked as tap target) under the canvas point.
     Object* hitTest(float x, float y) const;
     // Delivers a tap at a canvas point; returns the object that received it.
-    Object* tap(float x, float y);
+    // `aimedAt` (for the trace) names the object the tap was aimed at.
+    Object* tap(float x, float y, std::string_view aimedAt = {});
 
     // ---- services ----
     const FrameClock& clock() const { return clock_; }

@@ -1,0 +1,7 @@
+#include "app/game_components.h"
+
+namespace app {
+
+void registerGameComponents(engine::ComponentRegistry&) {}
+
+}  // namespace app

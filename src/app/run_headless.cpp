@@ -1,0 +1,84 @@
+#include "app/run_headless.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+
+#include "app/data_dir.h"
+#include "app/game_components.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "frontends/headless/headless_driver.h"
+#include "frontends/headless/headless_platform.h"
+#include "frontends/headless/jsonl_trace.h"
+
+namespace app {
+
+int runHeadless(const Options& o, const char* argv0) {
+    namespace fs = std::filesystem;
+    const fs::path data = o.data.empty() ? defaultDataDir(argv0) : fs::path(o.data);
+    const fs::path layoutDir = o.layouts.empty() ? data / "layouts" : fs::path(o.layouts);
+
+    std::ofstream traceFile;
+    std::ostream* traceOut = nullptr;
+    if (o.trace == "-") {
+        traceOut = &std::cout;
+    } else if (!o.trace.empty()) {
+        traceFile.open(o.trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::cerr << "lumitera: cannot write the trace file " << o.trace << '\n';
+            return 2;
+        }
+        traceOut = &traceFile;
+    }
+
+    std::ifstream scriptFile;
+    std::istream* script = &std::cin;
+    std::string scriptName = "<stdin>";
+    if (o.script != "-") {
+        scriptFile.open(o.script);
+        if (!scriptFile) {
+            std::cerr << "lumitera: cannot read the script " << o.script << '\n';
+            return 2;
+        }
+        script = &scriptFile;
+        scriptName = o.script;
+    }
+
+    frontends::headless::JsonlTrace trace(traceOut);
+    frontends::headless::HeadlessPlatform platform(trace);
+    engine::FileProgressStore store(o.store.empty() ? engine::FileProgressStore::defaultPath()
+                                                    : fs::path(o.store));
+    int stderrSink = 0;
+    if (o.verbose)
+        stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
+
+    engine::Engine engine(platform, store, trace, o.seed.value_or(0));
+    trace.setClock(&engine.clock());
+    registerGameComponents(engine.registry());
+
+    auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
+    if (!faults.empty()) {
+        for (auto& f : faults) std::cerr << f << '\n';
+        return 2;
+    }
+    if (!engine.layouts().find(o.screen)) {
+        std::cerr << "lumitera: no layout for the first screen \"" << o.screen << "\" in "
+                  << layoutDir.string() << '\n';
+        return 2;
+    }
+    if (!store.damagedCopy().empty())
+        engine::Log::debug("the progress file was damaged; kept it as " +
+                           store.damagedCopy().string() + " and started afresh");
+
+    frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
+    engine.boot(o.screen);
+    int status = driver.run(*script, scriptName, std::cerr);
+    trace.flush();
+    if (stderrSink) engine::Log::removeSink(stderrSink);
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// Runs the app's screens without a window: a fixed frame time, frames as fast
+// as the machine runs them, steered by a script and observed through the
+// trace. Script lines are carried out as they arrive and the trace is flushed
+// after each, so a controlling program can read the trace and decide its
+// next line.
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "engine/engine.h"
+#include "frontends/headless/jsonl_trace.h"
+#include "frontends/headless/script_command.h"
+
+namespace frontends::headless {
+
+class HeadlessDriver {
+public:
+    // Returns an error message, or empty on success.
+    using CommandHandler = std::function<std::string(const std::vector<std::string>& args)>;
+
+    HeadlessDriver(engine::Engine& engine, JsonlTrace& trace, float dt);
+
+    // A command beyond the built-in ones (e.g. close-ad).
+    void addCommand(const std::string& name, CommandHandler handler);
+
+    // Exit status: 0 after quit or the end of the script, 1 when an `until`
+    // ran out of time, 2 for a malformed line. Messages go to `err`.
+    int run(std::istream& script, const std::string& scriptName, std::ostream& err);
+
+    // Carries out one line; returns -1 to go on, else the exit status.
+    int runLine(const std::string& line, int lineNo, const std::string& scriptName,
+                std::ostream& err);
+
+    float dt() const { return dt_; }
+
+private:
+    void step();
+    bool runUntil(const UntilCmd& u);
+    static bool matches(const engine::TraceFields& line, const UntilCmd& u);
+
+    engine::Engine& engine_;
+    JsonlTrace& trace_;
+    float dt_;
+    std::map<std::string, CommandHandler> extra_;
+    const UntilCmd* waitingFor_ = nullptr;
+    bool matched_ = false;
+};
+
+}  // namespace frontends::headless

@@ -1,0 +1,24 @@
+#include "frontends/headless/jsonl_trace.h"
+
+#include <cmath>
+
+namespace frontends::headless {
+
+void JsonlTrace::emit(std::string_view event, engine::TraceFields fields) {
+    engine::TraceFields line = engine::TraceFields::object();
+    // Microsecond precision keeps the float clock readable.
+    const float t = clock_ ? clock_->time : 0.0f;
+    line["t"] = std::round(static_cast<double>(t) * 1e6) / 1e6;
+    line["frame"] = clock_ ? clock_->frame : 0;
+    line["ev"] = event;
+    if (fields.is_object())
+        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = std::move(it.value());
+    if (out_) *out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (listener_) listener_(event, line);
+}
+
+void JsonlTrace::flush() {
+    if (out_) out_->flush();
+}
+
+}  // namespace frontends::headless

@@ -1,0 +1,100 @@
+#include "frontends/headless/script_command.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace frontends::headless {
+namespace {
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::optional<double> number(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<long> count(const std::string& s) {
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    if (s.size() > 9) return std::nullopt;
+    return std::strtol(s.c_str(), nullptr, 10);
+}
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+ParsedLine parseScriptLine(const std::string& raw, const std::vector<std::string>& extra) {
+    const std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') return {};
+    auto w = words(line);
+    const std::string& cmd = w[0];
+    auto bad = [](std::string msg) { return ParsedLine{std::nullopt, std::move(msg)}; };
+
+    if (cmd == "frames") {
+        if (w.size() != 2 || !count(w[1])) return bad("usage: frames N (a whole number of frames)");
+        return {FramesCmd{*count(w[1])}, {}};
+    }
+    if (cmd == "wait") {
+        auto s = w.size() == 2 ? number(w[1]) : std::nullopt;
+        if (!s || *s < 0) return bad("usage: wait SECONDS (a number, 0 or more)");
+        return {WaitCmd{*s}, {}};
+    }
+    if (cmd == "tap") {
+        if (w.size() == 2) return {TapNameCmd{w[1]}, {}};
+        if (w.size() == 3) {
+            auto x = number(w[1]), y = number(w[2]);
+            if (x && y) return {TapPointCmd{static_cast<float>(*x), static_cast<float>(*y)}, {}};
+        }
+        return bad("usage: tap NAME, or tap X Y (canvas coordinates)");
+    }
+    if (cmd == "until") {
+        if (w.size() < 2) return bad("usage: until EVENT [key=value ...] [max SECONDS]");
+        UntilCmd u;
+        u.event = w[1];
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            if (w[i] == "max") {
+                auto s = i + 1 < w.size() ? number(w[i + 1]) : std::nullopt;
+                if (!s || *s <= 0 || i + 2 != w.size())
+                    return bad("until: 'max' takes one positive number of seconds, at the end");
+                u.maxSeconds = *s;
+                break;
+            }
+            auto eq = w[i].find('=');
+            if (eq == std::string::npos || eq == 0)
+                return bad("until: expected key=value, got '" + w[i] + "'");
+            u.fields.emplace_back(w[i].substr(0, eq), w[i].substr(eq + 1));
+        }
+        return {u, {}};
+    }
+    if (cmd == "echo") {
+        auto rest = line.size() > 4 ? trim(line.substr(4)) : std::string{};
+        return {EchoCmd{rest}, {}};
+    }
+    if (cmd == "quit") {
+        if (w.size() != 1) return bad("usage: quit");
+        return {QuitCmd{}, {}};
+    }
+    if (std::find(extra.begin(), extra.end(), cmd) != extra.end())
+        return {ExtraCmd{cmd, {w.begin() + 1, w.end()}}, {}};
+    return bad("unknown command '" + cmd + "'");
+}
+
+}  // namespace frontends::headless
