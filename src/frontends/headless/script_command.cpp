@@ -4,15 +4,30 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 namespace frontends::headless {
 namespace {
 
+// Splits at blanks; a double-quoted part (JSON style, with backslash
+// escapes) keeps its blanks and its quotes, so key="two words" is one word.
 std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string w; in >> w;) out.push_back(w);
+    std::string cur;
+    bool quoted = false, have = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quoted) {
+            cur += c;
+            if (c == '\\' && i + 1 < s.size()) cur += s[++i];
+            else if (c == '"') quoted = false;
+        } else if (c == ' ' || c == '\t') {
+            if (have) out.push_back(cur), cur.clear(), have = false;
+        } else {
+            cur += c, have = true;
+            if (c == '"') quoted = true;
+        }
+    }
+    if (have) out.push_back(cur);
     return out;
 }
 

@@ -4,7 +4,7 @@
 //   frames N                         run N frames
 //   wait S                           run frames until S seconds of frame time passed
 //   tap NAME | tap X Y               tap the centre of the active object NAME, or a canvas point
-//   until EVENT [key=value ...] [max S]
+//   until EVENT [key=value ...] [max S]   (value: a JSON scalar, a bare word, or "quoted text")
 //                                    run frames until a matching trace event appears
 //                                    (at most S seconds of frame time, default 60)
 //   echo TEXT                        write the trace event echo {text}

@@ -1,0 +1,166 @@
+// The headless app as a controlling program sees it: a script in, a trace out.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct AppRun {
+    int status = -1;
+    std::vector<json> trace;
+    std::string err;
+};
+
+fs::path tempDir() {
+    static int n = 0;
+    fs::path d = fs::temp_directory_path() /
+                 ("lumitera-headless-" + std::to_string(getpid()) + "-" + std::to_string(++n));
+    fs::create_directories(d);
+    return d;
+}
+
+// Runs `lumitera --headless` on the demo layout with the script.
+AppRun runScript(const std::string& script, const std::vector<std::string>& extra = {}) {
+    fs::path dir = tempDir();
+    {
+        std::ofstream(dir / "script.txt") << script;
+    }
+    std::string cmd = std::string(LUMITERA_BINARY) + " --headless --layouts " LUMITERA_TEST_FIXTURES
+                      "/layouts --screen Demo --store " + (dir / "p.dat").string() + " --script " +
+                      (dir / "script.txt").string() + " --trace " + (dir / "trace.jsonl").string();
+    for (auto& e : extra) cmd += " " + e;
+    cmd += " 2>" + (dir / "err.txt").string();
+    AppRun r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream t(dir / "trace.jsonl");
+    for (std::string line; std::getline(t, line);) r.trace.push_back(json::parse(line));
+    std::stringstream e;
+    e << std::ifstream(dir / "err.txt").rdbuf();
+    r.err = e.str();
+    fs::remove_all(dir);
+    return r;
+}
+
+std::vector<json> events(const AppRun& r, const std::string& ev) {
+    std::vector<json> out;
+    for (auto& l : r.trace)
+        if (l["ev"] == ev) out.push_back(l);
+    return out;
+}
+
+TEST(HeadlessApp, EveryTraceLineCarriesTimeFrameAndEvent) {
+    AppRun r = runScript("frames 3\ntap Hello\necho one\nwait 0.5\necho two\nquit\nframes 100\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.trace.empty());
+    for (auto& l : r.trace) {
+        EXPECT_TRUE(l.contains("t") && l.contains("frame") && l.contains("ev")) << l.dump();
+    }
+    EXPECT_EQ(r.trace[0]["ev"], "screen");
+    EXPECT_EQ(r.trace[0]["name"], "Demo");
+    auto echoes = events(r, "echo");
+    ASSERT_EQ(echoes.size(), 2u);
+    EXPECT_EQ(echoes[0]["frame"], 3);
+    // wait 0.5 at 1/60 s a frame is 30 frames; quit stops before the last line.
+    EXPECT_EQ(echoes[1]["frame"], 33);
+    EXPECT_NEAR(echoes[1]["t"].get<double>(), 0.55, 1e-4);
+}
+
+TEST(HeadlessApp, TapsHitTheFrontMostTargetOrNothing) {
+    AppRun r = runScript("tap Hello\ntap Hidden\ntap 5 5\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto taps = events(r, "tap");
+    ASSERT_EQ(taps.size(), 3u);
+    EXPECT_EQ(taps[0]["target"], "Hello");
+    EXPECT_EQ(taps[0]["x"], 540.0);
+    EXPECT_EQ(taps[0]["y"], 1550.0);
+    // An object that is not active: nothing is tapped.
+    EXPECT_EQ(taps[1]["name"], "Hidden");
+    EXPECT_TRUE(taps[1]["target"].is_null());
+    // The background has no button: the tap reaches nothing.
+    EXPECT_TRUE(taps[2]["target"].is_null());
+}
+
+TEST(HeadlessApp, AnUntilThatRunsOutOfTimeExitsOneWithAClearMessage) {
+    AppRun r = runScript("until active max 1\necho never\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("script.txt:1: no 'active' event within 1 s"), std::string::npos) << r.err;
+    EXPECT_TRUE(events(r, "echo").empty());
+}
+
+TEST(HeadlessApp, MalformedScriptLinesStopWithStatusTwoAndTheLine) {
+    AppRun r = runScript("frames 1\n\n# fine\nfly away\nframes 1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("script.txt:4: unknown command 'fly'"), std::string::npos) << r.err;
+}
+
+TEST(HeadlessApp, BadOptionsAndBadLayoutsExitTwo) {
+    EXPECT_EQ(runScript("", {"--dt", "0"}).status, 2);
+    EXPECT_EQ(runScript("", {"--seed", "-3"}).status, 2);
+    EXPECT_EQ(runScript("", {"--bogus"}).status, 2);
+    AppRun missing = runScript("", {"--screen", "Nowhere"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("Nowhere"), std::string::npos);
+}
+
+// A controlling program writes one line, reads the trace up to the answer, and
+// only then writes the next: the driver must act on each line as it arrives.
+TEST(HeadlessApp, CarriesOutLinesAsTheyArriveOnStandardInput) {
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    fs::path dir = tempDir();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[1]);
+        close(fromChild[0]);
+        std::string store = (dir / "p.dat").string();
+        execl(LUMITERA_BINARY, LUMITERA_BINARY, "--headless", "--layouts",
+              LUMITERA_TEST_FIXTURES "/layouts", "--screen", "Demo", "--store", store.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    FILE* out = fdopen(fromChild[0], "r");
+    auto readUntilEcho = [&](const std::string& text) {
+        char buf[4096];
+        pollfd p{fromChild[0], POLLIN, 0};
+        while (poll(&p, 1, 5000) > 0 && fgets(buf, sizeof buf, out)) {
+            json l = json::parse(buf);
+            if (l["ev"] == "echo" && l["text"] == text) return true;
+        }
+        return false;
+    };
+    for (const char* step : {"a", "b", "c"}) {
+        std::string line = std::string("frames 2\necho ") + step + "\n";
+        ASSERT_EQ(write(toChild[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        EXPECT_TRUE(readUntilEcho(step)) << "no answer to " << step << " while stdin stays open";
+    }
+    ASSERT_EQ(write(toChild[1], "quit\n", 5), 5);
+    close(toChild[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    fs::remove_all(dir);
+}
+
+}  // namespace

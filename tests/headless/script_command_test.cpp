@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "frontends/headless/script_command.h"
+
+using namespace frontends::headless;
+
+namespace {
+
+TEST(ScriptCommand, ParsesEveryCommandForm) {
+    EXPECT_FALSE(parseScriptLine("").command);
+    EXPECT_FALSE(parseScriptLine("   # a comment").command);
+    EXPECT_EQ(std::get<FramesCmd>(*parseScriptLine("frames 12").command).count, 12);
+    EXPECT_DOUBLE_EQ(std::get<WaitCmd>(*parseScriptLine("wait 0.25").command).seconds, 0.25);
+    EXPECT_EQ(std::get<TapNameCmd>(*parseScriptLine("tap NextPage").command).name, "NextPage");
+    auto p = std::get<TapPointCmd>(*parseScriptLine("tap 540 1700.5").command);
+    EXPECT_FLOAT_EQ(p.x, 540);
+    EXPECT_FLOAT_EQ(p.y, 1700.5f);
+    auto u = std::get<UntilCmd>(*parseScriptLine("until page line=7 choice.marker=\"1\" max 5").command);
+    EXPECT_EQ(u.event, "page");
+    ASSERT_EQ(u.fields.size(), 2u);
+    EXPECT_EQ(u.fields[1].first, "choice.marker");
+    EXPECT_EQ(u.fields[1].second, "\"1\"");
+    EXPECT_DOUBLE_EQ(u.maxSeconds, 5);
+    EXPECT_DOUBLE_EQ(std::get<UntilCmd>(*parseScriptLine("until screen").command).maxSeconds, 60);
+    EXPECT_EQ(std::get<EchoCmd>(*parseScriptLine("echo  step 3 done ").command).text, "step 3 done");
+    EXPECT_TRUE(std::holds_alternative<QuitCmd>(*parseScriptLine("quit").command));
+    auto x = std::get<ExtraCmd>(*parseScriptLine("close-ad now", {"close-ad"}).command);
+    EXPECT_EQ(x.args, std::vector<std::string>{"now"});
+}
+
+TEST(ScriptCommand, RejectsMalformedLinesWithAReason) {
+    for (const char* bad : {"frames", "frames -1", "frames 1.5", "wait", "wait soon", "wait -1",
+                            "tap", "tap 1 2 3", "tap x 2", "until", "until page line",
+                            "until page max", "until page max 0", "until page max 2 line=3",
+                            "quit now", "jump 3", "close-ad"}) {
+        auto r = parseScriptLine(bad);
+        EXPECT_FALSE(r.command) << bad;
+        EXPECT_FALSE(r.error.empty()) << bad;
+    }
+}
+
+}  // namespace
