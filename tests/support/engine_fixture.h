@@ -75,7 +75,8 @@ private:
     void hook(const char* name) {
         std::string key = std::string(name) + ":" + object().name();
         log.push_back(key);
-        if (auto it = actions.find(key); it != actions.end()) it->second(*this);
+        // A copy: an action may replace or erase itself.
+        if (auto it = actions.find(key); it != actions.end()) Action(it->second)(*this);
     }
 };
 
