@@ -1,0 +1,68 @@
+// Fuzzes the story loader, the checker and the route walker. The first byte
+// of an input picks which of the nine supplied files it replaces; the rest of
+// the input is that file's content, and the other eight are the committed
+// data. Whatever the content, loading must end in a story or in diagnostics,
+// and the walk must end.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "story/route_walker.h"
+#include "story/story_loader.h"
+
+namespace {
+
+constexpr std::size_t kFileCount = 2 * story::kDayCount + 1;
+
+story::SourceFile& fileFor(story::StorySources& sources, std::size_t which) {
+    if (which < story::kDayCount) return sources.scripts[which];
+    if (which == story::kDayCount) return sources.choices;
+    return sources.tables[which - story::kDayCount - 1];
+}
+
+// Uses what a loaded story offers, as the screens will.
+void readStory(const story::Story& s) {
+    for (int day = 0; day <= story::kDayCount + 1; ++day) {
+        const auto size = static_cast<std::int32_t>(s.day(day).size());
+        for (std::int32_t i = -1; i <= size; ++i) {
+            const std::u16string& line = s.line(day, i);
+            const auto& b = s.branches();
+            (void)b.markerOf(day, line);
+            (void)b.answer2Target(day, line);
+            (void)b.isRunEnd(day, i);
+            (void)b.mergeTarget(day, i);
+            (void)b.shownValue(day, i);
+            (void)b.retryRewind(day, i);
+            (void)s.choices().find(line);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const story::StorySources committed = story::readStorySources(LUMITERA_DATA_DIR);
+    if (size == 0) return 0;
+
+    story::StorySources sources = committed;
+    story::SourceFile& target = fileFor(sources, data[0] % kFileCount);
+    target.bytes = std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+    target.error.clear();
+
+    story::ParsedStory parsed;
+    const story::Diagnostics faults = story::checkStory(sources, &parsed);
+    if (faults.empty()) {
+        const story::LoadResult result = story::loadStory(sources);
+        if (!result.story || !result.diagnostics.empty()) __builtin_trap();
+        readStory(*result.story);
+    }
+
+    // The routes command walks every day whose table reads, sound or not.
+    for (std::size_t d = 0; d < static_cast<std::size_t>(story::kDayCount); ++d) {
+        if (!parsed.tables[d].table || !parsed.scriptRead[d]) continue;
+        story::RouteWalker walker(parsed.scripts[d].lines, *parsed.tables[d].table);
+        (void)walker.walkAll();
+    }
+    return 0;
+}

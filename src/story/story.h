@@ -1,0 +1,42 @@
+#pragma once
+// The loaded story: the four day scripts, the choice texts and the branch
+// tables. Immutable once built; the run state lives in the story state.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "story/branch_table.h"
+#include "story/choice_texts.h"
+#include "story/story_shape.h"
+
+namespace story {
+
+class Story {
+  public:
+    using Lines = std::vector<std::u16string>;
+
+    Story() = default;
+    Story(std::array<Lines, kDayCount> days, ChoiceTexts choices, BranchTable branches)
+        : days_(std::move(days)), choices_(std::move(choices)), branches_(std::move(branches)) {}
+
+    // The entry at `index` of day `day`. No route reads outside a list; if a
+    // caller does, it gets the empty line and a debug log entry.
+    const std::u16string& line(int day, std::int32_t index) const;
+
+    // The day's list; the empty list outside 1..4.
+    const Lines& day(int day) const;
+
+    const ChoiceTexts& choices() const { return choices_; }
+    const BranchTable& branches() const { return branches_; }
+
+  private:
+    friend class AllNovel;
+
+    std::array<Lines, kDayCount> days_{};
+    ChoiceTexts choices_;
+    BranchTable branches_;
+};
+
+}  // namespace story

@@ -1,0 +1,45 @@
+#pragma once
+// Loading the story: read every supplied file, check the files each on its
+// own and against each other, and build the story only when everything holds.
+// The app's start and `lumitera check` go through here, so they agree.
+// Nothing here throws.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+
+#include "story/branch_table_file.h"
+#include "story/choice_texts.h"
+#include "story/diagnostic.h"
+#include "story/script_file.h"
+#include "story/story.h"
+#include "story/story_sources.h"
+
+namespace story {
+
+// Every file read as far as it can be, with the faults of each file's own form.
+struct ParsedStory {
+    std::array<ScriptFile, kDayCount> scripts;
+    std::array<bool, kDayCount> scriptRead{};
+    std::array<Diagnostics, kDayCount> scriptFaults;
+    ChoiceTexts choices;
+    bool choicesRead = false;
+    Diagnostics choiceFaults;
+    std::array<BranchTableFile, kDayCount> tables;  // .table empty when unreadable
+    std::array<Diagnostics, kDayCount> tableFaults;
+};
+
+ParsedStory parseStory(const StorySources& sources);
+
+// Every fault of the data, in one pass. Empty when everything holds.
+Diagnostics checkStory(const StorySources& sources, ParsedStory* parsed = nullptr);
+
+struct LoadResult {
+    std::optional<Story> story;  // set exactly when `diagnostics` is empty
+    Diagnostics diagnostics;
+};
+
+LoadResult loadStory(const StorySources& sources);
+LoadResult loadStory(const std::filesystem::path& dataDir);
+
+}  // namespace story

@@ -1,0 +1,13 @@
+#include "story/story_shape.h"
+
+namespace story {
+
+std::string scriptFileName(int day) {
+    return "Bun0" + std::to_string(day) + ".txt";
+}
+
+std::string branchFileName(int day) {
+    return "Bun0" + std::to_string(day) + ".branch.json";
+}
+
+}  // namespace story
