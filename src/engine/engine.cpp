@@ -253,12 +253,22 @@ void Engine::keepAcrossLoads(Object& o) {
     sp->refreshLive(true);
 }
 
+namespace {
+void flagDestroyed(Object& o, std::vector<Object*>& order) {
+    order.push_back(&o);
+    for (auto& ch : o.children()) flagDestroyed(*ch, order);
+}
+}  // namespace
+
 void Engine::markDestroyed(Object& o) {
     if (o.destroyed_) return;
-    o.refreshLive(false);  // onDisable of what was live
-    o.destroyed_ = true;
-    for (auto& c : o.components_) c->onDestroy();
-    for (auto& ch : o.children_) markDestroyed(*ch);
+    std::vector<Object*> subtree;
+    flagDestroyed(o, subtree);
+    // Flagged first, so that onDisable can tell a destruction from a switch-off.
+    for (Object* x : subtree) x->destroyed_ = true;
+    o.refreshLive(false);
+    for (Object* x : subtree)
+        for (auto& c : x->components_) c->onDestroy();
 }
 
 void Engine::destroy(Object& o) {

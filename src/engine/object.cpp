@@ -27,18 +27,26 @@ void Object::setActive(bool on) {
     engine_->noteActiveChanged(*this, on);
 }
 
+// The whole subtree takes its new state first and only then do the hooks run,
+// parents before children, so a hook sees every object that is switched on
+// with it (a music object's wake finds its own "BGM" child).
 void Object::refreshLive(bool parentLive) {
+    std::vector<Object*> changed;
+    collectLiveChange(parentLive, changed);
+    for (Object* o : changed) {
+        if (o->live_)
+            o->goLive();
+        else
+            o->goDead();
+    }
+}
+
+void Object::collectLiveChange(bool parentLive, std::vector<Object*>& changed) {
     const bool now = parentLive && activeSelf_ && !destroyed_;
     if (now == live_) return;
     live_ = now;
-    if (now)
-        goLive();
-    else
-        goDead();
-    // Children may be added or removed by hooks; walk a copy.
-    auto kids = children_;
-    for (auto& ch : kids)
-        if (ch->parent_ == this) ch->refreshLive(live_);
+    changed.push_back(this);
+    for (auto& ch : children_) ch->collectLiveChange(live_, changed);
 }
 
 void Object::goLive() {

@@ -98,6 +98,7 @@ private:
     friend class Layout;
     friend struct LayoutReader;
     void refreshLive(bool parentLive);
+    void collectLiveChange(bool parentLive, std::vector<Object*>& changed);
     std::shared_ptr<Object> cloneTree(Engine& engine, std::vector<Object*>& flat) const;
     void goLive();
     void goDead();

@@ -139,15 +139,23 @@ TEST(HeadlessApp, CarriesOutLinesAsTheyArriveOnStandardInput) {
     }
     close(toChild[0]);
     close(fromChild[1]);
-    FILE* out = fdopen(fromChild[0], "r");
+    // Lines are read straight from the pipe (no stdio buffer), so poll sees
+    // exactly what has not been read yet.
+    std::string pending;
     auto readUntilEcho = [&](const std::string& text) {
-        char buf[4096];
-        pollfd p{fromChild[0], POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0 && fgets(buf, sizeof buf, out)) {
-            json l = json::parse(buf);
-            if (l["ev"] == "echo" && l["text"] == text) return true;
+        for (;;) {
+            for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+                json l = json::parse(pending.substr(0, nl));
+                pending.erase(0, nl + 1);
+                if (l["ev"] == "echo" && l["text"] == text) return true;
+            }
+            pollfd p{fromChild[0], POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0) return false;
+            char buf[4096];
+            ssize_t n = read(fromChild[0], buf, sizeof buf);
+            if (n <= 0) return false;
+            pending.append(buf, static_cast<std::size_t>(n));
         }
-        return false;
     };
     for (const char* step : {"a", "b", "c"}) {
         std::string line = std::string("frames 2\necho ") + step + "\n";
@@ -158,7 +166,7 @@ TEST(HeadlessApp, CarriesOutLinesAsTheyArriveOnStandardInput) {
     close(toChild[1]);
     int status = 0;
     waitpid(pid, &status, 0);
-    fclose(out);
+    close(fromChild[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     fs::remove_all(dir);
 }

@@ -6,7 +6,7 @@ namespace frontends::headless {
 
 HeadlessDriver::HeadlessDriver(engine::Engine& engine, JsonlTrace& trace, float dt)
     : engine_(engine), trace_(trace), dt_(dt) {
-    trace_.setListener([this](std::string_view, const engine::TraceFields& line) {
+    trace_.addListener([this](std::string_view, const engine::TraceFields& line) {
         if (waitingFor_ && !matched_ && matches(line, *waitingFor_)) matched_ = true;
     });
 }

@@ -14,7 +14,7 @@ void JsonlTrace::emit(std::string_view event, engine::TraceFields fields) {
     if (fields.is_object())
         for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = std::move(it.value());
     if (out_) *out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    if (listener_) listener_(event, line);
+    for (auto& l : listeners_) l(event, line);
 }
 
 void JsonlTrace::flush() {

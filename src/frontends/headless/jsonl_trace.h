@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <ostream>
+#include <vector>
 
 #include "engine/frame_clock.h"
 #include "engine/trace.h"
@@ -23,14 +24,15 @@ public:
     void emit(std::string_view event, engine::TraceFields fields) override;
     bool enabled() const override { return true; }
 
-    // Sees every event with its whole line (t, frame, ev and the fields).
-    void setListener(Listener l) { listener_ = std::move(l); }
+    // Listeners see every event with its whole line (t, frame, ev and the
+    // fields), in the order they were added.
+    void addListener(Listener l) { listeners_.push_back(std::move(l)); }
     void flush();
 
 private:
     std::ostream* out_;
     const engine::FrameClock* clock_ = nullptr;
-    Listener listener_;
+    std::vector<Listener> listeners_;
 };
 
 }  // namespace frontends::headless
