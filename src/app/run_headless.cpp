@@ -6,13 +6,16 @@
 #include <random>
 
 #include "app/data_dir.h"
-#include "app/game_components.h"
+#include "screens/game_components.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
 #include "frontends/headless/jsonl_trace.h"
+#include "story/all_novel.h"
+#include "story/diagnostic.h"
+#include "story/story_loader.h"
 
 namespace app {
 
@@ -20,6 +23,16 @@ int runHeadless(const Options& o, const char* argv0) {
     namespace fs = std::filesystem;
     const fs::path data = o.data.empty() ? defaultDataDir(argv0) : fs::path(o.data);
     const fs::path layoutDir = o.layouts.empty() ? data / "layouts" : fs::path(o.layouts);
+
+    // The story is checked as `lumitera check` does; bad data never starts.
+    if (!story::AllNovel::isBuilt()) {
+        story::LoadResult loaded = story::loadStory(data);
+        if (!loaded.story) {
+            story::printDiagnostics(std::cerr, loaded.diagnostics);
+            return 2;
+        }
+        story::AllNovel::build(std::move(*loaded.story));
+    }
 
     std::ofstream traceFile;
     std::ostream* traceOut = nullptr;
@@ -57,7 +70,7 @@ int runHeadless(const Options& o, const char* argv0) {
 
     engine::Engine engine(platform, store, trace, o.seed.value_or(0));
     trace.setClock(&engine.clock());
-    registerGameComponents(engine.registry());
+    screens::registerGameComponents(engine.registry());
 
     auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
     if (!faults.empty()) {

@@ -1,0 +1,67 @@
+// Page turns and page frames of the real game screens and data.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/engine.h"
+#include "engine/progress_store.h"
+#include "frontends/headless/headless_platform.h"
+#include "screens/game_components.h"
+#include "story/all_novel.h"
+#include "story/main_state.h"
+#include "story/story_loader.h"
+
+namespace {
+
+struct Game {
+    engine::NullTrace trace;
+    frontends::headless::HeadlessPlatform platform{trace};
+    engine::MemoryProgressStore store;
+    engine::Engine engine{platform, store, trace, 1};
+    Game() {
+        if (!story::AllNovel::isBuilt()) {
+            auto loaded = story::loadStory(std::filesystem::path(LUMITERA_DATA_DIR));
+            if (loaded.story) story::AllNovel::build(std::move(*loaded.story));
+        }
+        screens::registerGameComponents(engine.registry());
+        engine.layouts().loadDirectory(LUMITERA_DATA_DIR "/layouts", engine.registry());
+        store.setInt("PushF", 1);
+        engine.boot("StartAdmob");
+    }
+};
+
+// A tap on the page-turn control after the reveal, to the next page built
+// (the load happens at the end of the frame that follows the tap).
+void BM_PageTurn(benchmark::State& state) {
+    Game g;
+    for (auto _ : state) {
+        state.PauseTiming();
+        story::MainState::I = 1;  // an ordinary line of day 1
+        g.engine.loadScreen("Main");
+        g.engine.frame(1.0f / 60);
+        for (int i = 0; i < 13; ++i) g.engine.frame(1.0f / 60);
+        state.ResumeTiming();
+        g.engine.tap(540, 960);  // completes the line
+        g.engine.tap(540, 960);  // turns the page
+        g.engine.frame(1.0f / 60);
+    }
+}
+BENCHMARK(BM_PageTurn);
+
+// One frame of a page whose line is being revealed.
+void BM_PageFrame(benchmark::State& state) {
+    Game g;
+    story::MainState::I = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.engine.loadScreen("Main");
+        g.engine.frame(1.0f / 60);
+        state.ResumeTiming();
+        for (int i = 0; i < 30; ++i) g.engine.frame(1.0f / 60);
+    }
+    state.SetItemsProcessed(state.iterations() * 30);
+    state.SetLabel("items = frames");
+}
+BENCHMARK(BM_PageFrame);
+
+}  // namespace

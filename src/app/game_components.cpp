@@ -1,7 +1,0 @@
-#include "app/game_components.h"
-
-namespace app {
-
-void registerGameComponents(engine::ComponentRegistry&) {}
-
-}  // namespace app

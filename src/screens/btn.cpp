@@ -1,0 +1,143 @@
+#include "screens/btn.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "screens/link_addresses.h"
+#include "story/all_novel.h"
+#include "story/k_fade_k_state.h"
+#include "story/k_fade_s_state.h"
+#include "story/main_state.h"
+#include "story/progress.h"
+#include "story/result_state.h"
+
+namespace screens {
+namespace {
+
+using H = BTN::Handler;
+
+constexpr std::array<std::pair<H, const char*>, 15> kNames = {{
+    {H::NextPage, "NextPage"},   {H::Sentaku1, "Sentaku1"},   {H::Sentaku2, "Sentaku2"},
+    {H::Back, "Back"},           {H::Yarinaoshi, "Yarinaoshi"}, {H::Day1, "Day1"},
+    {H::Day2, "Day2"},           {H::Day3, "Day3"},           {H::Day4, "Day4"},
+    {H::OrvaneURL, "OrvaneURL"}, {H::KelvoURL, "KelvoURL"},   {H::ReviewURL, "ReviewURL"},
+    {H::MyTwitterURL, "MyTwitterURL"}, {H::TOLVENURL, "TOLVENURL"}, {H::PraivasyURL, "PraivasyURL"},
+}};
+
+// Haptic strengths: duration in ms and amplitude of 255.
+constexpr int kLightMs = 20, kLightAmplitude = 40;
+constexpr int kMediumMs = 40, kMediumAmplitude = 120;
+
+}  // namespace
+
+const char* BTN::handlerName(Handler h) {
+    for (auto& [k, n] : kNames)
+        if (k == h) return n;
+    return "";
+}
+
+void BTN::bind(engine::Binder& b) {
+    std::string name = handlerName(handler_);
+    b.setting("handler", name);
+    b.ref("TextFader", TextFader);
+    if (!b.reading()) return;
+    handler_ = Handler::None;
+    for (auto& [k, n] : kNames)
+        if (name == n) handler_ = k;
+    if (handler_ == Handler::None) {
+        b.error("handler", name.empty() ? "every BTN needs a handler"
+                                        : "no handler named \"" + name + "\"");
+    } else if (handler_ == Handler::NextPage && !TextFader.set()) {
+        b.error("TextFader",
+                "the page-turn control needs the page label's reveal: name the object that "
+                "carries the TextFader");
+    }
+}
+
+void BTN::onTap() {
+    switch (handler_) {
+        case H::None: break;
+        case H::NextPage: NextPage(); break;
+        case H::Sentaku1: Sentaku1(); break;
+        case H::Sentaku2: Sentaku2(); break;
+        case H::Back: Back(); break;
+        case H::Yarinaoshi: Yarinaoshi(); break;
+        case H::Day1: Day1(); break;
+        case H::Day2: Day2(); break;
+        case H::Day3: Day3(); break;
+        case H::Day4: Day4(); break;
+        case H::OrvaneURL: OrvaneURL(); break;
+        case H::KelvoURL: KelvoURL(); break;
+        case H::ReviewURL: ReviewURL(); break;
+        case H::MyTwitterURL: MyTwitterURL(); break;
+        case H::TOLVENURL: TOLVENURL(); break;
+        case H::PraivasyURL: PraivasyURL(); break;
+    }
+}
+
+void BTN::lightHaptic() { engine().platform().vibrate("light", kLightMs, kLightAmplitude); }
+void BTN::mediumHaptic() { engine().platform().vibrate("medium", kMediumMs, kMediumAmplitude); }
+
+void BTN::NextPage() {
+    // A tap during the reveal only completes the line.
+    if (TextFader && TextFader->enabled()) {
+        TextFader->setEnabled(false);
+        return;
+    }
+    story::MainState::I += 1;
+    story::KFadeSState::FadeStart = false;
+    story::KFadeSState::FadeIn = false;
+    story::KFadeKState::FadeStart = false;
+    story::KFadeKState::FadeIn = false;
+    lightHaptic();
+    engine().loadScreen("Main");
+}
+
+void BTN::Sentaku1() {
+    story::MainState::I += 1;
+    story::MainState::SentakuF = false;
+    lightHaptic();
+    engine().loadScreen("Main");
+}
+
+void BTN::Sentaku2() {
+    const int day = story::MainState::StoryInt;
+    const std::u16string& line = story::AllNovel::line(day, story::MainState::I);
+    if (auto target = story::AllNovel::branches().answer2Target(day, line))
+        story::MainState::I = *target;
+    story::MainState::SentakuF = false;
+    lightHaptic();
+    engine().loadScreen("Main");
+}
+
+void BTN::Back() { engine().loadScreen("StartAdmob"); }
+
+void BTN::Yarinaoshi() { story::ResultState::ResultF = true; }
+
+void BTN::startDay(int day) {
+    mediumHaptic();
+    story::MainState::I = 0;
+    story::Progress(engine().prefs()).setNowDays(day);  // saves
+    engine().loadScreen("Main");
+}
+
+void BTN::openLink(const char* handler, const char* url) {
+    mediumHaptic();
+    // Only secure web addresses leave the app, and only through the platform.
+    if (std::string_view(url).rfind("https://", 0) != 0) {
+        engine::Log::debug(std::string("not opening a non-https address for ") + handler);
+        return;
+    }
+    engine().platform().openUrl(handler, url);
+}
+
+void BTN::OrvaneURL() { openLink("OrvaneURL", links::kOrvane); }
+void BTN::KelvoURL() { openLink("KelvoURL", links::kKelvo); }
+void BTN::ReviewURL() { openLink("ReviewURL", links::kReview); }
+void BTN::MyTwitterURL() { openLink("MyTwitterURL", links::kMaker); }
+void BTN::TOLVENURL() { openLink("TOLVENURL", links::kCollaborator); }
+void BTN::PraivasyURL() { openLink("PraivasyURL", links::kPrivacy); }
+
+}  // namespace screens

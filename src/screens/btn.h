@@ -1,0 +1,56 @@
+#pragma once
+// BTN: the one component behind every button. The layout names its handler
+// ("handler": "NextPage"); a tap on the button's object runs it. Handlers only
+// move class-level state or the progress store, give haptic feedback and, as
+// their last step, load a screen.
+
+#include <string>
+
+#include "engine/binder.h"
+#include "engine/component.h"
+#include "staging/text_fader.h"
+
+namespace screens {
+
+class BTN : public engine::ComponentOf<BTN> {
+public:
+    enum class Handler {
+        None, NextPage, Sentaku1, Sentaku2, Back, Yarinaoshi, Day1, Day2, Day3, Day4,
+        OrvaneURL, KelvoURL, ReviewURL, MyTwitterURL, TOLVENURL, PraivasyURL,
+    };
+
+    // The page label's reveal; only the page-turn control uses it.
+    engine::ComponentRef<staging::TextFader> TextFader;
+
+    void bind(engine::Binder& b) override;
+    void onTap() override;
+
+    void NextPage();
+    void Sentaku1();
+    void Sentaku2();
+    void Back();
+    void Yarinaoshi();
+    void Day1() { startDay(1); }
+    void Day2() { startDay(2); }
+    void Day3() { startDay(3); }
+    void Day4() { startDay(4); }
+    void OrvaneURL();
+    void KelvoURL();
+    void ReviewURL();
+    void MyTwitterURL();
+    void TOLVENURL();
+    void PraivasyURL();
+
+    Handler handler() const { return handler_; }
+    static const char* handlerName(Handler h);
+
+private:
+    void startDay(int day);
+    void openLink(const char* handler, const char* url);
+    void lightHaptic();
+    void mediumHaptic();
+
+    Handler handler_ = Handler::None;
+};
+
+}  // namespace screens

@@ -1,0 +1,239 @@
+#include "screens/main.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/utf.h"
+#include "story/all_novel.h"
+#include "story/k_fade_k_state.h"
+#include "story/k_fade_s_state.h"
+#include "story/progress.h"
+
+namespace screens {
+
+using story::AllNovel;
+
+void Main::bind(engine::Binder& b) {
+    b.ref("qLabel", qLabel, true);
+    b.ref("TextFader", TextFader, true);
+    b.ref("NextPage", NextPage, true);
+    b.ref("Sentaku", Sentaku, true);
+    b.ref("SentakuTxt", SentakuTxt, true);
+    b.ref("SentakuAns1", SentakuAns1, true);
+    b.ref("SentakuAns2", SentakuAns2, true);
+    b.ref("Usa", Usa, true);
+    b.ref("SentakuNashi", SentakuNashi, true);
+    b.ref("Slider", Slider, true);
+    b.ref("SliderTxt", SliderTxt, true);
+    b.ref("FadeEnd", FadeEnd, true);
+    b.ref("ClearObj", ClearObj, true);
+}
+
+// ===========================================================================
+// Page builder
+// ===========================================================================
+
+void Main::start() {
+    const std::int32_t startLine = I;
+    prologue();
+    if (StoryInt >= 1 && StoryInt <= 4) buildDay(StoryInt);
+    commonTail();
+    tracePage(startLine);
+}
+
+void Main::prologue() {
+    engine().platform().setSleepTimeout(-1);  // never dim while the app runs
+    engine::Log::debug(std::to_string(I));
+    story::Progress progress(engine().prefs());
+    StoryInt = progress.nowDays();
+    if (progress.pushF() == 0) {
+        progress.setPushF(1);  // saved before the reminder is registered
+        registerReturnReminder();
+    }
+}
+
+void Main::buildDay(int day) {
+    const auto& branches = AllNovel::branches();
+    const std::u16string& line = AllNovel::line(day, I);
+
+    qLabel->setText(line);
+    stageBackground(day);
+
+    // At most one of these holds for any line.
+    stageOverlay(day);
+    if (branches.isAutoAdvance(day, I)) SceneNextF = true;
+    if (branches.isRunEnd(day, I)) GameEndF = true;
+
+    if (branches.markerOf(day, line)) raiseChoicePanel(line);
+
+    // The remaining steps come in an order of each day's own; the ones after
+    // the merge jump act on the target line, on the screen being left.
+    switch (day) {
+        case 1:
+            checkpointStep(day);
+            mergeJumpStep(day);
+            sliderStep(day);
+            stagePictures(day);
+            stagePictureFadeFlags(day);
+            stageBlood(day);
+            stageSoundEffects(day);
+            stageMusic(day);
+            break;
+        case 2:
+            stagePictures(day);
+            stagePictureFadeFlags(day);
+            stageBlood(day);
+            checkpointStep(day);
+            sliderStep(day);
+            mergeJumpStep(day);
+            stageMusic(day);
+            stageSoundEffects(day);
+            break;
+        default:  // days 3 and 4
+            stagePictures(day);
+            stagePictureFadeFlags(day);
+            stageBlood(day);
+            checkpointStep(day);
+            mergeJumpStep(day);
+            sliderStep(day);
+            stageMusic(day);
+            stageSoundEffects(day);
+            break;
+    }
+}
+
+void Main::raiseChoicePanel(const std::u16string& markerText) {
+    SentakuF = true;
+    qLabel->setText(std::u16string());  // the marker text is never shown
+    NextPage->setActive(false);
+    Sentaku->setActive(true);
+    if (const story::ChoiceRow* row = AllNovel::choices().find(markerText)) {
+        SentakuTxt->setText(row->question);
+        SentakuAns1->setText(row->answer1);
+        SentakuAns2->setText(row->answer2);
+    }
+}
+
+void Main::checkpointStep(int day) {
+    if (AllNovel::branches().isCheckpoint(day, I)) OkF = true;
+}
+
+void Main::mergeJumpStep(int day) {
+    if (auto target = AllNovel::branches().mergeTarget(day, I)) {
+        I = *target;
+        engine().loadScreen("Main");  // the rest of this build still runs here
+    }
+}
+
+void Main::sliderStep(int day) {
+    const auto& branches = AllNovel::branches();
+    Slider->setMax(static_cast<float>(branches.sliderMax(day).value_or(0)));
+    Slider->setValue(static_cast<float>(branches.shownValue(day, I).value_or(I)));
+    SliderTxt->setText(std::u16string(branches.sliderLabel(day).value_or(u"")));
+}
+
+void Main::commonTail() {
+    if (SceneNextF || GameEndF) {
+        FadeEnd->setActive(true);
+        TextFader->setEnabled(false);  // the whole line at once
+        NextPage->setActive(false);
+    } else if (OkF) {
+        ClearObj->setActive(true);
+        InterInt = engine().random().range(1, 3);
+    }
+    if (StoryInt == 2) {
+        story::Progress progress(engine().prefs());
+        if (progress.reviewInt() == 0) {
+            progress.setReviewInt(1);  // saved before the prompt starts
+            startReviewPrompt();
+        }
+    }
+}
+
+void Main::tracePage(std::int32_t startLine) {
+    auto& trace = engine().trace();
+    if (!trace.enabled()) return;
+    engine::TraceFields choice = nullptr;
+    if (SentakuF && Sentaku->activeSelf()) {
+        choice = {{"marker", engine::utf16ToUtf8(AllNovel::line(StoryInt, startLine))},
+                  {"q", SentakuTxt->textUtf8()},
+                  {"a1", SentakuAns1->textUtf8()},
+                  {"a2", SentakuAns2->textUtf8()}};
+    }
+    trace.emit("page", {{"day", StoryInt},
+                        {"line", startLine},
+                        {"i", I},
+                        {"text", qLabel->textUtf8()},
+                        {"choice", choice},
+                        {"SentakuF", SentakuF},
+                        {"SceneNextF", SceneNextF},
+                        {"GameEndF", GameEndF},
+                        {"checkpoint", OkF},
+                        {"inter", InterInt},
+                        {"slider",
+                         {{"value", static_cast<std::int32_t>(Slider->value())},
+                          {"max", static_cast<std::int32_t>(Slider->max())},
+                          {"label", SliderTxt->textUtf8()}}}});
+}
+
+// ===========================================================================
+// Page loop
+// ===========================================================================
+
+void Main::update() {
+    const float dt = engine().deltaTime();
+    if (InterInt == 2 && interstitialLoaded()) showInterstitial();
+
+    if (GameEndF) {
+        T2 -= dt;
+        if (T2 <= 0.0f) {
+            GameEndF = false;
+            story::Progress(engine().prefs()).save();
+            engine().loadScreen("Result");
+        }
+        return;
+    }
+    if (SentakuF) {
+        Usa->setActive(false);
+        T07 -= dt;
+        SentakuNashi->setActive(T07 > 0.0f);
+        return;
+    }
+    if (SceneNextF) {
+        T1 -= dt;
+        if (T1 <= 0.0f) {
+            SceneNextF = false;
+            I += 1;
+            engine().loadScreen("Main");
+        }
+        return;
+    }
+    T02 -= dt;
+    if (T02 <= 0.0f) {
+        NextPage->setActive(true);
+        if (!TextFader->enabled()) Usa->setActive(true);
+    }
+}
+
+// ===========================================================================
+// Staging and services: filled in by the staging cue sheets and the ads,
+// review and reminder services.
+// ===========================================================================
+
+void Main::stageBackground(int) {}
+void Main::stageOverlay(int) {}
+void Main::stagePictures(int) {}
+void Main::stagePictureFadeFlags(int) {}
+void Main::stageBlood(int) {}
+void Main::stageSoundEffects(int) {}
+void Main::stageMusic(int) {}
+
+void Main::registerReturnReminder() {
+    engine::Log::debug("return reminder: not scheduled in this build");
+}
+void Main::startReviewPrompt() { engine::Log::debug("review prompt: not available in this build"); }
+bool Main::interstitialLoaded() const { return false; }
+void Main::showInterstitial() {}
+
+}  // namespace screens

@@ -1,0 +1,88 @@
+#include "screens/result.h"
+
+#include "engine/engine.h"
+#include "staging/sound.h"
+#include "story/all_novel.h"
+#include "story/main_state.h"
+#include "story/progress.h"
+
+namespace screens {
+
+using story::MainState;
+
+std::u16string Result::clearText(int day) {
+    return std::u16string(1, static_cast<char16_t>(u'0' + day)) + u"日目\nゲームクリア";
+}
+
+std::u16string Result::gameOverText(int day) {
+    return std::u16string(1, static_cast<char16_t>(u'0' + day)) + u"日目\nゲームオーバー";
+}
+
+void Result::bind(engine::Binder& b) {
+    b.ref("FadeStart", FadeStart, true);
+    b.ref("ImaTxt", ImaTxt, true);
+    b.ref("Yarinaoshi", Yarinaoshi, true);
+    b.ref("Day2", Day2, true);
+    b.ref("Day3", Day3, true);
+    b.ref("Day4", Day4, true);
+}
+
+void Result::start() {
+    FadeStart->setActive(true);
+    endMusic();
+    story::Progress progress(engine().prefs());
+    const std::int32_t unlocked = progress.days();
+    engine::ObjectRef* dayButtons[] = {&Day2, &Day3, &Day4};
+    for (auto* d : dayButtons) (*d)->setActive(false);
+    for (int n = 2; n <= 4; ++n)
+        if (unlocked > n - 1) (*dayButtons[n - 2])->setActive(true);
+
+    const int d = MainState::StoryInt;
+    if (d >= 1 && d <= 4) {
+        if (MainState::I == story::AllNovel::branches().clearLine(d)) {
+            ImaTxt->setText(clearText(d));
+            Yarinaoshi->setActive(false);
+            if (d <= 3 && unlocked == d) {
+                progress.setDays(d + 1);  // saves
+                (*dayButtons[d - 1])->setActive(true);
+            }
+        } else {
+            ImaTxt->setText(gameOverText(d));
+            Yarinaoshi->setActive(true);
+        }
+    }
+    traceResult();
+}
+
+void Result::update() {
+    if (interstitialLoaded()) showInterstitial();
+    if (!ResultF) return;
+    T1 -= engine().deltaTime();
+    if (T1 > 0.0f) return;
+    ResultF = false;
+    const int d = MainState::StoryInt;
+    if (d >= 1 && d <= 4)
+        if (auto marker = story::AllNovel::branches().retryRewind(d, MainState::I))
+            MainState::I = *marker;
+    engine().loadScreen("StartAdmob");
+}
+
+void Result::traceResult() {
+    auto& trace = engine().trace();
+    if (!trace.enabled()) return;
+    engine::TraceFields days = engine::TraceFields::array();
+    const engine::ObjectRef* dayButtons[] = {&Day2, &Day3, &Day4};
+    for (int n = 2; n <= 4; ++n)
+        if ((*dayButtons[n - 2])->activeSelf()) days.push_back(n);
+    trace.emit("result", {{"text", ImaTxt->textUtf8()},
+                          {"retry", Yarinaoshi->activeSelf()},
+                          {"days", days}});
+}
+
+void Result::endMusic() { staging::Sound::DeleteInstance(); }
+
+// Filled in by the ads.
+bool Result::interstitialLoaded() const { return false; }
+void Result::showInterstitial() {}
+
+}  // namespace screens

@@ -1,0 +1,49 @@
+#pragma once
+// Fade of a character picture: leaves its colour white and moves only its
+// alpha, up (FadeIn) or down (FadeStart, which wins when both are set), as
+// the class-level flags of its layer ask. KFadeS serves the S layer, KFadeK
+// the K layer; `Flags` holds the layer's two flags.
+
+#include "engine/binder.h"
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/image.h"
+
+namespace staging {
+
+template <typename Self, typename Flags>
+class PictureFade : public engine::ComponentOf<Self>, public Flags {
+public:
+    engine::ObjectRef fadeObj;
+    float startTime = 0.0f;
+    float fadeTime = 1.0f;
+    engine::Color alpha{1, 1, 1, 0};
+
+    void bind(engine::Binder& b) override {
+        b.ref("fadeObj", fadeObj, true);
+        b.setting("fadeTime", fadeTime);
+        if (b.reading() && !(fadeTime > 0.0f)) b.error("fadeTime", "must be a positive number of seconds");
+    }
+
+    void start() override {
+        if (Flags::FadeStart || Flags::FadeIn) startTime = this->engine().time();
+    }
+
+    void update() override {
+        const float now = this->engine().time();
+        if (Flags::FadeStart) {
+            write(1.0f - (now - startTime) / fadeTime);
+        } else if (Flags::FadeIn && alpha.a < 1.0f) {
+            write((now - startTime) / fadeTime);
+        }
+    }
+
+private:
+    void write(float a) {
+        alpha.a = a;
+        if (auto* img = fadeObj ? fadeObj->template getComponent<engine::Image>() : nullptr)
+            img->setColor({1, 1, 1, a});
+    }
+};
+
+}  // namespace staging

@@ -1,0 +1,93 @@
+// Overlay and picture fades: the alpha they write, frame by frame.
+#include <gtest/gtest.h>
+
+#include "engine/image.h"
+#include "staging/fade.h"
+#include "staging/fade_out.h"
+#include "staging/k_fade_k.h"
+#include "staging/k_fade_s.h"
+#include "story/story_state.h"
+#include "support/engine_fixture.h"
+
+using testsupport::EngineFixture;
+
+namespace {
+
+struct FadeTest : EngineFixture, ::testing::Test {
+    FadeTest() {
+        story::resetStoryState();
+        engine.registry().add<staging::Fade>("Fade");
+        engine.registry().add<staging::FadeOut>("FadeOut");
+        engine.registry().add<staging::KFadeS>("KFadeS");
+        engine.registry().add<staging::KFadeK>("KFadeK");
+    }
+    ~FadeTest() override { story::resetStoryState(); }
+    // One object "O" with an Image of colour `color` and the given fade.
+    engine::Image& make(const std::string& component, const std::string& color = "#ffffff") {
+        layout("F", R"({"objects": [{"name": "O", "active": false, "components": [
+            {"type": "Image", "color": ")" + color + R"("}, )" + component + "]}]}");
+        engine.boot("F");
+        engine.screenRoots()[0]->setActive(true);  // switched on by a cue
+        engine.frame(0.0f);  // its start runs
+        return *engine.screenRoots()[0]->getComponent<engine::Image>();
+    }
+};
+
+TEST_F(FadeTest, FadeInOverlayGoesFromOpaqueThroughClearAndOnBelowZero) {
+    auto& img = make(R"({"type": "Fade", "fadeObj": "O", "fadeTime": 2})");
+    const float expected[] = {0.5f, 0.0f, -0.5f};
+    for (float e : expected) {
+        engine.frame(1.0f);
+        EXPECT_FLOAT_EQ(img.color().a, e);
+        EXPECT_EQ(img.color().r, 0.0f);  // black
+    }
+}
+
+TEST_F(FadeTest, FadeToBlackStopsWritingOnceItReachesOne) {
+    auto& img = make(R"({"type": "FadeOut", "fadeObj": "O", "fadeTime": 1.5})", "#ff0000");
+    EXPECT_FLOAT_EQ(img.color().a, 0.0f);  // cleared at start
+    engine.frame(1.0f);
+    EXPECT_NEAR(img.color().a, 0.667f, 0.001f);
+    engine.frame(0.6f);
+    const float last = img.color().a;
+    EXPECT_GE(last, 1.0f);
+    auto* f = engine.screenRoots()[0]->getComponent<staging::FadeOut>();
+    EXPECT_GE(f->alpha.a, 1.0f);
+    img.setColor({0, 0, 0, 0.25f});
+    engine.frame(1.0f);
+    EXPECT_FLOAT_EQ(img.color().a, 0.25f);  // nothing written any more
+}
+
+TEST_F(FadeTest, PictureFadesFollowTheirLayersFlags) {
+    struct Case {
+        bool fadeIn, fadeStart;
+        float afterHalf;  // alpha after half the fade time; -1: untouched
+    } cases[] = {{true, false, 0.5f}, {false, true, 0.5f}, {true, true, 0.5f}, {false, false, -1}};
+    for (auto c : cases) {
+        story::KFadeSState::FadeIn = c.fadeIn;
+        story::KFadeSState::FadeStart = c.fadeStart;
+        auto& img = make(R"({"type": "KFadeS", "fadeObj": "O", "fadeTime": 1})", "#80808080");
+        engine.frame(0.5f);
+        if (c.afterHalf < 0) {
+            EXPECT_EQ(img.color(), (engine::Color{128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f}));
+            continue;
+        }
+        EXPECT_FLOAT_EQ(img.color().a, c.afterHalf);
+        EXPECT_EQ(img.color().r, 1.0f);  // white: the picture keeps its colours
+        engine.frame(1.0f);
+        // A fade-in stops after its first write of 1 or more; a fade-out goes
+        // on below 0 (and wins when both flags are set).
+        EXPECT_FLOAT_EQ(img.color().a, c.fadeStart ? -0.5f : 1.5f);
+        engine.frame(1.0f);
+        EXPECT_FLOAT_EQ(img.color().a, c.fadeStart ? -1.5f : 1.5f);
+    }
+}
+
+TEST_F(FadeTest, TheKLayerReadsOnlyItsOwnFlags) {
+    story::KFadeSState::FadeIn = true;
+    auto& img = make(R"({"type": "KFadeK", "fadeObj": "O", "fadeTime": 1})");
+    engine.frame(0.5f);
+    EXPECT_FLOAT_EQ(img.color().a, 1.0f);  // the layout's colour, untouched
+}
+
+}  // namespace
