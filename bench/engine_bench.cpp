@@ -47,8 +47,9 @@ struct World {
     }
 };
 
-// One screen load of 100 objects (200 components), the old screen discarded.
-void BM_ScreenLoad100(benchmark::State& state) {
+// One screen load of 100 objects (200 components), the old screen discarded,
+// built from the layout in the frame itself (no spare: a different screen).
+void BM_ScreenLoad100Cold(benchmark::State& state) {
     World w(100);
     bool flip = false;
     for (auto _ : state) {
@@ -56,9 +57,22 @@ void BM_ScreenLoad100(benchmark::State& state) {
         flip = !flip;
         w.engine.frame(1.0f / 60);
     }
-    state.SetLabel("one frame with a load of 100 objects");
 }
-BENCHMARK(BM_ScreenLoad100);
+BENCHMARK(BM_ScreenLoad100Cold);
+
+// The same screen loaded again, as every page turn does: the spare copy was
+// built between frames (idle, not timed), so the frame only switches it on.
+void BM_ScreenReload100(benchmark::State& state) {
+    World w(100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.engine.idle();
+        state.ResumeTiming();
+        w.engine.loadScreen("A");
+        w.engine.frame(1.0f / 60);
+    }
+}
+BENCHMARK(BM_ScreenReload100);
 
 // One frame of a screen with 100 updating components.
 void BM_Frame100(benchmark::State& state) {

@@ -30,8 +30,9 @@ struct Game {
     }
 };
 
-// A tap on the page-turn control after the reveal, to the next page built
-// (the load happens at the end of the frame that follows the tap).
+// A tap on the page-turn control during the reveal (completes the line) and
+// again (turns the page), to the next page built at the end of the frame that
+// follows; the spare page was built while idle, as between real frames.
 void BM_PageTurn(benchmark::State& state) {
     Game g;
     for (auto _ : state) {
@@ -39,7 +40,11 @@ void BM_PageTurn(benchmark::State& state) {
         story::MainState::I = 1;  // an ordinary line of day 1
         g.engine.loadScreen("Main");
         g.engine.frame(1.0f / 60);
-        for (int i = 0; i < 13; ++i) g.engine.frame(1.0f / 60);
+        for (int i = 0; i < 13; ++i) {
+            g.engine.frame(1.0f / 60);
+            g.engine.idle();
+        }
+        g.engine.idle();  // as the front-ends do between frames
         state.ResumeTiming();
         g.engine.tap(540, 960);  // completes the line
         g.engine.tap(540, 960);  // turns the page
@@ -56,6 +61,7 @@ void BM_PageFrame(benchmark::State& state) {
         state.PauseTiming();
         g.engine.loadScreen("Main");
         g.engine.frame(1.0f / 60);
+        g.engine.idle();
         state.ResumeTiming();
         for (int i = 0; i < 30; ++i) g.engine.frame(1.0f / 60);
     }

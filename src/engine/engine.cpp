@@ -87,6 +87,7 @@ Engine::~Engine() {
     screenRoots_.clear();
     keptRoots_.clear();
     graveyard_.clear();
+    spare_ = {};
     if (g_current == this) g_current = nullptr;
 }
 
@@ -134,7 +135,12 @@ void Engine::performLoad(const std::string& name) {
     std::erase_if(startQueue_, [](const PendingStart& p) { return !p.object.lock(); });
 
     building_ = true;
-    screenRoots_ = layout->instantiate(*this);
+    if (spare_.layout == layout && !spare_.roots.empty()) {
+        screenRoots_ = std::move(spare_.roots);
+        spare_ = {};
+    } else {
+        screenRoots_ = layout->instantiate(*this);
+    }
     screenName_ = name;
     for (std::size_t i = 0; i < screenRoots_.size(); ++i) {
         // Keep a reference: a hook may destroy the root while it wakes.
@@ -152,17 +158,27 @@ void Engine::performLoad(const std::string& name) {
 void Engine::boot(const std::string& firstScreen) {
     loadScreen(firstScreen);
     commitLoads();
+    idle();
+}
+
+void Engine::idle() {
     graveyard_.clear();
+    const Layout* current = layouts_.find(screenName_);
+    if (current && (spare_.layout != current || spare_.roots.empty())) {
+        spare_.layout = current;
+        spare_.roots = current->instantiate(*this);
+    }
 }
 
 void Engine::frame(float dt) {
+    // Normally freed by idle(); a front-end that never idles frees here.
+    graveyard_.clear();
     clock_.advance(dt);
     queue_.drain();
     runStarts();
     runUpdates();
     tweens_.advance(dt);
     commitLoads();
-    graveyard_.clear();
 }
 
 void Engine::queueStart(Component& c) {
@@ -262,13 +278,15 @@ void flagDestroyed(Object& o, std::vector<Object*>& order) {
 
 void Engine::markDestroyed(Object& o) {
     if (o.destroyed_) return;
-    std::vector<Object*> subtree;
-    flagDestroyed(o, subtree);
+    const std::size_t begin = scratch_.size();
+    flagDestroyed(o, scratch_);
+    const std::size_t end = scratch_.size();
     // Flagged first, so that onDisable can tell a destruction from a switch-off.
-    for (Object* x : subtree) x->destroyed_ = true;
+    for (std::size_t i = begin; i < end; ++i) scratch_[i]->destroyed_ = true;
     o.refreshLive(false);
-    for (Object* x : subtree)
-        for (auto& c : x->components_) c->onDestroy();
+    for (std::size_t i = begin; i < end; ++i)
+        for (auto& c : scratch_[i]->components_) c->onDestroy();
+    scratch_.resize(begin);
 }
 
 void Engine::destroy(Object& o) {

@@ -21,6 +21,11 @@
 //      a load requested by those starts is carried out at once, likewise.
 // Taps (tap()) are delivered between frames by the front-end.
 //
+// Between frames the front-end calls idle(): it frees what the last frame
+// discarded and builds a spare copy of the current screen, so that the next
+// load of the same screen (every page turn reloads the page screen) only has
+// to switch the spare on.
+//
 // Lookups by name see the objects kept across loads first, then the current
 // screen's in layout order, and only active objects.
 
@@ -69,6 +74,8 @@ public:
     // Shows the first screen at once, before any frame (frame 0).
     void boot(const std::string& firstScreen);
     void frame(float dt);
+    // Work that may wait for the time between frames; see above.
+    void idle();
 
     // ---- objects ----
     Object* find(std::string_view name) const;
@@ -106,10 +113,13 @@ public:
     Platform& platform() { return platform_; }
     Trace& trace() { return trace_; }
 
-    // ---- for Object and Component ----
+    // ---- for Object, Component and LayoutLibrary ----
+    // A layout was added or replaced: a spare built from an older one goes.
+    void layoutsChanged() { spare_ = {}; }
     bool inScene(const Object& root) const;
     void queueStart(Component& c);
     void noteActiveChanged(Object& o, bool on);
+    std::vector<Object*>& scratch() { return scratch_; }
 
 private:
     // The progress store as the game sees it: every set and save is traced.
@@ -152,8 +162,15 @@ private:
     std::vector<std::shared_ptr<Object>> screenRoots_;
     std::vector<std::shared_ptr<Object>> keptRoots_;
     std::vector<std::shared_ptr<Object>> graveyard_;
+    // A fresh, unused copy of a screen, built between frames.
+    struct Spare {
+        const Layout* layout = nullptr;
+        std::vector<std::shared_ptr<Object>> roots;
+    };
+    Spare spare_;
     std::vector<PendingStart> startQueue_;
     std::vector<Component*> updateList_;
+    std::vector<Object*> scratch_;
     std::optional<std::string> pendingLoad_;
     std::string screenName_;
     bool building_ = false;

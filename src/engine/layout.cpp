@@ -249,7 +249,10 @@ std::vector<std::string> LayoutLibrary::loadText(const std::string& screen, std:
         comp->bind(b);
     }
     for (auto& f : faults) errors.push_back(label + ": " + f);
-    if (errors.empty()) layouts_[screen] = std::move(layout);
+    if (errors.empty()) {
+        layouts_[screen] = std::move(layout);
+        engine_.layoutsChanged();
+    }
     return errors;
 }
 

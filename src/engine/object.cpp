@@ -31,14 +31,20 @@ void Object::setActive(bool on) {
 // parents before children, so a hook sees every object that is switched on
 // with it (a music object's wake finds its own "BGM" child).
 void Object::refreshLive(bool parentLive) {
-    std::vector<Object*> changed;
+    // A scratch list of the engine's: hooks may switch other objects and so
+    // come back here; each call works on its own stretch of the list.
+    auto& changed = engine_->scratch();
+    const std::size_t begin = changed.size();
     collectLiveChange(parentLive, changed);
-    for (Object* o : changed) {
+    const std::size_t end = changed.size();
+    for (std::size_t i = begin; i < end; ++i) {
+        Object* o = changed[i];
         if (o->live_)
             o->goLive();
         else
             o->goDead();
     }
+    changed.resize(begin);
 }
 
 void Object::collectLiveChange(bool parentLive, std::vector<Object*>& changed) {

@@ -15,7 +15,10 @@ void HeadlessDriver::addCommand(const std::string& name, CommandHandler handler)
     extra_[name] = std::move(handler);
 }
 
-void HeadlessDriver::step() { engine_.frame(dt_); }
+void HeadlessDriver::step() {
+    engine_.frame(dt_);
+    engine_.idle();
+}
 
 bool HeadlessDriver::matches(const engine::TraceFields& line, const UntilCmd& u) {
     auto ev = line.find("ev");
