@@ -6,6 +6,7 @@
 #include "app/data_dir.h"
 #include "app/options.h"
 #include "app/run_headless.h"
+#include "app/run_window.h"
 #include "story/story_commands.h"
 
 int main(int argc, char** argv) {
@@ -28,9 +29,7 @@ int main(int argc, char** argv) {
         case app::Options::Mode::Headless:
             return app::runHeadless(o, argv[0]);
         case app::Options::Mode::Window:
-            std::cout << "lumitera: the window front-end is not part of this build yet; "
-                         "run `lumitera --headless` to play from a script\n";
-            return 0;
+            return app::runWindow(o, argv[0]);
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform.h"
+
 namespace app {
 
 struct Options {
@@ -19,7 +21,19 @@ struct Options {
     std::string data;     // data folder; default the installed or source data/
     std::string layouts;  // layout folder; default DATA/layouts
     std::string screen = "StartAdmob";
+    bool screenGiven = false;  // else the window falls back to the layouts' first screen
     bool verbose = false;
+    // phone stand-ins, both front-ends
+    std::string ads;     // ads stand-in settings, e.g. "banner=fail,latency=1"
+    std::string review;  // review stand-in settings, e.g. "fail-request,frames=5"
+    engine::DisplayMetrics display;  // the phone display the canvas stands for
+    // window only
+    std::string assets;      // pictures and sounds; default the installed or build assets/
+    std::string font;        // font file; default found with fontconfig
+    std::string screenshot;  // PNG of the canvas after `frames` frames
+    std::optional<long> frames;  // quit after this many frames
+    int windowWidth = 540;
+    int windowHeight = 960;
 };
 
 struct ParsedOptions {
@@ -28,6 +42,8 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
+// "WIDTHxHEIGHT@SCALE[,safe=W]"; none when malformed.
+std::optional<engine::DisplayMetrics> parseDisplay(const std::string& text);
 const char* usage();
 
 }  // namespace app

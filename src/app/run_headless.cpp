@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/data_dir.h"
+#include "app/phone_stand_ins.h"
 #include "screens/game_components.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -61,15 +62,23 @@ int runHeadless(const Options& o, const char* argv0) {
     }
 
     frontends::headless::JsonlTrace trace(traceOut);
-    frontends::headless::HeadlessPlatform platform(trace);
-    engine::FileProgressStore store(o.store.empty() ? engine::FileProgressStore::defaultPath()
-                                                    : fs::path(o.store));
+    frontends::headless::HeadlessPlatform platform(trace, o.display);
+    const fs::path storePath =
+        o.store.empty() ? engine::FileProgressStore::defaultPath() : fs::path(o.store);
+    engine::FileProgressStore store(storePath);
+    std::string error;
+    auto phone = PhoneStandIns::create(o, trace, storePath.parent_path(), error);
+    if (!phone) {
+        std::cerr << "lumitera: " << error << '\n';
+        return 2;
+    }
     int stderrSink = 0;
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
 
     engine::Engine engine(platform, store, trace, o.seed.value_or(0));
     trace.setClock(&engine.clock());
+    phone->install(engine);
     screens::registerGameComponents(engine.registry());
 
     auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
@@ -87,6 +96,11 @@ int runHeadless(const Options& o, const char* argv0) {
                            store.damagedCopy().string() + " and started afresh");
 
     frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
+    if (!o.assets.empty()) driver.setAssetsDir(o.assets);
+    driver.addCommand("close-ad", [&phone](const std::vector<std::string>& args) -> std::string {
+        if (!args.empty()) return "close-ad takes no arguments";
+        return phone->ads().closeShown() ? "" : "close-ad: no interstitial is showing";
+    });
     engine.boot(o.screen);
     int status = driver.run(*script, scriptName, std::cerr);
     trace.flush();

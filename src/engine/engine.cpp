@@ -174,6 +174,7 @@ void Engine::frame(float dt) {
     // Normally freed by idle(); a front-end that never idles frees here.
     graveyard_.clear();
     clock_.advance(dt);
+    for (auto& hook : frameStartHooks_) hook();
     queue_.drain();
     runStarts();
     runUpdates();

@@ -8,7 +8,9 @@
 // load is pending, no start, update or tap handler of the old screen runs.
 //
 // One frame, in order:
-//   1. the clock advances by the frame time;
+//   1. the clock advances by the frame time, and the frame-start hooks run
+//      (services that keep time with the frame clock, such as the ads and
+//      review stand-ins);
 //   2. work posted from other threads runs (MainThreadQueue);
 //   3. start of every component that became live since (and so on, until
 //      none is left);
@@ -42,6 +44,7 @@
 #include "engine/layout.h"
 #include "engine/main_thread_queue.h"
 #include "engine/object.h"
+#include "engine/phone_services.h"
 #include "engine/platform.h"
 #include "engine/progress_store.h"
 #include "engine/random.h"
@@ -76,6 +79,7 @@ public:
     void frame(float dt);
     // Work that may wait for the time between frames; see above.
     void idle();
+    void addFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
 
     // ---- objects ----
     Object* find(std::string_view name) const;
@@ -111,6 +115,7 @@ public:
     MainThreadQueue& mainThread() { return queue_; }
     ProgressStore& prefs() { return prefs_; }
     Platform& platform() { return platform_; }
+    PhoneServices& phone() { return phone_; }
     Trace& trace() { return trace_; }
 
     // ---- for Object, Component and LayoutLibrary ----
@@ -150,6 +155,7 @@ private:
     bool oldScreenFrozen(const Object& o) const { return pendingLoad_ && !isKept(o); }
 
     Platform& platform_;
+    PhoneServices phone_;
     Trace& trace_;
     TracedStore prefs_;
     ComponentRegistry registry_;
@@ -171,6 +177,7 @@ private:
     std::vector<PendingStart> startQueue_;
     std::vector<Component*> updateList_;
     std::vector<Object*> scratch_;
+    std::vector<std::function<void()>> frameStartHooks_;
     std::optional<std::string> pendingLoad_;
     std::string screenName_;
     bool building_ = false;

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/utf.h"
+#include "services/ad_mob.h"
 #include "story/all_novel.h"
 #include "story/k_fade_k_state.h"
 #include "story/k_fade_s_state.h"
@@ -146,7 +147,7 @@ void Main::commonTail() {
         story::Progress progress(engine().prefs());
         if (progress.reviewInt() == 0) {
             progress.setReviewInt(1);  // saved before the prompt starts
-            startReviewPrompt();
+            GetRewiew();
         }
     }
 }
@@ -183,7 +184,11 @@ void Main::tracePage(std::int32_t startLine) {
 
 void Main::update() {
     const float dt = engine().deltaTime();
-    if (InterInt == 2 && interstitialLoaded()) showInterstitial();
+    resumeReview();
+    if (InterInt == 2 && services::AdMob::interstitialLoaded()) {
+        services::AdMob::ClearF = true;  // before show: its closed event must see it
+        services::AdMob::showInterstitial();
+    }
 
     if (GameEndF) {
         T2 -= dt;
@@ -230,10 +235,30 @@ void Main::stageSoundEffects(int) {}
 void Main::stageMusic(int) {}
 
 void Main::registerReturnReminder() {
-    engine::Log::debug("return reminder: not scheduled in this build");
+    auto& scheduler = engine().phone().notifications();
+    scheduler.initialize();
+    scheduler.registerNotification(86400, "今日時間ある？これからご飯どうかな？", "ルミテラ");
 }
-void Main::startReviewPrompt() { engine::Log::debug("review prompt: not available in this build"); }
-bool Main::interstitialLoaded() const { return false; }
-void Main::showInterstitial() {}
+
+void Main::GetRewiew() {
+    _reviewManager = engine().phone().review().createClient();
+    reviewRequest_ = _reviewManager->requestReviewFlow();
+    reviewStep_ = 1;
+}
+
+void Main::resumeReview() {
+    if (reviewStep_ == 1 && reviewRequest_->isDone()) {
+        if (reviewRequest_->error() != 0) {
+            reviewStep_ = 3;
+            return;
+        }
+        _playReviewInfo = reviewRequest_->result();
+        reviewLaunch_ = _reviewManager->launchReviewFlow(*_playReviewInfo);
+        reviewStep_ = 2;
+    } else if (reviewStep_ == 2 && reviewLaunch_->isDone()) {
+        _playReviewInfo.reset();  // the launch's outcome changes nothing
+        reviewStep_ = 3;
+    }
+}
 
 }  // namespace screens

@@ -4,10 +4,13 @@
 // builder) and update() runs the page loop once per frame.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "engine/label.h"
+#include "engine/review_service.h"
 #include "engine/slider.h"
 #include "staging/text_fader.h"
 #include "story/main_state.h"
@@ -39,6 +42,10 @@ public:
     float T1 = 1.0f;              // until an automatic advance
     float T2 = 2.0f;              // until a finished run goes to the result screen
 
+    // ---- the review routine, which runs beside its page and dies with it ----
+    std::shared_ptr<engine::ReviewClient> _reviewManager;
+    std::optional<engine::ReviewInfo> _playReviewInfo;
+
     void bind(engine::Binder& b) override;
     void start() override;   // the page builder
     void update() override;  // the page loop
@@ -65,9 +72,12 @@ private:
 
     // ---- services of the build ----
     void registerReturnReminder();
-    void startReviewPrompt();
-    bool interstitialLoaded() const;
-    void showInterstitial();
+    void GetRewiew();     // starts the review routine
+    void resumeReview();  // once per frame: goes on when what it waits on is done
+
+    int reviewStep_ = 0;  // 0 not begun, 1 waiting for the request, 2 for the launch, 3 done
+    std::shared_ptr<engine::ReviewOperation> reviewRequest_;
+    std::shared_ptr<engine::ReviewOperation> reviewLaunch_;
 };
 
 }  // namespace screens

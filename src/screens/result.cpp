@@ -1,6 +1,7 @@
 #include "screens/result.h"
 
 #include "engine/engine.h"
+#include "services/ad_mob.h"
 #include "staging/sound.h"
 #include "story/all_novel.h"
 #include "story/main_state.h"
@@ -81,8 +82,7 @@ void Result::traceResult() {
 
 void Result::endMusic() { staging::Sound::DeleteInstance(); }
 
-// Filled in by the ads.
-bool Result::interstitialLoaded() const { return false; }
-void Result::showInterstitial() {}
+bool Result::interstitialLoaded() const { return services::AdMob::interstitialLoaded(); }
+void Result::showInterstitial() { services::AdMob::showInterstitial(); }  // ClearF unchanged
 
 }  // namespace screens

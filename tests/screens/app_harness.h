@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +19,9 @@
 #include "frontends/headless/headless_platform.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "screens/game_components.h"
+#include "services/ads_stand_in.h"
+#include "services/notification_stand_in.h"
+#include "services/review_stand_in.h"
 #include "story/all_novel.h"
 #include "story/diagnostic.h"
 #include "story/story_loader.h"
@@ -22,13 +30,52 @@
 
 namespace testsupport {
 
+struct AppConfig {
+    int day = 1;
+    std::int32_t line = 0;
+    std::optional<services::AdsSettings> ads;        // none: no ads SDK at all
+    std::optional<services::ReviewSettings> review;  // none: no review service
+    engine::DisplayMetrics display;
+    std::map<std::string, std::int32_t> saved;  // progress from an earlier run
+    std::uint64_t seed = 5;
+};
+
 class AppHarness {
 public:
     using Json = engine::TraceFields;
 
     // Starts the app on `day` at `line`, as if the reader had got there.
-    explicit AppHarness(int day = 1, std::int32_t line = 0) : trace_(nullptr), platform_(trace_), engine_(platform_, store_, trace_, 5),
-                   driver_(engine_, trace_, 1.0f / 60) {
+    explicit AppHarness(int day = 1, std::int32_t line = 0) : AppHarness(at(day, line)) {}
+    static AppConfig at(int day, std::int32_t line) {
+        AppConfig c;
+        c.day = day;
+        c.line = line;
+        return c;
+    }
+
+    explicit AppHarness(const AppConfig& config)
+        : trace_(nullptr), platform_(trace_, config.display), engine_(platform_, store_, trace_, config.seed),
+          driver_(engine_, trace_, 1.0f / 60) {
+        const int day = config.day;
+        const std::int32_t line = config.line;
+        for (auto& [k, v] : config.saved) store_.setInt(k, v);
+        if (config.ads) {
+            ads_ = std::make_unique<services::AdsStandIn>(*config.ads, config.display, trace_);
+            engine_.phone().setAds(ads_.get());
+            engine_.addFrameStartHook([this] { ads_->advance(engine_.time()); });
+            driver_.addCommand("close-ad", [this](const std::vector<std::string>&) -> std::string {
+                return ads_->closeShown() ? "" : "close-ad: no interstitial is showing";
+            });
+        }
+        if (config.review) {
+            review_ = std::make_unique<services::ReviewStandIn>(*config.review, trace_);
+            engine_.phone().setReview(review_.get());
+            engine_.addFrameStartHook([this] { review_->tick(); });
+        }
+        notify_ = std::make_unique<services::NotificationStandIn>(
+            std::filesystem::temp_directory_path() / ("lumitera-harness-" + std::to_string(getpid())),
+            trace_);
+        engine_.phone().setNotifications(notify_.get());
         story::resetStoryState();
         if (!story::AllNovel::isBuilt()) {
             auto loaded = story::loadStory(std::filesystem::path(LUMITERA_DATA_DIR));
@@ -49,7 +96,11 @@ public:
         story::MainState::I = line;
         engine_.boot("StartAdmob");
     }
-    ~AppHarness() { story::resetStoryState(); }
+    ~AppHarness() {
+        story::resetStoryState();
+        std::error_code ec;
+        std::filesystem::remove_all(notify_->recordFile().parent_path(), ec);
+    }
 
     // Runs script lines; fails the test if one fails.
     void run(const std::string& lines) {
@@ -79,6 +130,7 @@ public:
 
     engine::Engine& engine() { return engine_; }
     engine::MemoryProgressStore& store() { return store_; }
+    services::AdsStandIn* ads() { return ads_.get(); }
 
 private:
     frontends::headless::JsonlTrace trace_;
@@ -86,6 +138,9 @@ private:
     engine::MemoryProgressStore store_;
     engine::Engine engine_;
     frontends::headless::HeadlessDriver driver_;
+    std::unique_ptr<services::AdsStandIn> ads_;
+    std::unique_ptr<services::ReviewStandIn> review_;
+    std::unique_ptr<services::NotificationStandIn> notify_;
     std::vector<Json> events_;
 };
 

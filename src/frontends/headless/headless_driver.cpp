@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "frontends/sdl/assets_dir.h"
+#include "frontends/sdl/font_file.h"
+#include "frontends/sdl/offscreen_canvas.h"
+
 namespace frontends::headless {
 
 HeadlessDriver::HeadlessDriver(engine::Engine& engine, JsonlTrace& trace, float dt)
@@ -9,6 +13,23 @@ HeadlessDriver::HeadlessDriver(engine::Engine& engine, JsonlTrace& trace, float 
     trace_.addListener([this](std::string_view, const engine::TraceFields& line) {
         if (waitingFor_ && !matched_ && matches(line, *waitingFor_)) matched_ = true;
     });
+}
+
+HeadlessDriver::~HeadlessDriver() = default;
+
+std::string HeadlessDriver::screenshot(const std::string& file) {
+    if (!canvas_) {
+        auto font = sdl::findJapaneseFont();
+        if (!font) return "screenshot: no Japanese font found (install fonts-noto-cjk)";
+        std::string error;
+        canvas_ = sdl::OffscreenCanvas::create(*font, assets_.empty() ? sdl::defaultAssetsDir() : assets_, error);
+        if (!canvas_) return "screenshot: " + error;
+    }
+    canvas_->draw(engine_);
+    std::string error;
+    if (!canvas_->save(file, error)) return "screenshot: " + error;
+    trace_.emit("screenshot", {{"file", file}});
+    return {};
 }
 
 void HeadlessDriver::addCommand(const std::string& name, CommandHandler handler) {
@@ -94,6 +115,12 @@ int HeadlessDriver::runLine(const std::string& line, int lineNo, const std::stri
                 }
             } else if constexpr (std::is_same_v<T, EchoCmd>) {
                 trace_.emit("echo", {{"text", c.text}});
+            } else if constexpr (std::is_same_v<T, ScreenshotCmd>) {
+                std::string e = screenshot(c.file);
+                if (!e.empty()) {
+                    err << where << e << '\n';
+                    status = 2;
+                }
             } else if constexpr (std::is_same_v<T, QuitCmd>) {
                 status = 0;
             } else if constexpr (std::is_same_v<T, ExtraCmd>) {

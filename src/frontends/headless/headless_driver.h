@@ -5,15 +5,21 @@
 // after each, so a controlling program can read the trace and decide its
 // next line.
 
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "engine/engine.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "frontends/headless/script_command.h"
+
+namespace frontends::sdl {
+class OffscreenCanvas;
+}
 
 namespace frontends::headless {
 
@@ -23,6 +29,7 @@ public:
     using CommandHandler = std::function<std::string(const std::vector<std::string>& args)>;
 
     HeadlessDriver(engine::Engine& engine, JsonlTrace& trace, float dt);
+    ~HeadlessDriver();
 
     // A command beyond the built-in ones (e.g. close-ad).
     void addCommand(const std::string& name, CommandHandler handler);
@@ -36,11 +43,18 @@ public:
                 std::ostream& err);
 
     float dt() const { return dt_; }
+    // Pictures for headless screenshots; default: the build's or installed assets.
+    void setAssetsDir(std::filesystem::path dir) { assets_ = std::move(dir); }
+
+    // Whether a whole trace line (t, frame, ev, fields) is what `u` waits for;
+    // the window's scripts wait alike.
+    static bool matches(const engine::TraceFields& line, const UntilCmd& u);
 
 private:
     void step();
     bool runUntil(const UntilCmd& u);
-    static bool matches(const engine::TraceFields& line, const UntilCmd& u);
+    // Drawn with the software renderer, no window needed; made on first use.
+    std::string screenshot(const std::string& file);
 
     engine::Engine& engine_;
     JsonlTrace& trace_;
@@ -48,6 +62,8 @@ private:
     std::map<std::string, CommandHandler> extra_;
     const UntilCmd* waitingFor_ = nullptr;
     bool matched_ = false;
+    std::unique_ptr<sdl::OffscreenCanvas> canvas_;
+    std::filesystem::path assets_;
 };
 
 }  // namespace frontends::headless

@@ -103,6 +103,11 @@ ParsedLine parseScriptLine(const std::string& raw, const std::vector<std::string
         auto rest = line.size() > 4 ? trim(line.substr(4)) : std::string{};
         return {EchoCmd{rest}, {}};
     }
+    if (cmd == "screenshot") {
+        auto rest = trim(line.substr(cmd.size()));
+        if (rest.empty()) return bad("usage: screenshot FILE");
+        return {ScreenshotCmd{rest}, {}};
+    }
     if (cmd == "quit") {
         if (w.size() != 1) return bad("usage: quit");
         return {QuitCmd{}, {}};

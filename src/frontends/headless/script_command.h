@@ -8,6 +8,7 @@
 //                                    run frames until a matching trace event appears
 //                                    (at most S seconds of frame time, default 60)
 //   echo TEXT                        write the trace event echo {text}
+//   screenshot FILE                  save the canvas as PNG
 //   quit
 // Blank lines and lines starting with '#' are no commands.
 
@@ -40,6 +41,9 @@ struct UntilCmd {
 struct EchoCmd {
     std::string text;
 };
+struct ScreenshotCmd {
+    std::string file;
+};
 struct QuitCmd {};
 // A command that a front-end adds (e.g. close-ad); the words after the name.
 struct ExtraCmd {
@@ -47,8 +51,8 @@ struct ExtraCmd {
     std::vector<std::string> args;
 };
 
-using ScriptCommand =
-    std::variant<FramesCmd, WaitCmd, TapNameCmd, TapPointCmd, UntilCmd, EchoCmd, QuitCmd, ExtraCmd>;
+using ScriptCommand = std::variant<FramesCmd, WaitCmd, TapNameCmd, TapPointCmd, UntilCmd, EchoCmd,
+                                   QuitCmd, ExtraCmd, ScreenshotCmd>;
 
 struct ParsedLine {
     std::optional<ScriptCommand> command;  // none for blank and comment lines

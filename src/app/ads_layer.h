@@ -1,0 +1,31 @@
+#pragma once
+// The ads stand-in as the window shows it: the banner as a strip along the
+// bottom of the canvas, over every screen, once it has loaded; a shown
+// interstitial as a full-screen panel with a close control in its corner,
+// which takes every tap while it is up.
+
+#include "engine/platform.h"
+#include "frontends/sdl/canvas_layer.h"
+#include "services/ads_stand_in.h"
+
+namespace app {
+
+class AdsLayer final : public frontends::sdl::CanvasLayer {
+public:
+    AdsLayer(services::AdsStandIn& ads, engine::DisplayMetrics display) : ads_(ads), display_(display) {}
+
+    std::uint64_t revision() const override;
+    void draw(frontends::sdl::CanvasRenderer& canvas) override;
+    bool takeTap(float x, float y) override;
+    bool coversScene() const override { return ads_.interstitialShowing(); }
+
+private:
+    // The banner's height in canvas pixels: its dp height at the device scale,
+    // on a display whose width the 1080-pixel canvas stands for.
+    float bannerHeight() const;
+
+    services::AdsStandIn& ads_;
+    engine::DisplayMetrics display_;
+};
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// The phone's services as a desktop offers them: the ads, review and
+// notification stand-ins, set up from the options and installed in an
+// engine. Shared by both front-ends.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "engine/engine.h"
+#include "services/ads_stand_in.h"
+#include "services/notification_stand_in.h"
+#include "services/review_stand_in.h"
+
+namespace app {
+
+class PhoneStandIns {
+public:
+    // Null and `error` set when a setting is malformed. `dataFolder` is where
+    // the reminders are recorded (beside the progress file).
+    static std::unique_ptr<PhoneStandIns> create(const Options& options, engine::Trace& trace,
+                                                 const std::filesystem::path& dataFolder,
+                                                 std::string& error);
+
+    // Hands the services to the engine; the stand-ins keep time with its frames.
+    void install(engine::Engine& engine);
+
+    services::AdsStandIn& ads() { return *ads_; }
+
+private:
+    std::unique_ptr<services::AdsStandIn> ads_;
+    std::unique_ptr<services::ReviewStandIn> review_;
+    std::unique_ptr<services::NotificationStandIn> notify_;
+};
+
+}  // namespace app

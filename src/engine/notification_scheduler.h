@@ -1,0 +1,17 @@
+#pragma once
+// Local notifications: one posted with a title and message once its delay
+// has passed, also when the app is not running.
+
+#include <string>
+
+namespace engine {
+
+class NotificationScheduler {
+public:
+    virtual ~NotificationScheduler() = default;
+    virtual void initialize() = 0;
+    virtual void registerNotification(int delaySeconds, const std::string& message,
+                                      const std::string& title) = 0;
+};
+
+}  // namespace engine

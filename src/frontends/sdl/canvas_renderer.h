@@ -1,0 +1,80 @@
+#pragma once
+// Draws the scene onto an SDL renderer: every active object in the engine's
+// drawing order (pictures with their material colour, labels, sliders;
+// buttons draw nothing of their own), kept objects after the screen's, then
+// the layers. Colours are clamped to 0..1, so an alpha below 0 draws nothing
+// and one above 1 draws opaque.
+//
+// Text is laid out in canvas units and rendered from a glyph atlas at the
+// output's own pixel size, so it stays sharp at any window size.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/label.h"
+#include "engine/slider.h"
+#include "frontends/sdl/canvas_layer.h"
+#include "frontends/sdl/font_file.h"
+#include "frontends/sdl/glyph_atlas.h"
+#include "frontends/sdl/letterbox.h"
+#include "frontends/sdl/picture_cache.h"
+#include "frontends/sdl/text_layout.h"
+
+namespace frontends::sdl {
+
+class CanvasRenderer {
+public:
+    CanvasRenderer(SDL_Renderer* renderer, FontFile font, std::filesystem::path assets);
+    ~CanvasRenderer();
+    CanvasRenderer(const CanvasRenderer&) = delete;
+    CanvasRenderer& operator=(const CanvasRenderer&) = delete;
+
+    // Clears the output (the bars are black) and draws the canvas into `box`.
+    void draw(const engine::Engine& engine, const Letterbox& box,
+              const std::vector<CanvasLayer*>& layers = {});
+
+    // For layers, in canvas units, during draw().
+    void fillRect(const engine::Rect& rect, const engine::Color& color);
+    void drawPicture(const std::string& picture, const engine::Rect& rect,
+                     const engine::Color& color);
+
+    // The letters of a label as they are laid out (canvas units, relative to
+    // its rectangle).
+    const std::vector<PlacedLetter>& layoutOf(const engine::Label& label, float width);
+
+    // Drops the glyph textures of sizes no longer in use (after a resize).
+    void dropUnusedAtlases();
+
+private:
+    struct CachedLayout {
+        std::u16string text;
+        TextStyle style;
+        std::vector<PlacedLetter> letters;
+        bool used = false;
+    };
+
+    void drawObject(engine::Object& o);
+    void drawLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect);
+    void drawSlider(const engine::Slider& slider, const engine::Rect& rect);
+    GlyphAtlas& atlas(int pixelSize);
+
+    SDL_Renderer* renderer_;
+    FontFile font_;
+    PictureCache pictures_;
+    Letterbox box_;
+    std::map<int, std::unique_ptr<GlyphAtlas>> atlases_;
+    std::map<int, bool> atlasUsed_;
+    std::unordered_map<const engine::Label*, CachedLayout> layouts_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<char32_t> codePoints_;
+};
+
+}  // namespace frontends::sdl

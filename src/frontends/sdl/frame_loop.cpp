@@ -1,0 +1,56 @@
+#include "frontends/sdl/frame_loop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontends/sdl/process_clock.h"
+
+namespace frontends::sdl {
+
+FrameLoop::FrameLoop(Window& window, engine::Engine& engine, engine::Trace& trace)
+    : window_(window),
+      engine_(engine),
+      trace_(trace),
+      frequency_(static_cast<double>(SDL_GetPerformanceFrequency())),
+      period_(static_cast<std::uint64_t>(frequency_ / window.refreshRate())) {
+    // Work posted from another thread is run by the next frame: wake for it.
+    engine_.mainThread().setWakeHook([] { Window::wake(); });
+}
+
+bool FrameLoop::waitForFrame() {
+    if (due_ == 0) due_ = SDL_GetPerformanceCounter();
+    window_.waitUntil(due_);
+    return !window_.closed();
+}
+
+void FrameLoop::runFrame() {
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const float dt =
+        lastFrame_ == 0
+            ? 1.0f / 60.0f
+            : std::min(kMaxFrameTime,
+                       static_cast<float>(static_cast<double>(start - lastFrame_) / frequency_));
+    lastFrame_ = start;
+    engine_.frame(dt);
+    ++frames_;
+
+    const bool presented = window_.drawIfChanged();
+    const std::uint64_t end = SDL_GetPerformanceCounter();
+    if (presented && !shown_) {
+        shown_ = true;
+        if (trace_.enabled()) trace_.emit("shown", {{"ms", std::lround(millisecondsSinceStart())}});
+    }
+    // A steady cadence: the next frame one period after this one was due.
+    // After a stall, one period from now rather than a burst to catch up. A
+    // present that waited for the display's refresh has paced the frame.
+    due_ = std::max(due_, start - period_) + period_;
+    if (end > due_ + period_) due_ = end + period_;
+    if (presented && window_.presentWaitedForRefresh()) due_ = end;
+    // The picture is out: what the frame discarded is freed and the next
+    // page readied while the loop would only sleep.
+    engine_.idle();
+}
+
+}  // namespace frontends::sdl

@@ -1,0 +1,37 @@
+#include "frontends/sdl/letterbox.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace frontends::sdl {
+
+Letterbox Letterbox::fit(int pixelW, int pixelH, int pointW) {
+    Letterbox b;
+    const float w = static_cast<float>(std::max(1, pixelW));
+    const float h = static_cast<float>(std::max(1, pixelH));
+    b.scale = std::min(w / kCanvasWidth, h / kCanvasHeight);
+    // Whole pixels, so that the edges of full-canvas pictures stay sharp.
+    b.x = std::floor((w - b.width()) / 2);
+    b.y = std::floor((h - b.height()) / 2);
+    b.pointsToPixels = pointW > 0 ? w / static_cast<float>(pointW) : 1.0f;
+    return b;
+}
+
+std::optional<engine::Vec2> Letterbox::canvasAt(float pointX, float pointY) const {
+    const float cx = (pointX * pointsToPixels - x) / scale;
+    const float cy = (pointY * pointsToPixels - y) / scale;
+    if (cx < 0 || cy < 0 || cx >= kCanvasWidth || cy >= kCanvasHeight) return std::nullopt;
+    return engine::Vec2{cx, cy};
+}
+
+engine::Vec2 Letterbox::windowPointOf(engine::Vec2 c) const {
+    return {(x + c.x * scale) / pointsToPixels, (y + c.y * scale) / pointsToPixels};
+}
+
+engine::Rect Letterbox::toPixels(const engine::Rect& r) const {
+    const float x0 = std::round(x + r.x * scale), y0 = std::round(y + r.y * scale);
+    const float x1 = std::round(x + (r.x + r.w) * scale), y1 = std::round(y + (r.y + r.h) * scale);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace frontends::sdl

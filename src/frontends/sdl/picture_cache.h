@@ -1,0 +1,34 @@
+#pragma once
+// Pictures by the names layouts give them, loaded once per renderer from the
+// assets folder as NAME.png (or NAME when it has an extension). A picture
+// that is missing is reported once and drawn as a flat rectangle.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+namespace frontends::sdl {
+
+class PictureCache {
+public:
+    PictureCache(SDL_Renderer* renderer, std::filesystem::path assets);
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // Null when the picture is missing or unreadable.
+    SDL_Texture* get(const std::string& name);
+
+    // The file a picture name stands for.
+    static std::filesystem::path fileOf(const std::filesystem::path& assets,
+                                        const std::string& name);
+
+private:
+    SDL_Renderer* renderer_;
+    std::filesystem::path assets_;
+    std::unordered_map<std::string, SDL_Texture*> textures_;
+};
+
+}  // namespace frontends::sdl

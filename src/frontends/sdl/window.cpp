@@ -1,0 +1,304 @@
+#include "frontends/sdl/window.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <iostream>
+
+#include "engine/log.h"
+#include "frontends/sdl/quiet_stderr.h"
+#include "frontends/sdl/screenshot.h"
+
+namespace frontends::sdl {
+namespace {
+
+// Marks the mouse events that a script posts.
+constexpr Uint32 kScriptMouse = 0x4C554D49;
+
+Uint32 wakeEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+std::string defaultScreenshotName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "lumitera-%Y%m%d-%H%M%S.png", &tm);
+    return buf;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool& noDisplay) {
+    noDisplay = false;
+    bool started;
+    {
+        QuietStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
+        error = SDL_GetError();
+        noDisplay = true;
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font library: ") + TTF_GetError();
+        return nullptr;
+    }
+    w->fontLibrary_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    w->window_ =
+        SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                         s.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->renderer_ = SDL_CreateRenderer(
+        w->window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer_) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
+        w->vsync_ =
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+    w->canvas_ = std::make_unique<CanvasRenderer>(w->renderer_, s.font, s.assets);
+    // Only presses matter; motion would wake the loop for nothing.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
+    SDL_StopTextInput();
+    wakeEventType();
+    w->updateLetterbox();
+    return w;
+}
+
+Window::~Window() {
+    canvas_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (fontLibrary_) TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::attach(engine::Engine& engine) {
+    engine_ = &engine;
+    signature_.invalidate();
+}
+
+void Window::addLayer(CanvasLayer* layer) {
+    layers_.push_back(layer);
+    redraw_ = true;
+}
+
+void Window::wake() {
+    SDL_Event e{};
+    e.type = wakeEventType();
+    SDL_PushEvent(&e);
+}
+
+void Window::updateLetterbox() {
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    box_ = Letterbox::fit(pw, ph, ww);
+    redraw_ = true;
+}
+
+double Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60.0;
+}
+
+void Window::waitUntil(std::uint64_t deadline) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (;;) {
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        if (now >= deadline) break;
+        const int ms = std::max(
+            1, static_cast<int>(std::ceil(static_cast<double>(deadline - now) * 1000.0 / freq)));
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms) && handle(e)) break;
+    }
+    handleEvents();
+}
+
+void Window::handleEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+bool Window::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED)
+                updateLetterbox();
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                closed_ = true;
+            redraw_ = true;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == kScriptMouse) {
+                std::string aim;
+                if (!scriptAims_.empty()) {
+                    aim = std::move(scriptAims_.front());
+                    scriptAims_.pop_front();
+                }
+                tapAtPoint(static_cast<float>(e.button.x) + 0.5f,
+                           static_cast<float>(e.button.y) + 0.5f, aim);
+            } else if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                // A touch also arrives as a mouse event; the finger's own is
+                // used. Mouse points are whole: aim at the middle of one.
+                tapAtPoint(static_cast<float>(e.button.x) + 0.5f,
+                           static_cast<float>(e.button.y) + 0.5f, {});
+            }
+            return true;
+        case SDL_FINGERDOWN: {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            tapAtPoint(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh),
+                       {});
+            return true;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return false;
+            switch (e.key.keysym.sym) {
+                case SDLK_SPACE:
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    press("NextPage");
+                    break;
+                case SDLK_1:
+                case SDLK_KP_1:
+                    press("Sentaku1");
+                    break;
+                case SDLK_2:
+                case SDLK_KP_2:
+                    press("Sentaku2");
+                    break;
+                case SDLK_F11:
+                    toggleFullscreen();
+                    break;
+                case SDLK_F12: {
+                    const std::string file = defaultScreenshotName();
+                    std::string error;
+                    if (saveScreenshot(file, error))
+                        std::cerr << "lumitera: saved the screen as " << file << '\n';
+                    else
+                        std::cerr << "lumitera: " << error << '\n';
+                    break;
+                }
+                default:
+                    return false;
+            }
+            return true;
+        default:
+            return e.type == wakeEventType();
+    }
+}
+
+void Window::postTap(engine::Vec2 canvas, std::string aimedAt) {
+    const engine::Vec2 p = box_.windowPointOf(canvas);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.which = kScriptMouse;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(std::floor(p.x));
+    e.button.y = static_cast<Sint32>(std::floor(p.y));
+    scriptAims_.push_back(std::move(aimedAt));
+    SDL_PushEvent(&e);
+}
+
+void Window::tapAtPoint(float x, float y, std::string_view aimedAt) {
+    if (!engine_) return;
+    auto c = box_.canvasAt(x, y);
+    if (!c) return;
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+        if ((*it)->takeTap(c->x, c->y)) return;
+    engine_->tap(c->x, c->y, aimedAt);
+}
+
+void Window::press(const char* name) {
+    if (!engine_) return;
+    for (const CanvasLayer* l : layers_)
+        if (l->coversScene()) return;
+    engine::Object* o = engine_->find(name);
+    if (!o) return;
+    const engine::Rect r = o->worldRect();
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    if (engine_->hitTest(cx, cy) != o) return;
+    engine_->tap(cx, cy, name);
+}
+
+std::uint64_t Window::layersRevision() const {
+    std::uint64_t h = 0;
+    for (const CanvasLayer* l : layers_) h = h * 1000003u + l->revision();
+    return h;
+}
+
+bool Window::drawIfChanged() {
+    if (!engine_) return false;
+    const bool changed = signature_.update(*engine_, layersRevision());
+    if (!changed && !redraw_) return false;
+    redraw_ = false;
+    canvas_->draw(*engine_, box_, layers_);
+    const std::uint64_t before = SDL_GetPerformanceCounter();
+    SDL_RenderPresent(renderer_);
+    // Some drivers accept the refresh wait and do not keep it: a present
+    // counts as waiting only when it took a good part of a refresh period.
+    const double took = static_cast<double>(SDL_GetPerformanceCounter() - before) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+    presentWaited_ = vsync_ && took > 0.25 / refreshRate();
+    ++presents_;
+    return true;
+}
+
+bool Window::saveScreenshot(const std::filesystem::path& file, std::string& error) {
+    if (!engine_) {
+        error = "nothing to take a screenshot of";
+        return false;
+    }
+    SDL_Surface* shot = renderCanvas(renderer_, *canvas_, *engine_, layers_, error);
+    // The window's own picture is drawn afresh after a detour to a target.
+    redraw_ = true;
+    if (!shot) return false;
+    const bool ok = savePng(shot, file, error);
+    SDL_FreeSurface(shot);
+    if (ok && engine_->trace().enabled())
+        engine_->trace().emit("screenshot", {{"file", file.string()}});
+    return ok;
+}
+
+void Window::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::Log::debug(std::string("fullscreen is not available: ") + SDL_GetError());
+        fullscreen_ = !fullscreen_;
+    }
+    updateLetterbox();
+}
+
+void Window::resize(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+    updateLetterbox();
+}
+
+}  // namespace frontends::sdl

@@ -1,0 +1,108 @@
+#pragma once
+// The app's window: the canvas letterboxed into a resizable window, input
+// turned into taps on the canvas, and the picture drawn only when it changed.
+//
+// Input, handled between frames: a left click or a touch taps its point
+// (points in the bars tap nothing); Space or Enter presses `NextPage`, 1 and 2
+// press `Sentaku1` and `Sentaku2`, each only when it is active and the hit
+// test at its centre returns it (so whatever guards it blocks the key as it
+// blocks a click); F11 toggles fullscreen; F12 saves a screenshot.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "frontends/sdl/canvas_layer.h"
+#include "frontends/sdl/canvas_renderer.h"
+#include "frontends/sdl/font_file.h"
+#include "frontends/sdl/letterbox.h"
+#include "frontends/sdl/scene_signature.h"
+
+namespace frontends::sdl {
+
+class Window {
+public:
+    struct Settings {
+        int width = 540;
+        int height = 960;
+        FontFile font;
+        std::filesystem::path assets;
+        std::string title = "ルミテラ";
+    };
+
+    // Null when no window opens; `error` says why and `noDisplay` is set when
+    // there is no display at all.
+    static std::unique_ptr<Window> open(const Settings& settings, std::string& error,
+                                        bool& noDisplay);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The engine that input goes to and that is drawn.
+    void attach(engine::Engine& engine);
+    // Drawn over the scene, in the order added (the ads' hook).
+    void addLayer(CanvasLayer* layer);
+
+    // Sleeps until `deadline` (SDL performance counter) or until an event
+    // that calls for a frame at once (input, window, wake, quit), handling
+    // every event on the way and those queued after it.
+    void waitUntil(std::uint64_t deadline);
+    // Handles the events queued now, without waiting.
+    void handleEvents();
+    bool closed() const { return closed_; }
+
+    // Queues a click at a canvas point as a mouse event at its window
+    // point; the next handleEvents() takes it through the click's own path.
+    // `aimedAt` names the object aimed at, for the trace.
+    void postTap(engine::Vec2 canvas, std::string aimedAt = {});
+    // Any thread: wakes a sleeping waitUntil().
+    static void wake();
+
+    // Draws and presents the canvas when its picture changed since the last
+    // time (or the window asks for it); returns whether it presented.
+    bool drawIfChanged();
+    // The canvas at 1080x1920 as PNG.
+    bool saveScreenshot(const std::filesystem::path& file, std::string& error);
+
+    void toggleFullscreen();
+    void resize(int width, int height);
+    const Letterbox& letterbox() const { return box_; }
+    double refreshRate() const;
+    std::uint64_t presents() const { return presents_; }
+    // Whether the last present waited for the display's refresh.
+    bool presentWaitedForRefresh() const { return presentWaited_; }
+    SDL_Window* sdlWindow() const { return window_; }
+
+private:
+    Window() = default;
+    // True when the event calls for a frame at once.
+    bool handle(const SDL_Event& e);
+    void tapAtPoint(float pointX, float pointY, std::string_view aimedAt);
+    void press(const char* name);
+    void updateLetterbox();
+    std::uint64_t layersRevision() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<CanvasRenderer> canvas_;
+    engine::Engine* engine_ = nullptr;
+    std::vector<CanvasLayer*> layers_;
+    Letterbox box_;
+    SceneSignature signature_;
+    std::deque<std::string> scriptAims_;
+    bool redraw_ = true;
+    bool closed_ = false;
+    bool fullscreen_ = false;
+    bool vsync_ = false;
+    bool fontLibrary_ = false;
+    bool presentWaited_ = false;
+    std::uint64_t presents_ = 0;
+};
+
+}  // namespace frontends::sdl

@@ -1,0 +1,54 @@
+#include "frontends/sdl/window_platform.h"
+
+#include <SDL.h>
+
+#include "engine/log.h"
+
+namespace frontends::sdl {
+
+WindowPlatform::WindowPlatform(engine::Trace& trace, engine::AudioOutput* audio, bool openUrls,
+                               engine::DisplayMetrics display)
+    : trace_(trace), audio_(audio), openUrls_(openUrls), display_(display) {}
+
+void WindowPlatform::setSleepTimeout(int timeout) {
+    if (trace_.enabled()) trace_.emit("sleep", {{"timeout", timeout}});
+    if (timeout < 0)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+void WindowPlatform::vibrate(std::string_view strength, int ms, int amplitude) {
+    if (trace_.enabled())
+        trace_.emit("haptic", {{"strength", strength}, {"ms", ms}, {"amplitude", amplitude}});
+    engine::Log::debug("vibration (" + std::string(strength) + ", " + std::to_string(ms) +
+                       " ms): none on this device");
+}
+
+void WindowPlatform::openUrl(std::string_view handler, const std::string& url) {
+    if (trace_.enabled()) trace_.emit("open", {{"handler", handler}, {"url", url}});
+    if (!openUrls_) {
+        engine::Log::debug("not opening " + url + " in a scripted run");
+        return;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0)
+        engine::Log::debug("could not open " + url + ": " + SDL_GetError());
+}
+
+void WindowPlatform::play(int id, std::string_view name, std::string_view clip, float volume,
+                          bool loop) {
+    if (trace_.enabled())
+        trace_.emit("sound", {{"name", name}, {"event", "play"}, {"clip", clip}, {"loop", loop}});
+    if (audio_) audio_->play(id, name, clip, volume, loop);
+}
+
+void WindowPlatform::stop(int id, std::string_view name) {
+    if (trace_.enabled()) trace_.emit("sound", {{"name", name}, {"event", "stop"}});
+    if (audio_) audio_->stop(id, name);
+}
+
+void WindowPlatform::setVolume(int id, float volume) {
+    if (audio_) audio_->setVolume(id, volume);
+}
+
+}  // namespace frontends::sdl

@@ -1,0 +1,326 @@
+#include "services/ads_stand_in.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/log.h"
+
+namespace services {
+
+// ---------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------
+
+std::optional<AdsSettings> AdsSettings::parse(const std::string& text, std::string& error) {
+    AdsSettings s;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        if (item.empty()) continue;
+        const auto eq = item.find('=');
+        const std::string key = item.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
+        auto seconds = [&](float& out) {
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(value.c_str(), &end);
+            if (value.empty() || errno || end != value.c_str() + value.size() || !std::isfinite(v) ||
+                v < 0) {
+                error = key + " needs a number of seconds, 0 or more";
+                return false;
+            }
+            out = static_cast<float>(v);
+            return true;
+        };
+        if (key == "banner" && (value == "ok" || value == "fail")) {
+            s.bannerLoads = value == "ok";
+        } else if (key == "interstitial" && value == "ok") {
+            s.interstitial = Interstitial::Ok;
+        } else if (key == "interstitial" && value == "fail") {
+            s.interstitial = Interstitial::Fail;
+        } else if (key == "interstitial" && value == "never") {
+            s.interstitial = Interstitial::Never;
+        } else if (key == "latency") {
+            if (!seconds(s.latency)) return std::nullopt;
+        } else if (key == "close" && value == "manual") {
+            s.closeAfter.reset();
+        } else if (key == "close") {
+            float f = 0;
+            if (!seconds(f)) return std::nullopt;
+            s.closeAfter = f;
+        } else {
+            error = "unknown ads setting '" + item +
+                    "' (banner=ok|fail, interstitial=ok|fail|never, latency=S, close=S|manual)";
+            return std::nullopt;
+        }
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// The stand-in's ad objects
+// ---------------------------------------------------------------------------
+
+namespace {
+enum Kind { kBannerLoad, kInterstitialLoad, kClose };
+}  // namespace
+
+struct AdsStandIn::Ad {
+    AdsStandIn* sdk = nullptr;
+    bool banner = false;
+    std::function<void()> failedHandler;
+    std::function<void()> closedHandler;
+    bool loaded = false;     // interstitial: ready to show
+    bool onDisplay = false;  // banner: loaded and drawn
+    bool showing = false;    // interstitial: on screen
+    bool destroyed = false;
+    engine::AdSize size;
+};
+
+namespace {
+
+class StandInBanner final : public engine::BannerView {
+public:
+    explicit StandInBanner(std::shared_ptr<AdsStandIn::Ad> ad) : ad_(std::move(ad)) {}
+    void onFailedToLoad(std::function<void()> handler) override {
+        std::lock_guard lock(ad_->sdk->mutex());
+        ad_->failedHandler = std::move(handler);
+    }
+    void load(const engine::AdRequest&) override {
+        ad_->sdk->schedule(ad_, kBannerLoad, ad_->sdk->settings().latency);
+    }
+    void destroy() override {
+        {
+            std::lock_guard lock(ad_->sdk->mutex());
+            if (ad_->destroyed) return;
+            ad_->destroyed = true;
+            ad_->onDisplay = false;
+        }
+        ad_->sdk->cancel(ad_);
+        ad_->sdk->traceAd("banner-destroyed");
+    }
+
+private:
+    std::shared_ptr<AdsStandIn::Ad> ad_;
+};
+
+class StandInInterstitial final : public engine::InterstitialAd {
+public:
+    explicit StandInInterstitial(std::shared_ptr<AdsStandIn::Ad> ad) : ad_(std::move(ad)) {}
+    void onClosed(std::function<void()> handler) override {
+        std::lock_guard lock(ad_->sdk->mutex());
+        ad_->closedHandler = std::move(handler);
+    }
+    void load(const engine::AdRequest&) override {
+        if (ad_->sdk->settings().interstitial == AdsSettings::Interstitial::Never) return;
+        ad_->sdk->schedule(ad_, kInterstitialLoad, ad_->sdk->settings().latency);
+    }
+    bool isLoaded() const override {
+        std::lock_guard lock(ad_->sdk->mutex());
+        return ad_->loaded && !ad_->destroyed;
+    }
+    void show() override {
+        {
+            std::lock_guard lock(ad_->sdk->mutex());
+            if (!ad_->loaded || ad_->destroyed) return;
+            ad_->loaded = false;
+            ad_->showing = true;
+        }
+        ad_->sdk->markShown(ad_);
+        ad_->sdk->traceAd("interstitial-shown");
+        if (auto after = ad_->sdk->settings().closeAfter) ad_->sdk->schedule(ad_, kClose, *after);
+    }
+    void destroy() override {
+        {
+            std::lock_guard lock(ad_->sdk->mutex());
+            if (ad_->destroyed) return;
+            ad_->destroyed = true;
+            ad_->loaded = false;
+            ad_->showing = false;
+        }
+        ad_->sdk->cancel(ad_);
+        ad_->sdk->traceAd("interstitial-destroyed");
+    }
+
+private:
+    std::shared_ptr<AdsStandIn::Ad> ad_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The SDK
+// ---------------------------------------------------------------------------
+
+AdsStandIn::AdsStandIn(AdsSettings settings, engine::DisplayMetrics display, engine::Trace& trace)
+    : settings_(settings), display_(display), trace_(trace), thread_([this] { run(); }) {}
+
+AdsStandIn::~AdsStandIn() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void AdsStandIn::initializeMediation() {
+    engine::Log::debug("ads: stand-in mediation adapter ready");
+}
+
+void AdsStandIn::initialize(std::function<void()> onComplete) {
+    engine::Log::debug("ads: stand-in SDK started");
+    if (onComplete) onComplete();
+}
+
+engine::AdSize AdsStandIn::anchoredAdaptiveBannerSize(int width) {
+    // Adaptive banners are about 15% of their width tall, within 50..90 dp.
+    const int height = std::clamp(static_cast<int>(std::lround(width * 0.15)), 50, 90);
+    return {width, height};
+}
+
+std::shared_ptr<engine::BannerView> AdsStandIn::createBanner(const std::string&, engine::AdSize size,
+                                                             engine::AdPosition) {
+    auto ad = std::make_shared<Ad>();
+    ad->sdk = this;
+    ad->banner = true;
+    ad->size = size;
+    {
+        std::lock_guard lock(mutex_);
+        banner_ = ad;
+    }
+    traceAd("banner-created");
+    return std::make_shared<StandInBanner>(ad);
+}
+
+std::shared_ptr<engine::InterstitialAd> AdsStandIn::createInterstitial(const std::string&) {
+    auto ad = std::make_shared<Ad>();
+    ad->sdk = this;
+    traceAd("interstitial-created");
+    return std::make_shared<StandInInterstitial>(ad);
+}
+
+float AdsStandIn::now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+void AdsStandIn::schedule(const std::shared_ptr<Ad>& ad, int kind, float delay) {
+    std::lock_guard lock(mutex_);
+    events_.push_back({now_ + delay, kind, ad});
+}
+
+void AdsStandIn::cancel(const std::shared_ptr<Ad>& ad) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(events_, [&](const Event& e) { return e.ad.lock() == ad; });
+}
+
+void AdsStandIn::markShown(const std::shared_ptr<Ad>& ad) {
+    std::lock_guard lock(mutex_);
+    shown_ = ad;
+}
+
+void AdsStandIn::traceAd(const char* event) { trace_.emit("ad", {{"event", event}}); }
+
+void AdsStandIn::advance(float now) {
+    std::vector<std::string> fired;
+    {
+        std::unique_lock lock(mutex_);
+        now_ = now;
+        tick_ = true;
+        wake_.notify_one();
+        done_.wait(lock, [this] { return !tick_; });
+        fired.swap(firedTrace_);
+    }
+    for (auto& f : fired) trace_.emit("ad", {{"event", f}});
+}
+
+bool AdsStandIn::closeShown() {
+    std::shared_ptr<Ad> ad;
+    {
+        std::lock_guard lock(mutex_);
+        ad = shown_.lock();
+        if (!ad || !ad->showing) return false;
+    }
+    schedule(ad, kClose, 0.0f);  // reported from the stand-in's thread at the next frame
+    return true;
+}
+
+bool AdsStandIn::bannerOnDisplay() const {
+    std::lock_guard lock(mutex_);
+    auto b = banner_.lock();
+    return b && b->onDisplay && !b->destroyed;
+}
+
+engine::AdSize AdsStandIn::bannerSize() const {
+    std::lock_guard lock(mutex_);
+    auto b = banner_.lock();
+    return b ? b->size : engine::AdSize{};
+}
+
+bool AdsStandIn::interstitialShowing() const {
+    std::lock_guard lock(mutex_);
+    auto s = shown_.lock();
+    return s && s->showing;
+}
+
+// The stand-in's own thread: waits for a tick, fires what is due, reports.
+void AdsStandIn::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return tick_ || stop_; });
+        if (stop_) return;
+        // Due events in the order they were scheduled.
+        std::vector<Event> due;
+        for (auto it = events_.begin(); it != events_.end();) {
+            if (it->due <= now_) {
+                due.push_back(*it);
+                it = events_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& e : due) fire(e);
+        auto handlers = std::move(handlersToCall_);
+        handlersToCall_.clear();
+        lock.unlock();
+        for (auto& h : handlers) h();  // the app's handlers, on this thread
+        lock.lock();
+        tick_ = false;
+        done_.notify_all();
+    }
+}
+
+void AdsStandIn::fire(const Event& e) {
+    auto ad = e.ad.lock();
+    if (!ad || ad->destroyed) return;
+    switch (e.kind) {
+        case kBannerLoad:
+            if (settings_.bannerLoads) {
+                ad->onDisplay = true;
+                firedTrace_.push_back("banner-loaded");
+            } else {
+                firedTrace_.push_back("banner-failed");
+                if (ad->failedHandler) handlersToCall_.push_back(ad->failedHandler);
+            }
+            break;
+        case kInterstitialLoad:
+            if (settings_.interstitial == AdsSettings::Interstitial::Ok) {
+                ad->loaded = true;
+                firedTrace_.push_back("interstitial-loaded");
+            } else {
+                firedTrace_.push_back("interstitial-failed");
+            }
+            break;
+        case kClose:
+            if (!ad->showing) return;
+            ad->showing = false;
+            firedTrace_.push_back("interstitial-closed");
+            if (ad->closedHandler) handlersToCall_.push_back(ad->closedHandler);
+            break;
+    }
+}
+
+}  // namespace services

@@ -1,0 +1,101 @@
+#pragma once
+// A stand-in for the phone's ads SDK, so the app's ad flow runs on a desktop
+// and in tests. It behaves as a real SDK is expected to: loads complete
+// after a latency, the banner can fail, a shown interstitial stays until the
+// reader closes it; and it reports its events from a thread of its own.
+//
+// Its clock is the engine's frame clock: advance(now), called at the start
+// of every frame, fires from the stand-in's thread every event due by then
+// and returns once they have fired, so runs are reproducible.
+//
+// Settings, comma-separated (--ads): banner=ok|fail, interstitial=ok|fail|never,
+// latency=SECONDS (default 0.5), close=SECONDS|manual (default manual: the
+// reader closes it, `close-ad` headless or the panel's close control).
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ads_sdk.h"
+#include "engine/platform.h"
+#include "engine/trace.h"
+
+namespace services {
+
+struct AdsSettings {
+    enum class Interstitial { Ok, Fail, Never };
+    bool bannerLoads = true;
+    Interstitial interstitial = Interstitial::Ok;
+    float latency = 0.5f;
+    std::optional<float> closeAfter;  // none: closed by the reader
+
+    // Empty text gives the defaults; on a bad setting, `error` says which.
+    static std::optional<AdsSettings> parse(const std::string& text, std::string& error);
+};
+
+class AdsStandIn final : public engine::AdsSdk {
+public:
+    AdsStandIn(AdsSettings settings, engine::DisplayMetrics display, engine::Trace& trace);
+    ~AdsStandIn() override;
+
+    void initializeMediation() override;
+    void initialize(std::function<void()> onComplete) override;
+    float deviceScale() const override { return display_.scale; }
+    engine::AdSize anchoredAdaptiveBannerSize(int width) override;
+    std::shared_ptr<engine::BannerView> createBanner(const std::string& unitId, engine::AdSize size,
+                                                     engine::AdPosition position) override;
+    std::shared_ptr<engine::InterstitialAd> createInterstitial(const std::string& unitId) override;
+
+    // Main thread, at the start of each frame.
+    void advance(float now);
+    // The reader closes the shown interstitial; false when none is shown.
+    bool closeShown();
+
+    // What a front-end draws.
+    bool bannerOnDisplay() const;
+    engine::AdSize bannerSize() const;
+    bool interstitialShowing() const;
+
+    // ---- used by the stand-in's ad objects ----
+    struct Ad;
+    void schedule(const std::shared_ptr<Ad>& ad, int kind, float delay);
+    void cancel(const std::shared_ptr<Ad>& ad);
+    void traceAd(const char* event);  // main thread only
+    void markShown(const std::shared_ptr<Ad>& ad);
+    float now() const;
+    const AdsSettings& settings() const { return settings_; }
+    std::mutex& mutex() const { return mutex_; }
+
+private:
+    struct Event {
+        float due;
+        int kind;
+        std::weak_ptr<Ad> ad;
+    };
+    void run();
+    void fire(const Event& e);  // stand-in thread, mutex held
+
+    AdsSettings settings_;
+    engine::DisplayMetrics display_;
+    engine::Trace& trace_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<Event> events_;
+    std::vector<std::string> firedTrace_;  // emitted by the main thread after a tick
+    std::vector<std::function<void()>> handlersToCall_;
+    std::weak_ptr<Ad> banner_;
+    std::weak_ptr<Ad> shown_;
+    float now_ = 0.0f;
+    bool tick_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace services

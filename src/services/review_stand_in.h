@@ -1,0 +1,43 @@
+#pragma once
+// A stand-in for the store's in-app review service: the request and the
+// launch each complete a set number of frames after they were made (tick()
+// once per frame), with a settable outcome.
+//
+// Settings (--review): ok | fail-request | fail-launch, optionally followed by
+// ",frames=N" (default 3).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/review_service.h"
+#include "engine/trace.h"
+
+namespace services {
+
+struct ReviewSettings {
+    enum class Outcome { Ok, FailRequest, FailLaunch };
+    Outcome outcome = Outcome::Ok;
+    int frames = 3;
+    static std::optional<ReviewSettings> parse(const std::string& text, std::string& error);
+};
+
+class ReviewStandIn final : public engine::ReviewService {
+public:
+    ReviewStandIn(ReviewSettings settings, engine::Trace& trace) : settings_(settings), trace_(trace) {}
+
+    std::unique_ptr<engine::ReviewClient> createClient() override;
+    // Once per frame: operations count down their frames.
+    void tick();
+
+    struct Operation;
+    std::shared_ptr<Operation> start(const char* what, int error);
+
+private:
+    ReviewSettings settings_;
+    engine::Trace& trace_;
+    std::vector<std::weak_ptr<Operation>> pending_;
+};
+
+}  // namespace services

@@ -1,0 +1,250 @@
+// Ads, the return reminder and the review prompt, with the stand-ins.
+#include <gtest/gtest.h>
+
+#include "app_harness.h"
+#include "services/ad_mob.h"
+#include "story/main_state.h"
+
+namespace {
+
+using services::AdMob;
+using services::AdsSettings;
+using services::ReviewSettings;
+using testsupport::AppConfig;
+using testsupport::AppHarness;
+using Json = AppHarness::Json;
+
+std::vector<std::string> adEvents(const AppHarness& app, std::size_t from = 0) {
+    std::vector<std::string> out;
+    for (auto& e : app.since(from, "ad")) out.push_back(e["event"]);
+    return out;
+}
+
+AdsSettings ads(const std::string& text) {
+    std::string error;
+    auto s = AdsSettings::parse(text, error);
+    EXPECT_TRUE(s) << error;
+    return s.value_or(AdsSettings{});
+}
+
+TEST(AdsSettings, ParsesEverySettingAndRejectsTheRest) {
+    auto s = ads("banner=fail,interstitial=never,latency=2,close=1.5");
+    EXPECT_FALSE(s.bannerLoads);
+    EXPECT_EQ(s.interstitial, AdsSettings::Interstitial::Never);
+    EXPECT_FLOAT_EQ(s.latency, 2);
+    EXPECT_FLOAT_EQ(*s.closeAfter, 1.5f);
+    EXPECT_FALSE(ads("").closeAfter);  // the reader closes it
+    for (const char* bad : {"banner=maybe", "latency=-1", "latency=soon", "close=", "colour=red"}) {
+        std::string error;
+        EXPECT_FALSE(AdsSettings::parse(bad, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(Ads, BannerWidthIsTheSafeAreaOverTheDeviceScaleTruncated) {
+    EXPECT_EQ(AdMob::bannerWidth(1080, 1080, 2.625f), 411);
+    EXPECT_EQ(AdMob::bannerWidth(0, 1440, 3.5f), 411);  // no safe area: the full width
+    EXPECT_EQ(AdMob::bannerWidth(1000, 1080, 2.0f), 500);
+    AppConfig c;
+    c.ads = ads("");
+    c.display.safeWidth = 0;
+    c.display.width = 1080;
+    AppHarness app(c);
+    bool logged = false;
+    for (auto& e : app.since(0, "log")) logged = logged || e["msg"] == "requesting width: 411";
+    EXPECT_TRUE(logged);
+}
+
+TEST(Ads, TwoPassesThroughSetUpLeaveOneBannerTheNewer) {
+    AppConfig c;
+    c.ads = ads("latency=0.5");
+    AppHarness app(c);
+    app.run("wait 1");
+    EXPECT_TRUE(app.ads()->bannerOnDisplay());
+    const std::size_t from = app.mark();
+    app.engine().loadScreen("StartAdmob");
+    app.run("frames 1\nwait 1");
+    EXPECT_EQ(adEvents(app, from), (std::vector<std::string>{
+                                       "banner-destroyed", "banner-created", "interstitial-destroyed",
+                                       "interstitial-created", "banner-loaded", "interstitial-loaded"}));
+    EXPECT_TRUE(app.ads()->bannerOnDisplay());
+    EXPECT_EQ(app.lastPage()["line"], 0);  // the page is built again where it was
+}
+
+TEST(Ads, ACheckpointPageShowsTheInterstitialOnlyOnADrawOfTwoAndComesBack) {
+    bool sawTwo = false, sawOther = false;
+    for (std::uint64_t seed = 1; seed <= 12 && !(sawTwo && sawOther); ++seed) {
+        AppConfig c;
+        c.line = 33;  // a checkpoint of day 1
+        c.seed = seed;
+        c.ads = ads("latency=0.2,close=1");
+        AppHarness app(c);
+        if (app.lastPage()["inter"] != 2) {
+            sawOther = true;
+            app.run("wait 1");
+            for (auto& e : adEvents(app)) EXPECT_NE(e, "interstitial-shown");
+            continue;
+        }
+        sawTwo = true;
+        app.run("until ad event=interstitial-shown max 1");
+        EXPECT_TRUE(AdMob::ClearF);
+        const std::size_t from = app.mark();
+        app.run("until page max 2");
+        EXPECT_FALSE(AdMob::ClearF);
+        auto screens = app.since(from, "screen");
+        ASSERT_GE(screens.size(), 2u);
+        EXPECT_EQ(screens[0]["name"], "StartAdmob");
+        EXPECT_EQ(app.lastPage()["line"], 33);  // the same page, drawn again
+    }
+    EXPECT_TRUE(sawTwo && sawOther);
+}
+
+TEST(Ads, NoInterstitialOnAPageThatIsNoCheckpoint) {
+    AppConfig c;
+    c.line = 32;
+    c.ads = ads("latency=0");
+    AppHarness app(c);
+    app.run("wait 2");
+    EXPECT_EQ(app.lastPage()["inter"], 0);
+    for (auto& e : adEvents(app)) EXPECT_NE(e, "interstitial-shown");
+}
+
+TEST(Ads, ALoadedInterstitialShowsOnTheResultScreenAndClosingItStaysThere) {
+    AppConfig c;
+    c.line = 25;  // a run end
+    c.ads = ads("latency=3");
+    AppHarness app(c);
+    app.run("until result max 3\nuntil ad event=interstitial-shown max 2");
+    EXPECT_FALSE(AdMob::ClearF);
+    const std::size_t from = app.mark();
+    app.run("close-ad\nwait 0.5");
+    EXPECT_EQ(adEvents(app, from), (std::vector<std::string>{"interstitial-closed", "interstitial-destroyed"}));
+    EXPECT_TRUE(app.since(from, "screen").empty());
+    EXPECT_FALSE(AdMob::ClearF);
+}
+
+TEST(Ads, AnInterstitialThatNeverClosesLeavesTheFlagForTheNextClose) {
+    AppConfig c;
+    c.line = 25;
+    c.ads = ads("latency=0");
+    AppHarness app(c);
+    AdMob::ClearF = true;  // as left by a page-loop interstitial that never closed
+    app.run("until result max 3\nuntil ad event=interstitial-shown max 1\nclose-ad");
+    const std::size_t from = app.mark();
+    app.run("frames 2");
+    auto screens = app.since(from, "screen");
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens[0]["name"], "StartAdmob");
+    EXPECT_FALSE(AdMob::ClearF);
+}
+
+TEST(Ads, AFailedBannerSendsAnyScreenToErrorAndBackGoesThroughSetUp) {
+    AppConfig c;
+    c.line = 3;
+    c.ads = ads("banner=fail,latency=0.5");
+    AppHarness app(c);
+    app.run("until screen name=Error max 1");
+    EXPECT_EQ(story::MainState::I, 3);
+    EXPECT_EQ(story::MainState::StoryInt, 1);
+    const std::size_t from = app.mark();
+    app.run("tap Back\nframes 1");
+    auto screens = app.since(from, "screen");
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(screens[0]["name"], "StartAdmob");
+    EXPECT_EQ(app.lastPage()["line"], 3);
+}
+
+TEST(Reminder, TheFirstPageEverRegistersOneReminderADayAheadAndNeverAgain) {
+    std::map<std::string, std::int32_t> saved;
+    {
+        AppHarness app;
+        app.run("frames 13\ntap NextPage\ntap NextPage\nframes 1");
+        auto n = app.since(0, "notify");
+        ASSERT_EQ(n.size(), 1u);
+        EXPECT_EQ(n[0]["delay"], 86400);
+        EXPECT_EQ(n[0]["title"], "ルミテラ");
+        EXPECT_EQ(n[0]["message"], "今日時間ある？これからご飯どうかな？");
+        saved = app.store().values();
+    }
+    AppConfig again;
+    again.saved = saved;  // a restart
+    AppHarness app(again);
+    EXPECT_TRUE(app.since(0, "notify").empty());
+    EXPECT_EQ(app.store().getInt("PushF", 0), 1);
+}
+
+std::vector<std::string> reviewEvents(const AppHarness& app) {
+    std::vector<std::string> out;
+    for (auto& e : app.since(0, "review")) out.push_back(e["event"]);
+    return out;
+}
+
+TEST(Review, OnlyTheFirstDayTwoPageAsksOncePerInstallation) {
+    for (int day : {1, 3, 4}) {
+        AppConfig c;
+        c.day = day;
+        c.review = ReviewSettings{};
+        AppHarness app(c);
+        app.run("wait 0.5");
+        EXPECT_TRUE(reviewEvents(app).empty()) << "day " << day;
+    }
+    AppConfig c;
+    c.day = 2;
+    c.review = ReviewSettings{};
+    std::map<std::string, std::int32_t> saved;
+    {
+        AppHarness app(c);
+        app.run("wait 0.5");
+        EXPECT_EQ(reviewEvents(app), (std::vector<std::string>{"request", "done", "launch", "done"}));
+        app.run("tap NextPage\ntap NextPage\nwait 0.5");
+        EXPECT_EQ(reviewEvents(app).size(), 4u);  // the next day-2 page asks nothing
+        saved = app.store().values();
+    }
+    c.saved = saved;
+    AppHarness restarted(c);
+    restarted.run("wait 0.5");
+    EXPECT_TRUE(reviewEvents(restarted).empty());
+}
+
+TEST(Review, AFailedRequestOrAPageTurnBeforeItIsDoneLaunchesNothing) {
+    AppConfig c;
+    c.day = 2;
+    std::string error;
+    c.review = ReviewSettings::parse("fail-request", error);
+    {
+        AppHarness app(c);
+        app.run("wait 0.5");
+        EXPECT_EQ(reviewEvents(app), (std::vector<std::string>{"request", "done"}));
+    }
+    c.review = ReviewSettings::parse("ok,frames=30", error);
+    c.line = 1;
+    AppHarness app(c);
+    app.run("frames 13\ntap NextPage\ntap NextPage\nwait 1");
+    EXPECT_EQ(reviewEvents(app), (std::vector<std::string>{"request"}));
+    EXPECT_EQ(app.store().getInt("ReviewInt", 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in reports loads, failures and closes from its own thread while
+// the main thread runs frames and screen loads; run under the tsan preset.
+TEST(AdsThreads, EventsFromTheStandInsThreadWhileFramesAndLoadsRun) {
+    AppConfig c;
+    c.line = 25;  // run ends come round fast: result screens show interstitials
+    c.ads = ads("latency=0,close=0");
+    AppHarness app(c);
+    for (int round = 0; round < 60; ++round) {
+        story::MainState::I = round % 2 ? 25 : 33;
+        app.engine().loadScreen("StartAdmob");
+        app.run("frames 3");
+    }
+    app.run("wait 3");
+    int shown = 0, closed = 0;
+    for (auto& e : adEvents(app)) shown += e == "interstitial-shown", closed += e == "interstitial-closed";
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(shown, closed);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// `lumitera` with its window, as a script or a tester sees it: SDL's dummy
+// video and audio devices stand in for a desktop.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sdl/sdl_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct AppRun {
+    int status = -1;
+    std::vector<json> trace;
+    std::string err;
+    fs::path dir;
+};
+
+// Runs lumitera on the fixture layouts; `env` goes before the command.
+AppRun run(const std::string& args, const std::string& script = {},
+           const std::string& env =
+               "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+               "SDL_RENDER_DRIVER=software") {
+    AppRun r;
+    r.dir = sdltest::scratchDir("app");
+    std::string cmd = env + " " + LUMITERA_BINARY + " --layouts " + sdltest::fixture("").string() +
+                      " --store " + (r.dir / "p.dat").string() + " --trace " +
+                      (r.dir / "trace.jsonl").string() + " " + args;
+    if (!script.empty()) {
+        std::ofstream(r.dir / "script.txt") << script;
+        cmd += " --script " + (r.dir / "script.txt").string();
+    }
+    cmd += " 2>" + (r.dir / "err.txt").string() + " </dev/null";
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream t(r.dir / "trace.jsonl");
+    for (std::string line; std::getline(t, line);) r.trace.push_back(json::parse(line));
+    std::stringstream e;
+    e << std::ifstream(r.dir / "err.txt").rdbuf();
+    r.err = e.str();
+    return r;
+}
+
+std::vector<json> events(const AppRun& r, const std::string& ev) {
+    std::vector<json> out;
+    for (auto& l : r.trace)
+        if (l["ev"] == ev) out.push_back(l);
+    return out;
+}
+
+class WindowApp : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (auto& d : dirs) fs::remove_all(d);
+    }
+    AppRun keep(AppRun r) {
+        dirs.push_back(r.dir);
+        return r;
+    }
+    std::vector<fs::path> dirs;
+};
+
+TEST_F(WindowApp, SavesTheCanvasAfterItsFramesAndTracesTheFirstPictureShown) {
+    AppRun r = keep(run("--screen Buttons --window 300x300 --frames 5 --screenshot " +
+                        (sdltest::scratchDir("shot") / "shot.png").string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto shots = events(r, "screenshot");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]["frame"], 5);
+    auto shown = events(r, "shown");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["frame"], 1);
+    EXPECT_GT(shown[0]["ms"].get<double>(), 0);
+
+    // The whole canvas, whatever the window's size.
+    const fs::path file = shots[0]["file"].get<std::string>();
+    SDL_Surface* png = IMG_Load(file.string().c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    EXPECT_EQ(png->w, 1080);
+    EXPECT_EQ(png->h, 1920);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ABGR8888, 0);
+    const auto* px = static_cast<const Uint8*>(rgba->pixels) + 1500 * rgba->pitch + 540 * 4;
+    EXPECT_NEAR(px[0], 51, 2) << "the background";
+    EXPECT_NEAR(px[1], 77, 2);
+    EXPECT_NEAR(px[2], 128, 2);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+    fs::remove_all(file.parent_path());
+}
+
+TEST_F(WindowApp, AScriptPlaysThroughTheWindowsInputInRealTime) {
+    AppRun r = keep(run("--screen Buttons --window 800x600",
+                        "frames 2\n"
+                        "tap Sentaku1\n"
+                        "tap 540 980\n"
+                        "tap 1 1\n"
+                        "tap NoSuchThing\n"
+                        "wait 0.3\n"
+                        "echo waited\n"
+                        "until tap max 0.2\n"));
+    EXPECT_EQ(r.status, 1) << "the last line waits for a tap that never comes";
+    EXPECT_NE(r.err.find("script.txt:8: no 'tap' event"), std::string::npos) << r.err;
+    auto taps = events(r, "tap");
+    ASSERT_EQ(taps.size(), 4u);
+    EXPECT_EQ(taps[0]["name"], "Sentaku1");
+    EXPECT_EQ(taps[0]["target"], "Sentaku1");
+    EXPECT_EQ(taps[1]["target"], "Sentaku2");
+    EXPECT_EQ(taps[2]["target"], "Corner");
+    EXPECT_EQ(taps[3]["name"], "NoSuchThing");
+    EXPECT_TRUE(taps[3]["target"].is_null());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(taps[i]["frame"], 2) << "taps come between frames";
+    auto echo = events(r, "echo");
+    ASSERT_EQ(echo.size(), 1u);
+    EXPECT_GE(echo[0]["t"].get<double>() - taps[0]["t"].get<double>(), 0.3 - 1e-6)
+        << "wait counts real frame time";
+}
+
+TEST_F(WindowApp, AScriptSavesScreenshotsAndStopsAtABadLine) {
+    const fs::path shot = sdltest::scratchDir("shot") / "mid.png";
+    AppRun r = keep(run("--screen Letters",
+                        "frames 1\nscreenshot " + shot.string() + "\nfrobnicate\necho never\n"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("script.txt:3: unknown command 'frobnicate'"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_TRUE(events(r, "echo").empty());
+    fs::remove_all(shot.parent_path());
+}
+
+TEST_F(WindowApp, HeadlessScriptsSaveScreenshotsToo) {
+    const fs::path shot = sdltest::scratchDir("shot") / "headless.png";
+    AppRun r = keep(run("--headless --screen Overlay",
+                        "frames 1\nscreenshot " + shot.string() + "\n", "SDL_VIDEODRIVER=none"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    SDL_Surface* png = IMG_Load(shot.string().c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    EXPECT_EQ(png->w, 1080);
+    SDL_FreeSurface(png);
+    EXPECT_EQ(events(r, "screenshot").size(), 1u);
+    fs::remove_all(shot.parent_path());
+}
+
+TEST_F(WindowApp, WithoutADisplayItSaysHowToRunItAndExits2) {
+    AppRun r = keep(run("--screen Buttons --frames 1", {},
+                        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11,wayland"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("desktop session"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(WindowApp, WithoutASoundDeviceItPlaysSilentAndSaysSoOnce) {
+    AppRun r = keep(run("--screen Buttons --frames 2", {},
+                        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=none SDL_RENDER_DRIVER=software"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no sound device"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+}  // namespace

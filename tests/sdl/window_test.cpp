@@ -1,0 +1,207 @@
+// The window with SDL's dummy video driver: letterboxing, the input path,
+// the keys and the idle rule.
+#include "frontends/sdl/window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/label.h"
+#include "frontends/sdl/font_file.h"
+#include "sdl/sdl_test_support.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+namespace sdl = frontends::sdl;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sdltest::useDummyDevices();
+        auto font = sdl::findJapaneseFont();
+        ASSERT_TRUE(font) << "no Japanese font; install fonts-noto-cjk";
+        sdl::Window::Settings s;
+        s.font = *font;
+        s.assets = assets = sdltest::scratchDir("assets");
+        std::string error;
+        bool noDisplay = false;
+        window = sdl::Window::open(s, error, noDisplay);
+        ASSERT_TRUE(window) << error;
+        sdltest::show(f.engine, "Buttons");
+        window->attach(f.engine);
+    }
+    void TearDown() override {
+        window.reset();
+        SDL_Quit();
+        std::filesystem::remove_all(assets);
+    }
+
+    // The target of the last tap, "" for none, "-" when no tap was traced.
+    std::string lastTapTarget() const {
+        auto taps = f.trace.named("tap");
+        if (taps.empty()) return "-";
+        auto& t = taps.back().fields["target"];
+        return t.is_null() ? "" : t.get<std::string>();
+    }
+    std::size_t taps() const { return f.trace.named("tap").size(); }
+
+    void click(float pointX, float pointY) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = static_cast<Sint32>(pointX);
+        e.button.y = static_cast<Sint32>(pointY);
+        SDL_PushEvent(&e);
+        window->handleEvents();
+    }
+    void key(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+        window->handleEvents();
+    }
+    engine::Vec2 centreOf(const char* name) {
+        engine::Rect r = f.engine.find(name)->worldRect();
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+    void setActive(const char* name, bool on) {
+        f.engine.forEachObject([&](engine::Object& o) {
+            if (o.name() == name) o.setActive(on);
+        });
+    }
+    SDL_Color windowPixel(int x, int y) {
+        SDL_Renderer* r = SDL_GetRenderer(window->sdlWindow());
+        Uint32 v = 0;
+        SDL_Rect at{x, y, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(r, &at, SDL_PIXELFORMAT_ARGB8888, &v, 4), 0);
+        return SDL_Color{static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8),
+                         static_cast<Uint8>(v), 255};
+    }
+
+    testsupport::EngineFixture f;
+    std::filesystem::path assets;
+    std::unique_ptr<sdl::Window> window;
+};
+
+TEST_F(WindowTest, AClickInALetterboxedResizedWindowReachesTheButtonThere) {
+    window->resize(900, 600);
+    const sdl::Letterbox& box = window->letterbox();
+    EXPECT_FLOAT_EQ(box.scale, 600.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(box.x, 281.0f) << "bars on the left and right";
+    EXPECT_FLOAT_EQ(box.y, 0.0f);
+
+    for (const char* name : {"Corner", "Sentaku1", "Sentaku2"}) {
+        engine::Vec2 p = box.windowPointOf(centreOf(name));
+        click(p.x, p.y);
+        EXPECT_EQ(lastTapTarget(), name);
+    }
+    // Near the canvas's top-left corner, and on the background.
+    click(282, 1);
+    EXPECT_EQ(lastTapTarget(), "Corner");
+    click(450, 500);
+    EXPECT_EQ(lastTapTarget(), "");
+    // The bars are not the canvas: a click there taps nothing.
+    const std::size_t before = taps();
+    click(100, 300);
+    click(800, 300);
+    EXPECT_EQ(taps(), before);
+}
+
+TEST_F(WindowTest, TheCanvasIsDrawnLetterboxedIntoTheWindow) {
+    window->resize(900, 600);
+    ASSERT_TRUE(window->drawIfChanged());
+    auto bar = windowPixel(100, 300);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "bar";
+    auto bg = windowPixel(450, 580);
+    EXPECT_NEAR(bg.r, 51, 2);
+    EXPECT_NEAR(bg.g, 77, 2);
+    EXPECT_NEAR(bg.b, 128, 2);
+    auto corner = windowPixel(290, 10);  // the white Corner button
+    EXPECT_GT(corner.r + corner.g + corner.b, 700);
+}
+
+TEST_F(WindowTest, APostedTapEntersThroughTheClickPath) {
+    window->resize(700, 1000);
+    window->postTap(centreOf("Sentaku2"), "Sentaku2");
+    window->handleEvents();
+    auto t = f.trace.named("tap").back().fields;
+    EXPECT_EQ(t["name"], "Sentaku2");
+    EXPECT_EQ(t["target"], "Sentaku2");
+    // Through window points and back: within a window point of the aim.
+    const float step = 1 / window->letterbox().scale;
+    EXPECT_NEAR(t["x"].get<float>(), 540, step);
+    EXPECT_NEAR(t["y"].get<float>(), 980, step);
+}
+
+TEST_F(WindowTest, KeysPressTheControlsOnlyWhenAClickWouldReachThem) {
+    key(SDLK_1);
+    EXPECT_EQ(lastTapTarget(), "Sentaku1");
+    key(SDLK_KP_2);
+    EXPECT_EQ(lastTapTarget(), "Sentaku2");
+
+    setActive("Guard", true);
+    std::size_t before = taps();
+    key(SDLK_1);
+    EXPECT_EQ(taps(), before) << "the guard in front of the first answer blocks its key";
+    key(SDLK_2);
+    EXPECT_EQ(lastTapTarget(), "Sentaku2");
+
+    before = taps();
+    key(SDLK_SPACE);
+    EXPECT_EQ(taps(), before) << "the page-turn control is not shown";
+    setActive("NextPage", true);
+    key(SDLK_SPACE);
+    EXPECT_EQ(taps(), before) << "the second answer lies over its centre";
+    setActive("Sentaku2", false);
+    key(SDLK_SPACE);
+    EXPECT_EQ(lastTapTarget(), "NextPage");
+    key(SDLK_RETURN);
+    EXPECT_EQ(lastTapTarget(), "NextPage");
+    EXPECT_EQ(taps(), before + 2);
+}
+
+TEST_F(WindowTest, AnUnchangedPictureIsNeitherDrawnNorPresented) {
+    EXPECT_TRUE(window->drawIfChanged());
+    f.engine.frame(1.0f / 60);
+    EXPECT_FALSE(window->drawIfChanged());
+    f.engine.find("Sentaku1Text")->getComponent<engine::Label>()->setText("うん");
+    EXPECT_TRUE(window->drawIfChanged());
+    EXPECT_FALSE(window->drawIfChanged());
+    window->resize(600, 600);
+    window->handleEvents();
+    EXPECT_TRUE(window->drawIfChanged()) << "a resized window draws afresh";
+    EXPECT_EQ(window->presents(), 3u);
+}
+
+TEST_F(WindowTest, WorkPostedFromAnotherThreadWakesTheSleepingLoop) {
+    window->handleEvents();  // the window's own first events would wake it too
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t deadline = SDL_GetPerformanceCounter() + 30 * SDL_GetPerformanceFrequency();
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sdl::Window::wake();
+    });
+    window->waitUntil(deadline);
+    poster.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+        << "slept to its deadline instead of waking";
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
+    EXPECT_FALSE(window->closed());
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    window->handleEvents();
+    EXPECT_TRUE(window->closed());
+}
+
+}  // namespace
