@@ -21,6 +21,7 @@ bool AllNovel::build(Story story) {
         gStory.days_[d] = std::move(story.days_[d]);
     gStory.choices_ = std::move(story.choices_);
     gStory.branches_ = std::move(story.branches_);
+    gStory.cues_ = std::move(story.cues_);
     gBuilt = true;
     return true;
 }

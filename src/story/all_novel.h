@@ -2,7 +2,7 @@
 // The day scripts as class-level lists that outlive every screen:
 // AllNovel::Bun01 .. AllNovel::Bun04. They are built once, from the story the
 // app loaded and checked at start, and are read-only afterwards. The branch
-// tables and choice texts of that story are kept beside them.
+// tables, choice texts and cue sheets of that story are kept beside them.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +30,9 @@ class AllNovel {
     static const Story& story();
     static const BranchTable& branches() { return story().branches(); }
     static const ChoiceTexts& choices() { return story().choices(); }
+    // The day's cue sheet, or null outside 1..4; before the build, a sheet
+    // without cues.
+    static const CueSheet* cues(int day) { return story().cues(day); }
 };
 
 }  // namespace story

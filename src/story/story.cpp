@@ -14,6 +14,10 @@ const Story::Lines& Story::day(int d) const {
     return isDay(d) ? days_[static_cast<std::size_t>(d - 1)] : kNoLines;
 }
 
+const CueSheet* Story::cues(int d) const {
+    return isDay(d) ? &cues_[static_cast<std::size_t>(d - 1)] : nullptr;
+}
+
 const std::u16string& Story::line(int d, std::int32_t index) const {
     if (!isDay(d)) {
         engine::Log::debug("story: day " + std::to_string(d) + " has no script; line " +

@@ -1,6 +1,7 @@
 #pragma once
-// The loaded story: the four day scripts, the choice texts and the branch
-// tables. Immutable once built; the run state lives in the story state.
+// The loaded story: the four day scripts, the choice texts, the branch tables
+// and the cue sheets. Immutable once built; the run state lives in the story
+// state.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "story/branch_table.h"
 #include "story/choice_texts.h"
+#include "story/cue_sheet.h"
 #include "story/story_shape.h"
 
 namespace story {
@@ -18,8 +20,12 @@ class Story {
     using Lines = std::vector<std::u16string>;
 
     Story() = default;
-    Story(std::array<Lines, kDayCount> days, ChoiceTexts choices, BranchTable branches)
-        : days_(std::move(days)), choices_(std::move(choices)), branches_(std::move(branches)) {}
+    Story(std::array<Lines, kDayCount> days, ChoiceTexts choices, BranchTable branches,
+          std::array<CueSheet, kDayCount> cues)
+        : days_(std::move(days)),
+          choices_(std::move(choices)),
+          branches_(std::move(branches)),
+          cues_(std::move(cues)) {}
 
     // The entry at `index` of day `day`. No route reads outside a list; if a
     // caller does, it gets the empty line and a debug log entry.
@@ -30,6 +36,8 @@ class Story {
 
     const ChoiceTexts& choices() const { return choices_; }
     const BranchTable& branches() const { return branches_; }
+    // The day's cue sheet, or null outside 1..4.
+    const CueSheet* cues(int day) const;
 
   private:
     friend class AllNovel;
@@ -37,6 +45,7 @@ class Story {
     std::array<Lines, kDayCount> days_{};
     ChoiceTexts choices_;
     BranchTable branches_;
+    std::array<CueSheet, kDayCount> cues_{};
 };
 
 }  // namespace story

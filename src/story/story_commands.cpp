@@ -58,7 +58,8 @@ Options parseOptions(const std::vector<std::string>& args, const std::filesystem
 
 constexpr const char* kCheckUsage =
     "usage: lumitera check [--data DIR]\n"
-    "Checks the day scripts, the choice texts and the branch tables in DIR\n"
+    "Checks the day scripts, the choice texts, the branch tables and the cue\n"
+    "sheets in DIR, the cue sheets against the objects of DIR/layouts/Main.json,\n"
     "and reports every fault as FILE:LINE: message. Exit status 0 when all\n"
     "holds, 2 otherwise.\n";
 

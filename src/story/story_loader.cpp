@@ -2,6 +2,7 @@
 
 #include "story/branch_table_check.h"
 #include "story/choice_texts_file.h"
+#include "story/cue_sheet_check.h"
 #include "story/route_check.h"
 #include "story/script_check.h"
 
@@ -38,6 +39,20 @@ ParsedStory parseStory(const StorySources& sources) {
             parsed.tables[d].path = table.path;
             unreadable(table, parsed.tableFaults[d]);
         }
+        const SourceFile& cues = sources.cues[d];
+        if (cues.bytes) {
+            parsed.cues[d] = readCueSheet(day, cues.path, *cues.bytes, parsed.cueFaults[d]);
+        } else {
+            parsed.cues[d].path = cues.path;
+            unreadable(cues, parsed.cueFaults[d]);
+        }
+    }
+    if (sources.layout.bytes) {
+        parsed.layout =
+            readLayoutNames(sources.layout.path, *sources.layout.bytes, parsed.layoutFaults);
+    } else {
+        parsed.layout.path = sources.layout.path;
+        unreadable(sources.layout, parsed.layoutFaults);
     }
     if (sources.choices.bytes) {
         parsed.choices =
@@ -54,6 +69,8 @@ Diagnostics checkStory(const StorySources& sources, ParsedStory* parsedOut) {
     try {
         ParsedStory parsed = parseStory(sources);
         append(out, parsed.choiceFaults);
+        append(out, parsed.layoutFaults);
+        const LayoutNames* layout = parsed.layout.names ? &parsed.layout : nullptr;
         std::vector<const ScriptFile*> readScripts;
         for (int day = 1; day <= kDayCount; ++day) {
             const auto d = static_cast<std::size_t>(day - 1);
@@ -83,6 +100,12 @@ Diagnostics checkStory(const StorySources& sources, ParsedStory* parsedOut) {
             }
             append(out, scriptFaults);
             append(out, tableFaults);
+
+            Diagnostics cueFaults = parsed.cueFaults[d];
+            std::optional<std::int32_t> scriptLines;
+            if (parsed.scriptRead[d]) scriptLines = static_cast<std::int32_t>(script.size());
+            checkCueSheet(parsed.cues[d], scriptLines, layout, cueFaults);
+            append(out, cueFaults);
         }
         checkBadEndTitles(readScripts, out);
         if (parsedOut) *parsedOut = std::move(parsed);
@@ -102,12 +125,14 @@ LoadResult loadStory(const StorySources& sources) {
     try {
         std::array<Story::Lines, kDayCount> days;
         std::array<DayBranches, kDayCount> tables;
+        std::array<CueSheet, kDayCount> cues;
         for (std::size_t d = 0; d < static_cast<std::size_t>(kDayCount); ++d) {
             days[d] = std::move(parsed.scripts[d].lines);
             tables[d] = std::move(*parsed.tables[d].table);
+            cues[d] = CueSheet(parsed.cues[d].cues, static_cast<std::int32_t>(days[d].size()));
         }
         result.story.emplace(std::move(days), std::move(parsed.choices),
-                             BranchTable(std::move(tables)));
+                             BranchTable(std::move(tables)), std::move(cues));
     } catch (const std::exception& e) {
         result.story.reset();
         result.diagnostics.push_back(

@@ -10,7 +10,9 @@
 
 #include "story/branch_table_file.h"
 #include "story/choice_texts.h"
+#include "story/cue_sheet_file.h"
 #include "story/diagnostic.h"
+#include "story/layout_names.h"
 #include "story/script_file.h"
 #include "story/story.h"
 #include "story/story_sources.h"
@@ -27,6 +29,10 @@ struct ParsedStory {
     Diagnostics choiceFaults;
     std::array<BranchTableFile, kDayCount> tables;  // .table empty when unreadable
     std::array<Diagnostics, kDayCount> tableFaults;
+    std::array<CueSheetFile, kDayCount> cues;  // .read false when unreadable
+    std::array<Diagnostics, kDayCount> cueFaults;
+    LayoutNames layout;  // .names empty when unreadable
+    Diagnostics layoutFaults;
 };
 
 ParsedStory parseStory(const StorySources& sources);

@@ -10,4 +10,8 @@ std::string branchFileName(int day) {
     return "Bun0" + std::to_string(day) + ".branch.json";
 }
 
+std::string cueFileName(int day) {
+    return "Bun0" + std::to_string(day) + ".cues.json";
+}
+
 }  // namespace story

@@ -27,5 +27,11 @@ inline constexpr const char* kChoiceFileName = "Sentaku.tsv";
 std::string scriptFileName(int day);
 // "Bun01.branch.json" .. "Bun04.branch.json".
 std::string branchFileName(int day);
+// "Bun01.cues.json" .. "Bun04.cues.json".
+std::string cueFileName(int day);
+
+// The page screen's layout, under the data folder; the cue sheets may name
+// only its objects.
+inline constexpr const char* kMainLayoutFile = "layouts/Main.json";
 
 }  // namespace story

@@ -52,8 +52,10 @@ StorySources emptyStorySources(const std::filesystem::path& dataDir) {
         const auto i = static_cast<std::size_t>(day - 1);
         sources.scripts[i].path = (dataDir / scriptFileName(day)).string();
         sources.tables[i].path = (dataDir / branchFileName(day)).string();
+        sources.cues[i].path = (dataDir / cueFileName(day)).string();
     }
     sources.choices.path = (dataDir / kChoiceFileName).string();
+    sources.layout.path = (dataDir / kMainLayoutFile).string();
     return sources;
 }
 
@@ -70,7 +72,9 @@ StorySources readStorySources(const std::filesystem::path& dataDir) {
     };
     for (auto& f : sources.scripts) read(f);
     for (auto& f : sources.tables) read(f);
+    for (auto& f : sources.cues) read(f);
     read(sources.choices);
+    read(sources.layout);
     return sources;
 }
 

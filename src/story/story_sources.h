@@ -23,6 +23,8 @@ struct StorySources {
     std::array<SourceFile, kDayCount> scripts;
     SourceFile choices;
     std::array<SourceFile, kDayCount> tables;
+    std::array<SourceFile, kDayCount> cues;
+    SourceFile layout;  // the page layout, for the names the cue sheets use
 };
 
 // No supplied file comes near this; anything larger is refused unread.

@@ -51,6 +51,19 @@ TEST(CommandsTest, CheckFailsWithFileAndLine) {
         << run.output;
 }
 
+TEST(CommandsTest, CheckFailsOnACueSheetFault) {
+    testing::DataCopy data;
+    ASSERT_TRUE(
+        data.replace("Bun02.cues.json", "\"shake\":  [48, 123,", "\"shake\":  [48, 123, 312,"));
+    const BinaryRun run = lumitera("check --data " + quoted(data.path()));
+    EXPECT_EQ(run.status, 2);
+    const int line = testing::lineOfText(data.file("Bun02.cues.json"), "\"shake\"");
+    EXPECT_NE(run.output.find(data.file("Bun02.cues.json").string() + ":" + std::to_string(line) +
+                              ": line 312 is a shake line outside every blood range"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(CommandsTest, RoutesPrintsTheDays) {
     const BinaryRun run = lumitera("routes --data=" + quoted(testing::committedData()));
     EXPECT_EQ(run.status, 0) << run.output;

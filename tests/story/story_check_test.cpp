@@ -14,22 +14,10 @@ namespace {
 
 using testing::CommandRun;
 using testing::DataCopy;
+using testing::messagesAt;
 
 CommandRun check(const std::filesystem::path& dir) {
-    return testing::capture([&] {
-        return runCheckCommand({"--data", dir.string()}, "/nonexistent");
-    });
-}
-
-// Lines of `err` that start with FILE:LINE: for the file in `dir`.
-std::vector<std::string> messagesAt(const CommandRun& run, const std::filesystem::path& file,
-                                    int line) {
-    const std::string prefix = file.string() + ":" + std::to_string(line) + ": ";
-    std::vector<std::string> found;
-    for (const auto& l : run.errLines()) {
-        if (l.rfind(prefix, 0) == 0) found.push_back(l.substr(prefix.size()));
-    }
-    return found;
+    return testing::runCheck(dir);
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -308,7 +296,8 @@ TEST(StoryCheckTest, SurvivesAnyContent) {
     const Case cases[] = {{"empty", ""},           {"garbage", garbage},
                           {"huge line", hugeLine}, {"line feeds only", std::string(100000, '\n')},
                           {"deep JSON", deepJson}, {"NUL bytes", std::string(64, '\0')}};
-    const char* files[] = {"Bun01.txt", "Bun01.branch.json", "Sentaku.tsv"};
+    const char* files[] = {"Bun01.txt", "Bun01.branch.json", "Sentaku.tsv", "Bun01.cues.json",
+                           "layouts/Main.json"};
     for (const auto& c : cases) {
         for (const char* f : files) {
             SCOPED_TRACE(std::string(c.name) + " in " + f);
@@ -327,9 +316,10 @@ TEST(StoryCheckTest, EveryFileMissing) {
     testing::TempDir empty;
     const CommandRun run = check(empty.path());
     EXPECT_EQ(run.status, 2);
-    // Nine files, each named, then the summary.
-    EXPECT_EQ(run.errLines().size(), 10u) << run.err;
-    for (const char* f : {"Bun01.txt", "Bun04.txt", "Bun02.branch.json", "Sentaku.tsv"}) {
+    // Fourteen files, each named, then the summary.
+    EXPECT_EQ(run.errLines().size(), 15u) << run.err;
+    for (const char* f : {"Bun01.txt", "Bun04.txt", "Bun02.branch.json", "Sentaku.tsv",
+                          "Bun03.cues.json", "layouts/Main.json"}) {
         EXPECT_NE(run.err.find((empty.path() / f).string() + ":1: cannot read the file"),
                   std::string::npos)
             << f;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "story/story_commands.h"
 #include "story/story_loader.h"
 
 namespace story::testing {
@@ -88,7 +89,8 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-// A copy of the committed data in a temp folder.
+// A copy of the committed data in a temp folder: the files beside the
+// scripts and the screen layouts, whose names the cue sheets use.
 class DataCopy : public TempDir {
   public:
     DataCopy() {
@@ -97,6 +99,7 @@ class DataCopy : public TempDir {
                 std::filesystem::copy_file(entry.path(), path() / entry.path().filename());
             }
         }
+        std::filesystem::copy(committedData() / "layouts", path() / "layouts");
     }
 
     std::filesystem::path file(const std::string& name) const { return path() / name; }
@@ -151,6 +154,22 @@ inline CommandRun capture(const std::function<int()>& command) {
     run.out = out.str();
     run.err = err.str();
     return run;
+}
+
+// `lumitera check --data DIR`, in-process.
+inline CommandRun runCheck(const std::filesystem::path& dir) {
+    return capture([&] { return runCheckCommand({"--data", dir.string()}, "/nonexistent"); });
+}
+
+// The messages of `run` reported at FILE:LINE, without that prefix.
+inline std::vector<std::string> messagesAt(const CommandRun& run, const std::filesystem::path& file,
+                                           int line) {
+    const std::string prefix = file.string() + ":" + std::to_string(line) + ": ";
+    std::vector<std::string> found;
+    for (const auto& l : run.errLines()) {
+        if (l.rfind(prefix, 0) == 0) found.push_back(l.substr(prefix.size()));
+    }
+    return found;
 }
 
 }  // namespace story::testing
