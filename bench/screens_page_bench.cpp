@@ -37,7 +37,7 @@ void BM_PageTurn(benchmark::State& state) {
     Game g;
     for (auto _ : state) {
         state.PauseTiming();
-        story::MainState::I = 1;  // an ordinary line of day 1
+        story::MainState::I = static_cast<std::int32_t>(state.range(0));
         g.engine.loadScreen("Main");
         g.engine.frame(1.0f / 60);
         for (int i = 0; i < 13; ++i) {
@@ -51,7 +51,9 @@ void BM_PageTurn(benchmark::State& state) {
         g.engine.frame(1.0f / 60);
     }
 }
-BENCHMARK(BM_PageTurn);
+// From an ordinary line of day 1 to the next; and from 246 to 247, a page
+// with a background, a character, the blood picture, its shake and its sound.
+BENCHMARK(BM_PageTurn)->Arg(1)->Arg(246);
 
 // One frame of a page whose line is being revealed.
 void BM_PageFrame(benchmark::State& state) {

@@ -88,6 +88,7 @@ Engine::~Engine() {
     keptRoots_.clear();
     graveyard_.clear();
     spare_ = {};
+    screenFlat_.clear();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -130,6 +131,8 @@ void Engine::performLoad(const std::string& name) {
     }
     auto old = std::move(screenRoots_);
     screenRoots_.clear();
+    screenFlat_.clear();
+    screenLayout_ = nullptr;
     for (auto& r : old) markDestroyed(*r);
     graveyard_.insert(graveyard_.end(), old.begin(), old.end());
     std::erase_if(startQueue_, [](const PendingStart& p) { return !p.object.lock(); });
@@ -137,10 +140,12 @@ void Engine::performLoad(const std::string& name) {
     building_ = true;
     if (spare_.layout == layout && !spare_.roots.empty()) {
         screenRoots_ = std::move(spare_.roots);
+        screenFlat_ = std::move(spare_.flat);
         spare_ = {};
     } else {
-        screenRoots_ = layout->instantiate(*this);
+        screenRoots_ = layout->instantiate(*this, &screenFlat_);
     }
+    screenLayout_ = layout;
     screenName_ = name;
     for (std::size_t i = 0; i < screenRoots_.size(); ++i) {
         // Keep a reference: a hook may destroy the root while it wakes.
@@ -166,7 +171,7 @@ void Engine::idle() {
     const Layout* current = layouts_.find(screenName_);
     if (current && (spare_.layout != current || spare_.roots.empty())) {
         spare_.layout = current;
-        spare_.roots = current->instantiate(*this);
+        spare_.roots = current->instantiate(*this, &spare_.flat);
     }
 }
 
@@ -248,6 +253,16 @@ bool Engine::isKept(const Object& o) const {
     return r->kept_;
 }
 
+Object* Engine::screenObject(const std::string& name) const {
+    if (!screenLayout_) return nullptr;
+    int count = 0;
+    const int index = screenLayout_->findObject(name, count);
+    if (index < 0 || static_cast<std::size_t>(index) >= screenFlat_.size()) return nullptr;
+    Object* o = screenFlat_[static_cast<std::size_t>(index)];
+    // Destroyed, or moved to the kept objects: no longer the screen's.
+    return !o || isKept(*o) ? nullptr : o;
+}
+
 Object* Engine::find(std::string_view name) const {
     if (Object* o = findIn(keptRoots_, name)) return o;
     return findIn(screenRoots_, name);
@@ -307,6 +322,8 @@ void Engine::destroy(Object& o) {
     }
     if (!sp) sp = o.shared_from_this();
     markDestroyed(*sp);
+    for (Object*& p : screenFlat_)
+        if (p && p->destroyed()) p = nullptr;  // its memory goes at the frame's end
     graveyard_.push_back(std::move(sp));
 }
 

@@ -83,6 +83,10 @@ public:
 
     // ---- objects ----
     Object* find(std::string_view name) const;
+    // The first object of the current screen's layout with this name, active
+    // or not (kept objects aside); for switching on what a layout holds ready.
+    // A lookup in the layout's name index, not a search.
+    Object* screenObject(const std::string& name) const;
     void keepAcrossLoads(Object& o);
     bool isKept(const Object& o) const;
     // Switches the object off (onDisable), runs onDestroy, and removes it and
@@ -120,7 +124,10 @@ public:
 
     // ---- for Object, Component and LayoutLibrary ----
     // A layout was added or replaced: a spare built from an older one goes.
-    void layoutsChanged() { spare_ = {}; }
+    void layoutsChanged() {
+        spare_ = {};
+        screenLayout_ = nullptr;
+    }
     bool inScene(const Object& root) const;
     void queueStart(Component& c);
     void noteActiveChanged(Object& o, bool on);
@@ -172,8 +179,11 @@ private:
     struct Spare {
         const Layout* layout = nullptr;
         std::vector<std::shared_ptr<Object>> roots;
+        std::vector<Object*> flat;
     };
     Spare spare_;
+    const Layout* screenLayout_ = nullptr;
+    std::vector<Object*> screenFlat_;  // the current screen's objects in layout order
     std::vector<PendingStart> startQueue_;
     std::vector<Component*> updateList_;
     std::vector<Object*> scratch_;

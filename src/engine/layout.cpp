@@ -52,7 +52,8 @@ private:
 };
 }  // namespace
 
-std::vector<std::shared_ptr<Object>> Layout::instantiate(Engine& engine) const {
+std::vector<std::shared_ptr<Object>> Layout::instantiate(Engine& engine,
+                                                         std::vector<Object*>* flat) const {
     std::vector<Object*> built;
     built.reserve(flat_.size());
     std::vector<std::shared_ptr<Object>> roots;
@@ -62,6 +63,7 @@ std::vector<std::shared_ptr<Object>> Layout::instantiate(Engine& engine) const {
     Binder binder(Binder::Mode::Resolve, host);
     for (Object* o : built)
         for (auto& c : o->components()) c->bind(binder);
+    if (flat) *flat = std::move(built);
     return roots;
 }
 

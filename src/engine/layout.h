@@ -34,8 +34,10 @@ public:
     std::size_t objectCount() const { return flat_.size(); }
 
     // A fresh copy of the screen's objects (not yet in the scene), with every
-    // reference resolved.
-    std::vector<std::shared_ptr<Object>> instantiate(Engine& engine) const;
+    // reference resolved. `flat`, if given, receives every object of the copy
+    // in layout order (parents before children).
+    std::vector<std::shared_ptr<Object>> instantiate(Engine& engine,
+                                                     std::vector<Object*>* flat = nullptr) const;
 
     int findObject(const std::string& name, int& count) const override;
     const Object* prototype(int index) const override;

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/utf.h"
 #include "services/ad_mob.h"
+#include "staging/sound.h"
 #include "story/all_novel.h"
 #include "story/k_fade_k_state.h"
 #include "story/k_fade_s_state.h"
@@ -175,7 +176,13 @@ void Main::tracePage(std::int32_t startLine) {
                         {"slider",
                          {{"value", static_cast<std::int32_t>(Slider->value())},
                           {"max", static_cast<std::int32_t>(Slider->max())},
-                          {"label", SliderTxt->textUtf8()}}}});
+                          {"label", SliderTxt->textUtf8()}}},
+                        {"on", switchedOn_},
+                        {"fadeFlags",
+                         {{"KFadeS.FadeIn", story::KFadeSState::FadeIn},
+                          {"KFadeS.FadeStart", story::KFadeSState::FadeStart},
+                          {"KFadeK.FadeIn", story::KFadeKState::FadeIn},
+                          {"KFadeK.FadeStart", story::KFadeKState::FadeStart}}}});
 }
 
 // ===========================================================================
@@ -222,17 +229,93 @@ void Main::update() {
 }
 
 // ===========================================================================
-// Staging and services: filled in by the staging cue sheets and the ads,
-// review and reminder services.
+// Staging: each step looks the line at Main.I up in the day's cue sheet and
+// switches on what it names (staging objects start off; nothing here ever
+// switches one off).
 // ===========================================================================
 
-void Main::stageBackground(int) {}
-void Main::stageOverlay(int) {}
-void Main::stagePictures(int) {}
-void Main::stagePictureFadeFlags(int) {}
-void Main::stageBlood(int) {}
-void Main::stageSoundEffects(int) {}
-void Main::stageMusic(int) {}
+namespace {
+// The blood shake: 0.3 scene units each way (100 canvas pixels a unit), 0.5 s.
+constexpr float kShakeUnits = 0.3f, kPixelsPerUnit = 100.0f, kShakeSeconds = 0.5f;
+}  // namespace
+
+void Main::switchOn(std::string_view name) {
+    engine::Object* o = engine().screenObject(std::string(name));
+    if (!o) {
+        engine::Log::debug("staging: no object \"" + std::string(name) + "\" on this screen");
+        return;
+    }
+    switchedOn_.emplace_back(name);
+    o->setActive(true);
+}
+
+void Main::stageBackground(int day) {
+    if (auto* cues = AllNovel::cues(day))
+        if (auto name = cues->background(I)) switchOn(*name);
+}
+
+void Main::stageOverlay(int day) {
+    if (auto* cues = AllNovel::cues(day))
+        if (auto name = cues->overlay(I)) switchOn(*name);
+}
+
+void Main::stagePictures(int day) {
+    if (auto* cues = AllNovel::cues(day)) {
+        if (auto s = cues->sPicture(I)) switchOn(*s);
+        if (auto k = cues->kPicture(I)) switchOn(*k);
+    }
+}
+
+void Main::stagePictureFadeFlags(int day) {
+    auto* cues = AllNovel::cues(day);
+    if (!cues) return;
+    const story::PictureFadeFlags f = cues->fadeFlags(I);
+    if (f.sFadeIn) story::KFadeSState::FadeIn = true;
+    if (f.sFadeStart) story::KFadeSState::FadeStart = true;
+    if (f.kFadeIn) story::KFadeKState::FadeIn = true;
+    if (f.kFadeStart) story::KFadeKState::FadeStart = true;
+}
+
+void Main::stageBlood(int day) {
+    auto* cues = AllNovel::cues(day);
+    if (!cues) return;
+    const story::BloodCue b = cues->blood(I);
+    if (!b.shown) return;
+    switchOn("ChiShibuki");
+    if (b.shake) {
+        if (engine::Object* blood = engine().screenObject("ChiShibuki")) {
+            engine().tweens().shake(*blood, kShakeUnits * kPixelsPerUnit, kShakeUnits * kPixelsPerUnit,
+                                    kShakeSeconds);
+            if (engine().trace().enabled())
+                engine().trace().emit("shake", {{"name", "ChiShibuki"},
+                                                {"x", kShakeUnits},
+                                                {"y", kShakeUnits},
+                                                {"duration", kShakeSeconds}});
+        }
+    }
+    if (b.sound) switchOn("ChiOto");
+}
+
+void Main::stageSoundEffects(int day) {
+    if (auto* cues = AllNovel::cues(day))
+        if (auto name = cues->soundEffect(I)) switchOn(*name);
+}
+
+void Main::stageMusic(int day) {
+    auto* cues = AllNovel::cues(day);
+    if (!cues) return;
+    auto m = cues->music(I);
+    if (!m) return;
+    switch (m->action) {
+        case story::MusicAction::Start: switchOn(m->object); break;  // its Sound wakes at once
+        case story::MusicAction::Fade: staging::Sound::BGMFade(); break;
+        case story::MusicAction::End: staging::Sound::DeleteInstance(); break;
+    }
+}
+
+// ===========================================================================
+// Services: the return reminder and the review routine
+// ===========================================================================
 
 void Main::registerReturnReminder() {
     auto& scheduler = engine().phone().notifications();

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/binder.h"
 #include "engine/component.h"
@@ -61,7 +64,8 @@ private:
     void commonTail();
     void tracePage(std::int32_t startLine);
 
-    // ---- staging steps of the build ----
+    // ---- staging steps of the build (each reads the line at Main.I as it runs) ----
+    void switchOn(std::string_view name);
     void stageBackground(int day);
     void stageOverlay(int day);
     void stagePictures(int day);
@@ -74,6 +78,8 @@ private:
     void registerReturnReminder();
     void GetRewiew();     // starts the review routine
     void resumeReview();  // once per frame: goes on when what it waits on is done
+
+    std::vector<std::string> switchedOn_;  // the cued objects, for the trace
 
     int reviewStep_ = 0;  // 0 not begun, 1 waiting for the request, 2 for the launch, 3 done
     std::shared_ptr<engine::ReviewOperation> reviewRequest_;

@@ -133,6 +133,8 @@ public:
     services::AdsStandIn* ads() { return ads_.get(); }
 
 private:
+    // First, so that it outlives the engine, whose destruction still traces.
+    std::vector<Json> events_;
     frontends::headless::JsonlTrace trace_;
     frontends::headless::HeadlessPlatform platform_;
     engine::MemoryProgressStore store_;
@@ -141,7 +143,6 @@ private:
     std::unique_ptr<services::AdsStandIn> ads_;
     std::unique_ptr<services::ReviewStandIn> review_;
     std::unique_ptr<services::NotificationStandIn> notify_;
-    std::vector<Json> events_;
 };
 
 }  // namespace testsupport

@@ -96,6 +96,44 @@ int playDay(AppHarness& app, const Day& d) {
     return endings;
 }
 
+// What a few pages switch on, as a reader reaches them (the first build of
+// each line seen): whole lists, or objects the list must hold.
+struct StagedPage {
+    int day, line;
+    std::vector<std::string> on;
+    bool whole;
+};
+const StagedPage kStaged[] = {
+    {1, 0, {"Haikei01", "FadeStart", "BGM14"}, true},
+    {1, 34, {"Haikei02", "S03", "BGM15"}, true},
+    {1, 247, {"Haikei03", "S13", "ChiShibuki", "ChiOto"}, true},
+    {1, 401, {"Haikei03", "S10", "ChiShibuki", "SE02"}, true},
+    {2, 48, {"K14", "ChiShibuki", "ChiOto"}, true},
+    {2, 312, {"Haikei01", "SE02"}, true},
+    {3, 78, {"FadeStart", "BGM14"}, false},
+    {4, 505, {"S07", "K07"}, false},
+};
+
+void checkStaging(const AppHarness& app) {
+    for (const StagedPage& s : kStaged) {
+        const Json* first = nullptr;
+        for (auto& e : app.events())
+            if (e["ev"] == "page" && e["day"] == s.day && e["line"] == s.line) {
+                first = &e;
+                break;
+            }
+        ASSERT_NE(first, nullptr) << "day " << s.day << " line " << s.line << " never built";
+        const auto on = (*first)["on"].get<std::vector<std::string>>();
+        if (s.whole) {
+            EXPECT_EQ(on, s.on) << "day " << s.day << " line " << s.line;
+        } else {
+            for (auto& name : s.on)
+                EXPECT_NE(std::find(on.begin(), on.end(), name), on.end())
+                    << name << " on day " << s.day << " line " << s.line;
+        }
+    }
+}
+
 TEST(Playthrough, EveryDayReachesAllElevenEndingsAndUnlocksTheNext) {
     AppHarness app;
     // A fresh install starts on day 1, line 0.
@@ -111,6 +149,7 @@ TEST(Playthrough, EveryDayReachesAllElevenEndingsAndUnlocksTheNext) {
         EXPECT_EQ(app.lastPage()["day"], d.day + 1);
         EXPECT_EQ(app.lastPage()["line"], 0);
     }
+    checkStaging(app);
 }
 
 }  // namespace
