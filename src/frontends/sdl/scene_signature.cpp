@@ -6,6 +6,16 @@
 
 namespace frontends::sdl {
 namespace {
+std::uint64_t channel(float v) {
+    const float c = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+    return static_cast<std::uint64_t>(c * 255.0f + 0.5f);
+}
+// The colour as the renderer modulates with it: each channel clamped to 0..1,
+// in 8 bits.
+std::uint64_t drawnColour(const engine::Color& c) {
+    return channel(c.r) << 24 | channel(c.g) << 16 | channel(c.b) << 8 | channel(c.a);
+}
+
 enum : std::uint8_t {
     kActive = 1,
     kImageLive = 2,
@@ -32,7 +42,9 @@ bool SceneSignature::update(engine::Engine& engine, std::uint64_t layersRevision
             e.flags |= kActive;
             e.rect = o.worldRect();
             if (auto* i = o.getComponent<engine::Image>()) {
-                e.image = i->revision();
+                // What is drawn, not what was written: a fade's alpha that goes
+                // on falling below 0 draws the same from then on.
+                e.image = drawnColour(i->color());
                 if (i->live()) e.flags |= kImageLive;
             }
             if (auto* l = o.getComponent<engine::Label>()) {

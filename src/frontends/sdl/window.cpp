@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <ctime>
 #include <iostream>
 
@@ -60,9 +61,14 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    // SDL_RENDER_DRIVER=software asks for SDL's own software renderer (for
+    // measurements and machines without a GPU); otherwise the accelerated one.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software = driver && std::string_view(driver) == "software";
     w->renderer_ = SDL_CreateRenderer(
         w->window_, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        software ? SDL_RENDERER_SOFTWARE
+                 : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer_) {
         error = std::string("cannot draw into the window: ") + SDL_GetError();
