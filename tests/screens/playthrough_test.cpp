@@ -134,8 +134,19 @@ void checkStaging(const AppHarness& app) {
     }
 }
 
-TEST(Playthrough, EveryDayReachesAllElevenEndingsAndUnlocksTheNext) {
-    AppHarness app;
+// With no ads SDK at all, with the ads stand-in's defaults (interstitials wait
+// for the reader, who never closes them here), and with interstitials that
+// close by themselves after 2 s and take the app back to the same page.
+class Playthrough : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Playthrough, EveryDayReachesAllElevenEndingsAndUnlocksTheNext) {
+    testsupport::AppConfig config;
+    if (std::string(GetParam()) != "none") {
+        std::string error;
+        config.ads = services::AdsSettings::parse(GetParam(), error);
+        ASSERT_TRUE(config.ads) << error;
+    }
+    AppHarness app(config);
     // A fresh install starts on day 1, line 0.
     ASSERT_EQ(app.lastPage()["day"], 1);
     ASSERT_EQ(app.lastPage()["line"], 0);
@@ -150,6 +161,20 @@ TEST(Playthrough, EveryDayReachesAllElevenEndingsAndUnlocksTheNext) {
         EXPECT_EQ(app.lastPage()["line"], 0);
     }
     checkStaging(app);
+    if (std::string(GetParam()) == "close=2") {
+        // Checkpoint interstitials were shown, closed, and led back to their page.
+        int closed = 0;
+        for (auto& e : app.since(0, "ad")) closed += e["event"] == "interstitial-closed";
+        EXPECT_GT(closed, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ads, Playthrough, ::testing::Values("none", "", "close=2"),
+                         [](const auto& param) {
+                             const std::string p = param.param;
+                             return p == "none" ? std::string("NoAdsSdk")
+                                    : p.empty() ? std::string("AdsDefaults")
+                                                : std::string("AdsCloseAfter2s");
+                         });
 
 }  // namespace
