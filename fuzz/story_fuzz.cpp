@@ -1,7 +1,8 @@
 // Fuzzes the story loader, the checker and the route walker. The first byte
-// of an input picks which of the nine supplied files it replaces; the rest of
-// the input is that file's content, and the other eight are the committed
-// data. Whatever the content, loading must end in a story or in diagnostics,
+// of an input picks which of the fourteen files it replaces (four scripts,
+// the choice texts, four branch tables, four cue sheets, the page layout);
+// the rest of the input is that file's content, and the others are the
+// committed data. Whatever the content, loading must end in a story or in diagnostics,
 // and the walk must end.
 
 #include <cstddef>
@@ -13,12 +14,15 @@
 
 namespace {
 
-constexpr std::size_t kFileCount = 2 * story::kDayCount + 1;
+constexpr std::size_t kDays = story::kDayCount;
+constexpr std::size_t kFileCount = 3 * kDays + 2;
 
 story::SourceFile& fileFor(story::StorySources& sources, std::size_t which) {
-    if (which < story::kDayCount) return sources.scripts[which];
-    if (which == story::kDayCount) return sources.choices;
-    return sources.tables[which - story::kDayCount - 1];
+    if (which < kDays) return sources.scripts[which];
+    if (which == kDays) return sources.choices;
+    if (which < 2 * kDays + 1) return sources.tables[which - kDays - 1];
+    if (which < 3 * kDays + 1) return sources.cues[which - 2 * kDays - 1];
+    return sources.layout;
 }
 
 // Uses what a loaded story offers, as the screens will.
@@ -35,6 +39,16 @@ void readStory(const story::Story& s) {
             (void)b.shownValue(day, i);
             (void)b.retryRewind(day, i);
             (void)s.choices().find(line);
+            if (const story::CueSheet* c = s.cues(day)) {
+                (void)c->background(i);
+                (void)c->overlay(i);
+                (void)c->sPicture(i);
+                (void)c->kPicture(i);
+                (void)c->fadeFlags(i);
+                (void)c->blood(i);
+                (void)c->soundEffect(i);
+                (void)c->music(i);
+            }
         }
     }
 }
