@@ -311,6 +311,10 @@ int runWindow(const Options& o, const char* argv0) {
     if (traceOut || !o.script.empty()) jsonl = std::make_unique<hl::JsonlTrace>(traceOut);
     engine::Trace& trace = jsonl ? static_cast<engine::Trace&>(*jsonl) : noTrace;
 
+    int stderrSink = 0;
+    if (o.verbose)
+        stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
+
     SdlShutdown sdlShutdown;
     sdl::Window::Settings settings;
     settings.width = o.windowWidth;
@@ -345,9 +349,6 @@ int runWindow(const Options& o, const char* argv0) {
         return 2;
     }
     AdsLayer adsLayer(phone->ads(), o.display);
-    int stderrSink = 0;
-    if (o.verbose)
-        stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
 
     int status = -1;
     {

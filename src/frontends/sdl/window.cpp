@@ -75,9 +75,11 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
+    if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
+        engine::Log::debug(std::string("window: drawing with the ") + info.name + " renderer");
         w->vsync_ =
             (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+    }
     w->canvas_ = std::make_unique<CanvasRenderer>(w->renderer_, s.font, s.assets);
     // Only presses matter; motion would wake the loop for nothing.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
