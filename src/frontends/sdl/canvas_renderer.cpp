@@ -80,9 +80,19 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
                         static_cast<int>(area.w), static_cast<int>(area.h)};
     SDL_RenderSetClipRect(renderer_, &clip);
 
+    // Nothing under the last opaque picture that covers the whole canvas can
+    // show: drawing starts there (the rest is wasted fill, dear on the CPU).
+    drawList_.clear();
     engine.forEachObject([this](engine::Object& o) {
-        if (o.activeInHierarchy()) drawObject(o);
+        if (o.activeInHierarchy()) drawList_.push_back(&o);
     });
+    std::size_t first = 0;
+    for (std::size_t i = drawList_.size(); i-- > 0;)
+        if (coversCanvas(*drawList_[i])) {
+            first = i;
+            break;
+        }
+    for (std::size_t i = first; i < drawList_.size(); ++i) drawObject(*drawList_[i]);
     for (CanvasLayer* layer : layers) layer->draw(*this);
 
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -99,6 +109,17 @@ void CanvasRenderer::drawObject(engine::Object& o) {
         drawSlider(*slider, rect);
     if (auto* label = o.getComponent<engine::Label>(); label && label->live())
         drawLabel(o, *label, rect);
+}
+
+bool CanvasRenderer::coversCanvas(const engine::Object& o) {
+    const auto* image = o.getComponent<engine::Image>();
+    if (!image || !image->live() || byteOf(image->color().a) != 255) return false;
+    const engine::Rect r = o.worldRect();
+    if (r.x > 0 || r.y > 0 || r.x + r.w < kCanvasWidth || r.y + r.h < kCanvasHeight) return false;
+    const std::string& picture = image->picture();
+    if (picture.empty()) return true;
+    // A missing picture is drawn as an opaque rectangle of its colour.
+    return !pictures_.get(picture) || pictures_.opaque(picture);
 }
 
 void CanvasRenderer::fillRect(const engine::Rect& rect, const engine::Color& color) {

@@ -61,6 +61,7 @@ private:
     };
 
     void drawObject(engine::Object& o);
+    bool coversCanvas(const engine::Object& o);
     void drawLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect);
     void drawSlider(const engine::Slider& slider, const engine::Rect& rect);
     GlyphAtlas& atlas(int pixelSize);
@@ -68,6 +69,7 @@ private:
     SDL_Renderer* renderer_;
     FontFile font_;
     PictureCache pictures_;
+    std::vector<engine::Object*> drawList_;
     Letterbox box_;
     std::map<int, std::unique_ptr<GlyphAtlas>> atlases_;
     std::map<int, bool> atlasUsed_;

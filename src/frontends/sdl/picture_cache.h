@@ -20,6 +20,8 @@ public:
 
     // Null when the picture is missing or unreadable.
     SDL_Texture* get(const std::string& name);
+    // Whether the picture is there and every pixel of it fully opaque.
+    bool opaque(const std::string& name);
 
     // The file a picture name stands for.
     static std::filesystem::path fileOf(const std::filesystem::path& assets,
@@ -28,7 +30,11 @@ public:
 private:
     SDL_Renderer* renderer_;
     std::filesystem::path assets_;
-    std::unordered_map<std::string, SDL_Texture*> textures_;
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
+    };
+    std::unordered_map<std::string, Entry> textures_;
 };
 
 }  // namespace frontends::sdl
