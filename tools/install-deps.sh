@@ -10,6 +10,7 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
     fonts-noto-cjk
     xvfb xauth
+    libpng-dev libvorbis-dev libogg-dev
 )
 
 missing=()

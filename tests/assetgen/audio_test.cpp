@@ -1,0 +1,125 @@
+// The music and sounds as the mixer will play them: Ogg Vorbis that decodes to the
+// expected rate, length and level, loops that join without a seam, and a distinct sound
+// for each slot.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "assetgen/audio_buffer.h"
+#include "assetgen/music_composer.h"
+#include "assetgen/sound_designer.h"
+#include "assetgen_test_support.h"
+
+namespace assetgen {
+namespace {
+
+float rms(const std::vector<float>& v, std::size_t from, std::size_t count) {
+    double s = 0.0;
+    for (std::size_t i = from; i < from + count && i < v.size(); ++i)
+        s += static_cast<double>(v[i]) * v[i];
+    return static_cast<float>(std::sqrt(s / static_cast<double>(count)));
+}
+
+TEST(MusicForm, EveryTempoGivesALoopOfTwelveToThirtySeconds) {
+    for (const bool box : {false, true}) {
+        for (int bpm = 40; bpm <= 180; ++bpm) {
+            MusicSpec spec;
+            spec.bpm = static_cast<float>(bpm);
+            if (box) spec.instruments = {"music_box"};
+            const auto form = MusicComposer::formOf(spec);
+            SCOPED_TRACE(std::to_string(bpm) + (box ? " in three" : " in four"));
+            EXPECT_EQ(form.beatsPerBar, box ? 3 : 4);
+            EXPECT_EQ(form.bars % 4, 0);
+            EXPECT_GE(form.seconds, 12.0);
+            EXPECT_LE(form.seconds, 30.0);
+            EXPECT_DOUBLE_EQ(form.seconds, form.bars * form.beatsPerBar * 60.0 / bpm);
+        }
+    }
+}
+
+TEST(AudioBuffer, FoldingWrapsTheRingingTailOntoTheStart) {
+    AudioBuffer b(100, 2, 14);
+    for (std::size_t i = 0; i < 14; ++i) {
+        b.channel(0)[i] = static_cast<float>(i);
+        b.channel(1)[i] = 1.0f;
+    }
+    b.foldInto(10);
+    ASSERT_EQ(b.frames(), 10u);
+    EXPECT_FLOAT_EQ(b.channel(0)[0], 0.0f + 10.0f);
+    EXPECT_FLOAT_EQ(b.channel(0)[3], 3.0f + 13.0f);
+    EXPECT_FLOAT_EQ(b.channel(0)[4], 4.0f);
+    EXPECT_FLOAT_EQ(b.channel(1)[2], 2.0f);
+    EXPECT_FLOAT_EQ(b.channel(1)[9], 1.0f);
+}
+
+class ClipsTest : public ::testing::Test {
+  protected:
+    DecodedClip make(const std::string& name) {
+        std::string error;
+        EXPECT_TRUE(makeOnly(jobs_, {name}, dir_.path(), error)) << error;
+        const auto clip = decodeOgg(dir_.path() / (name + ".ogg"));
+        EXPECT_TRUE(clip) << name << " does not decode";
+        return clip.value_or(DecodedClip{});
+    }
+
+    const MusicSpec& music(const std::string& slot) const {
+        for (const MusicSpec& m : sheet_.music())
+            if (m.slot == slot) return m;
+        throw std::runtime_error("no " + slot);
+    }
+
+    CastSheet sheet_ = committedSheet();
+    std::vector<AssetJob> jobs_ = AssetPlan::jobsFor(sheet_);
+    ScratchDir dir_;
+};
+
+TEST_F(ClipsTest, MusicDecodesToAQuietLoopOfItsLength) {
+    for (const char* slot : {"BGM01", "BGM10"}) {
+        SCOPED_TRACE(slot);
+        const DecodedClip clip = make(slot);
+        EXPECT_EQ(clip.channels, 2);
+        EXPECT_EQ(clip.rate, MusicComposer::kRate);
+        const double seconds = MusicComposer::formOf(music(slot)).seconds;
+        EXPECT_NEAR(static_cast<double>(clip.frames), seconds * MusicComposer::kRate, 1.0);
+        // About -6 dBFS at the peak: quiet under the text, never clipping.
+        EXPECT_GT(clip.peak, 0.35f);
+        EXPECT_LT(clip.peak, 0.6f);
+    }
+}
+
+TEST_F(ClipsTest, MusicPlaysThroughWithoutDropoutsAndJoinsAtTheLoop) {
+    const DecodedClip clip = make("BGM14");
+    ASSERT_GT(clip.frames, 0);
+    const auto window = static_cast<std::size_t>(clip.rate / 4);
+    const float whole = rms(clip.first, 0, clip.first.size());
+    for (std::size_t at = 0; at + window <= clip.first.size(); at += window)
+        EXPECT_GT(rms(clip.first, at, window), whole * 0.15f)
+            << "near-silence at " << static_cast<double>(at) / static_cast<double>(clip.rate)
+            << " s";
+    // What rings at the end of the loop rings on into its start.
+    const float head = rms(clip.first, 0, window);
+    const float tail = rms(clip.first, clip.first.size() - window, window);
+    EXPECT_GT(head / tail, 0.5f);
+    EXPECT_LT(head / tail, 2.0f);
+}
+
+TEST_F(ClipsTest, SoundEffectsLastTheirCuesAndDiffer) {
+    std::vector<std::vector<float>> seen;
+    for (const SoundSpec& s : sheet_.sounds()) {
+        SCOPED_TRACE(s.slot);
+        const DecodedClip clip = make(s.slot);
+        EXPECT_EQ(clip.channels, 1);
+        EXPECT_EQ(clip.rate, SoundDesigner::kRate);
+        EXPECT_NEAR(static_cast<double>(clip.frames), s.duration * SoundDesigner::kRate, 1.0);
+        EXPECT_GT(clip.peak, 0.3f);
+        EXPECT_LT(clip.peak, 0.8f);
+        for (const auto& other : seen)
+            EXPECT_NE(other, clip.first) << "the same sound as an earlier slot";
+        seen.push_back(clip.first);
+    }
+}
+
+}  // namespace
+}  // namespace assetgen

@@ -1,0 +1,55 @@
+#include "assetgen/command_line.h"
+
+#include <charconv>
+
+namespace assetgen {
+
+const char* CommandLine::usage() {
+    return "usage: lumitera-assetgen --cast CAST.json --out DIR [--jobs N]\n"
+           "Paints the pictures and synthesises the music and sounds named in the cast sheet,\n"
+           "plus the interface pieces, into DIR. The same sheet always gives the same bytes.\n";
+}
+
+std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
+                                              std::string& error) {
+    CommandLine cl;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--cast") {
+            const std::string* v = value("a file");
+            if (!v) return std::nullopt;
+            cl.cast = *v;
+        } else if (a == "--out") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            cl.out = *v;
+        } else if (a == "--jobs") {
+            const std::string* v = value("a number");
+            if (!v) return std::nullopt;
+            int n = 0;
+            const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || end != v->data() + v->size() || n < 1 || n > 256) {
+                error = "--jobs wants a whole number from 1 to 256, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            cl.jobs = n;
+        } else {
+            error = "unknown argument \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    if (cl.cast.empty() || cl.out.empty()) {
+        error = "both --cast and --out are needed";
+        return std::nullopt;
+    }
+    return cl;
+}
+
+}  // namespace assetgen

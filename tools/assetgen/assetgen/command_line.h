@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+struct CommandLine {
+    std::filesystem::path cast;
+    std::filesystem::path out;
+    int jobs = 0;  // 0: one per hardware thread
+
+    // Nothing, and a message, on a malformed command line.
+    static std::optional<CommandLine> parse(const std::vector<std::string>& args,
+                                            std::string& error);
+    static const char* usage();
+};
+
+}  // namespace assetgen

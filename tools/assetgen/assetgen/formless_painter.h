@@ -1,0 +1,15 @@
+#pragma once
+
+#include "assetgen/canvas.h"
+#include "assetgen/slot_specs.h"
+
+namespace assetgen {
+
+// The Nameless has no body of its own: a tall shroud of black with lamp light where a face
+// should be, a bent shadow carrying a lantern for a head, or, close up, only the hollow.
+class FormlessPainter {
+  public:
+    static void paint(const FigureSpec& spec, Canvas& canvas);
+};
+
+}  // namespace assetgen

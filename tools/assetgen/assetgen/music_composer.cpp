@@ -1,0 +1,484 @@
+#include "assetgen/music_composer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "assetgen/biquad.h"
+#include "assetgen/instruments.h"
+#include "assetgen/music_theory.h"
+#include "assetgen/reverb.h"
+#include "assetgen/rng.h"
+
+namespace assetgen {
+
+namespace {
+
+using Texture = Instruments::Texture;
+
+struct Chord {
+    int degree;  // scale degree of the root
+};
+
+struct MelodyNote {
+    double beat;
+    double beats;
+    int degree;  // scale degree, may run past one octave
+};
+
+class Song {
+  public:
+    Song(const MusicSpec& spec)
+        : spec_(spec),
+          form_(MusicComposer::formOf(spec)),
+          rng_(Rng::forName(spec.slot)),
+          steps_(
+              MusicTheory::scaleSteps(spec.scale).value_or(std::vector<int>{0, 2, 3, 5, 7, 8, 10})),
+          root_(48 + MusicTheory::pitchClass(spec.key).value_or(0)) {
+        spb_ = 60.0 / spec.bpm;
+        loopFrames_ = static_cast<std::size_t>(std::llround(form_.seconds * MusicComposer::kRate));
+        tail_ = static_cast<std::size_t>(7.0 * MusicComposer::kRate);
+        lead_ = pickLead();
+        chords_ = progression();
+    }
+
+    AudioBuffer render() {
+        const std::size_t frames = loopFrames_ + tail_;
+        AudioBuffer direct(MusicComposer::kRate, 2, frames);
+        AudioBuffer send(MusicComposer::kRate, 2, frames);
+        AudioBuffer echo(MusicComposer::kRate, 2, frames);
+        auto part = [&](float level, float reverbSend, float echoSend, auto&& play) {
+            AudioBuffer b(MusicComposer::kRate, 2, frames);
+            play(b);
+            direct.mix(b, level);
+            send.mix(b, level * reverbSend);
+            if (echoSend > 0.0f) echo.mix(b, level * echoSend);
+        };
+        const bool far = spec_.has("taiko") && spec_.has("noise");
+        if (!lead_.empty()) part(1.0f, 0.45f, 0.35f, [&](AudioBuffer& b) { melody(b); });
+        if (spec_.has("pad")) part(0.9f, 0.6f, 0.0f, [&](AudioBuffer& b) { harmony(b, "pad"); });
+        if (spec_.has("strings") && lead_ != "strings")
+            part(0.9f, 0.55f, 0.0f, [&](AudioBuffer& b) { harmony(b, "strings"); });
+        if (spec_.has("choir"))
+            part(0.85f, 0.7f, 0.0f, [&](AudioBuffer& b) { harmony(b, "choir"); });
+        if (spec_.has("drone")) part(1.0f, 0.4f, 0.0f, [&](AudioBuffer& b) { drone(b); });
+        if (spec_.has("pluck") && lead_ != "pluck")
+            part(0.8f, 0.35f, 0.2f, [&](AudioBuffer& b) { arpeggio(b, "pluck"); });
+        if (spec_.has("piano") && lead_ != "piano")
+            part(0.8f, 0.45f, 0.0f, [&](AudioBuffer& b) { arpeggio(b, "piano"); });
+        if (spec_.has("bell")) part(0.7f, 0.8f, 0.3f, [&](AudioBuffer& b) { bells(b); });
+        if (spec_.has("taiko"))
+            part(far ? 0.8f : 1.0f, 0.3f, 0.0f, [&](AudioBuffer& b) { taiko(b); });
+        if (spec_.has("pulse")) part(1.0f, 0.15f, 0.0f, [&](AudioBuffer& b) { pulse(b); });
+        if (spec_.has("noise")) part(1.0f, 0.3f, 0.0f, [&](AudioBuffer& b) { noise(b); });
+
+        direct.foldInto(loopFrames_);
+        send.foldInto(loopFrames_);
+        echo.foldInto(loopFrames_);
+        AudioBuffer mixBus = direct;
+        const float roomSize = far ? 0.92f : 0.82f;
+        mixBus.mix(steadyState(send,
+                               [&](const AudioBuffer& in) {
+                                   return Reverb(MusicComposer::kRate, roomSize, 0.45f).process(in);
+                               }),
+                   far ? 1.4f : 0.9f);
+        mixBus.mix(steadyState(echo, [&](const AudioBuffer& in) { return delay(in); }), 0.5f);
+        // Heard from across the island the top and the bottom of the sound are gone; the
+        // rest only loses the rumble below what small speakers play anyway.
+        mixBus = steadyState(mixBus, [&](const AudioBuffer& in) {
+            return far ? bandLimit(in, 140.0f, 1700.0f) : bandLimit(in, 45.0f, 10000.0f);
+        });
+        mixBus.normalisePeak(MusicComposer::kPeak);
+        return mixBus;
+    }
+
+  private:
+    // Runs an effect over two passes of the loop and keeps the second, by which time the
+    // effect carries over from the loop's own end.
+    template <class Fn>
+    AudioBuffer steadyState(const AudioBuffer& loop, Fn&& effect) {
+        const std::size_t n = loop.frames();
+        AudioBuffer twice(loop.rate(), 2, n * 2);
+        for (int c = 0; c < 2; ++c) {
+            const auto& src = loop.channel(std::min(c, loop.channels() - 1));
+            auto& dst = twice.channel(c);
+            std::copy(src.begin(), src.end(), dst.begin());
+            std::copy(src.begin(), src.end(), dst.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        const AudioBuffer processed = effect(twice);
+        AudioBuffer out(loop.rate(), 2, n);
+        for (int c = 0; c < 2; ++c) {
+            const auto& src = processed.channel(c);
+            std::copy(src.begin() + static_cast<std::ptrdiff_t>(n), src.end(),
+                      out.channel(c).begin());
+        }
+        return out;
+    }
+
+    AudioBuffer delay(const AudioBuffer& in) const {
+        // A dotted-eighth echo, darker on each repeat, crossing between the channels.
+        const auto d = static_cast<std::size_t>(0.75 * spb_ * MusicComposer::kRate);
+        AudioBuffer out(in.rate(), 2, in.frames());
+        float lpL = 0.0f, lpR = 0.0f;
+        for (std::size_t i = 0; i < in.frames(); ++i) {
+            const float backL = i >= d ? out.channel(1)[i - d] : 0.0f;
+            const float backR = i >= d ? out.channel(0)[i - d] : 0.0f;
+            lpL += (backL - lpL) * 0.4f;
+            lpR += (backR - lpR) * 0.4f;
+            out.channel(0)[i] = (i >= d ? in.channel(0)[i - d] : 0.0f) + lpL * 0.42f;
+            out.channel(1)[i] = (i >= d ? in.channel(1)[i - d] : 0.0f) + lpR * 0.42f;
+        }
+        return out;
+    }
+
+    static AudioBuffer bandLimit(const AudioBuffer& in, float low, float high) {
+        AudioBuffer out = in;
+        for (int c = 0; c < 2; ++c) {
+            Biquad hp = Biquad::highpass(static_cast<float>(in.rate()), low, 0.7f);
+            Biquad lp = Biquad::lowpass(static_cast<float>(in.rate()), high, 0.7f);
+            for (float& v : out.channel(c)) v = lp.process(hp.process(v));
+        }
+        return out;
+    }
+
+    std::string pickLead() const {
+        for (const char* k : {"music_box", "flute", "piano", "pluck", "strings"})
+            if (spec_.has(k)) return k;
+        return {};
+    }
+
+    std::vector<Chord> progression() {
+        const int n = static_cast<int>(steps_.size());
+        std::vector<std::vector<int>> options;
+        const std::string& sc = spec_.scale;
+        if (n == 5) {
+            options = {{0, 3, 1, 4}, {0, 2, 3, 0}, {0, 4, 3, 1}};
+        } else if (sc == "phrygian") {
+            options = {{0, 1, 0, 6}, {0, 1, 5, 1}};
+        } else if (sc == "locrian") {
+            options = {{0, 1, 0, 4}, {0, 5, 1, 0}};
+        } else if (sc == "dorian") {
+            options = {{0, 3, 0, 6}, {0, 3, 6, 3}};
+        } else if (sc == "major" || sc == "lydian" || sc == "mixolydian") {
+            options = {{0, 4, 5, 3}, {0, 5, 3, 4}, {0, 3, 5, 4}};
+        } else {
+            options = {{0, 5, 2, 6}, {0, 3, 5, 4}, {0, 5, 3, 4}, {0, 6, 5, 4}};
+        }
+        const auto& pick =
+            options[static_cast<std::size_t>(rng_.below(static_cast<int>(options.size())))];
+        std::vector<Chord> out;
+        for (int bar = 0; bar < form_.bars; ++bar)
+            out.push_back({pick[static_cast<std::size_t>(bar % 4)]});
+        // The second half answers the first: it ends back home.
+        if (form_.bars >= 8) out.back().degree = pick[3] == 0 ? 4 % n : pick[3];
+        return out;
+    }
+
+    // Scale degree to MIDI note, counting octaves past the end of the scale.
+    int midi(int degree, int octave) const {
+        const int n = static_cast<int>(steps_.size());
+        const int o = degree >= 0 ? degree / n : -((-degree + n - 1) / n);
+        const int d = degree - o * n;
+        return root_ + 12 * (octave + o) + steps_[static_cast<std::size_t>(d)];
+    }
+
+    double hz(int degree, int octave) const { return MusicTheory::midiToHz(midi(degree, octave)); }
+    double seconds(double beat) const { return beat * spb_; }
+    double barBeat(int bar) const { return static_cast<double>(bar * form_.beatsPerBar); }
+
+    std::vector<int> chordTones(int degree) const { return {degree, degree + 2, degree + 4}; }
+
+    std::vector<std::vector<double>> rhythms() const {
+        if (form_.beatsPerBar == 3) return {{2, 1}, {1, 1, 1}, {1.5, 0.5, 1}, {3}};
+        if (spec_.bpm < 70) return {{2, 2}, {3, 1}, {1.5, 0.5, 2}, {1, 1, 2}, {4}};
+        if (spec_.bpm >= 100)
+            return {{0.5, 0.5, 1, 0.5, 0.5, 1}, {1, 0.5, 0.5, 1, 1}, {1.5, 0.5, 1, 1}, {1, 1, 2}};
+        return {{1, 1, 2}, {1.5, 0.5, 1, 1}, {1, 0.5, 0.5, 2}, {2, 1, 1}, {0.5, 0.5, 1, 2}};
+    }
+
+    // Two bars of melody over the given chords: chord tones on the strong beats, steps
+    // between them.
+    std::vector<MelodyNote> motif(int firstBar, const std::vector<double>& r0,
+                                  const std::vector<double>& r1, int startDegree) {
+        std::vector<MelodyNote> out;
+        int current = startDegree;
+        for (int b = 0; b < 2; ++b) {
+            const auto& rhythm = b == 0 ? r0 : r1;
+            double beat = barBeat(firstBar + b);
+            const int chord = chords_[static_cast<std::size_t>(firstBar + b)].degree;
+            for (std::size_t k = 0; k < rhythm.size(); ++k) {
+                const bool strong = std::fmod(beat, 2.0) < 0.01 || rhythm[k] >= 2.0;
+                if (strong) {
+                    int best = current;
+                    int bestDist = 99;
+                    for (const int t : chordTones(chord))
+                        for (int o = -1; o <= 1; ++o) {
+                            const int cand = t + o * static_cast<int>(steps_.size());
+                            const int dist = std::abs(cand - current) + (cand == current ? 1 : 0);
+                            if (dist < bestDist) {
+                                bestDist = dist;
+                                best = cand;
+                            }
+                        }
+                    current = best;
+                } else {
+                    const int move = rng_.chance(0.7f) ? (rng_.chance(0.5f) ? 1 : -1)
+                                                       : (rng_.chance(0.5f) ? 2 : -2);
+                    current += move;
+                }
+                current = std::clamp(current, -2, static_cast<int>(steps_.size()) + 4);
+                out.push_back({beat, rhythm[k], current});
+                beat += rhythm[k];
+            }
+        }
+        return out;
+    }
+
+    std::vector<MelodyNote> tune() {
+        const auto rs = rhythms();
+        auto pickR = [&]() {
+            return rs[static_cast<std::size_t>(rng_.below(static_cast<int>(rs.size())))];
+        };
+        const auto ra = pickR(), rb = pickR(), rc = pickR(), rd = pickR();
+        std::vector<MelodyNote> all;
+        const int start = static_cast<int>(steps_.size()) / 2;
+        for (int phrase = 0; phrase < form_.bars / 2; ++phrase) {
+            const int bar = phrase * 2;
+            // A A' B A'': the motif, its answer, a contrast, and the motif closing home.
+            std::vector<MelodyNote> m;
+            const int kind = phrase % 4;
+            if (kind == 0 || kind == 3)
+                m = motif(bar, ra, rb, start);
+            else if (kind == 1)
+                m = motif(bar, ra, rc, start + 1);
+            else
+                m = motif(bar, rd, rc, start + 2);
+            if (kind == 3 || phrase == form_.bars / 2 - 1) {
+                m.back().degree = m.back().degree >= static_cast<int>(steps_.size()) / 2
+                                      ? static_cast<int>(steps_.size())
+                                      : 0;
+            }
+            // Lonely pieces leave gaps.
+            for (MelodyNote& note : m)
+                if (spec_.bpm < 72 && rng_.chance(0.12f) && &note != &m.front()) note.beats = -1;
+            for (const MelodyNote& note : m)
+                if (note.beats > 0) all.push_back(note);
+        }
+        return all;
+    }
+
+    void melody(AudioBuffer& b) {
+        const auto notes = tune();
+        int octave = 1;
+        if (lead_ == "music_box") octave = 2;
+        if (lead_ == "strings") octave = 1;
+        for (const MelodyNote& m : notes) {
+            Note n;
+            n.start = seconds(m.beat);
+            n.freq = hz(m.degree, octave);
+            n.length = seconds(m.beats) * (lead_ == "flute" || lead_ == "strings" ? 0.95 : 0.8);
+            n.velocity = 0.75f + 0.25f * rng_.uniform();
+            n.pan = 0.1f;
+            if (lead_ == "music_box")
+                Instruments::musicBox(b, n);
+            else if (lead_ == "flute")
+                Instruments::flute(b, n, rng_);
+            else if (lead_ == "piano")
+                Instruments::piano(b, n, rng_);
+            else if (lead_ == "pluck")
+                Instruments::pluck(b, n, rng_);
+            else
+                Instruments::strings(b, n);
+        }
+    }
+
+    void harmony(AudioBuffer& b, const std::string& voice) {
+        const bool reversed =
+            voice == "choir" && lead_.empty() && !spec_.has("pulse") && !spec_.has("taiko");
+        const int barsPerChord = voice == "choir" ? 2 : 1;
+        for (int bar = 0; bar < form_.bars; bar += barsPerChord) {
+            const int deg = chords_[static_cast<std::size_t>(bar)].degree;
+            const auto tones = chordTones(deg);
+            for (std::size_t k = 0; k < tones.size(); ++k) {
+                if (voice == "choir" && k == 1 && rng_.chance(0.5f)) continue;
+                Note n;
+                n.start = seconds(barBeat(bar));
+                n.length = seconds(form_.beatsPerBar * barsPerChord) * (reversed ? 1.0 : 0.98);
+                n.freq = hz(tones[k], voice == "choir" ? 0 : 0);
+                n.velocity = 0.8f;
+                n.pan = (static_cast<float>(k) - 1.0f) * 0.4f;
+                if (voice == "pad")
+                    Instruments::pad(b, n);
+                else if (voice == "strings")
+                    Instruments::strings(b, n);
+                else
+                    Instruments::choir(b, n, reversed);
+            }
+        }
+    }
+
+    void drone(AudioBuffer& b) {
+        // Modal and leaderless pieces sit on one pedal; the others follow the chords.
+        const bool pedal = lead_.empty() || spec_.scale == "phrygian" || spec_.scale == "locrian" ||
+                           spec_.has("bell");
+        const int span = 2;
+        for (int bar = 0; bar < form_.bars; bar += span) {
+            Note n;
+            n.start = seconds(barBeat(bar));
+            n.length = seconds(form_.beatsPerBar * span);
+            n.freq = hz(pedal ? 0 : chords_[static_cast<std::size_t>(bar)].degree, -1);
+            n.velocity = 0.9f;
+            Instruments::drone(b, n);
+        }
+    }
+
+    void arpeggio(AudioBuffer& b, const std::string& voice) {
+        const double step = voice == "pluck" ? 0.5 : 1.0;
+        const int pattern[] = {0, 1, 2, 1, 0, 2, 1, 2};
+        for (int bar = 0; bar < form_.bars; ++bar) {
+            const auto tones = chordTones(chords_[static_cast<std::size_t>(bar)].degree);
+            int k = 0;
+            for (double beat = 0; beat < form_.beatsPerBar - 1e-6; beat += step, ++k) {
+                Note n;
+                n.start = seconds(barBeat(bar) + beat);
+                n.length = seconds(step) * 1.6;
+                const int idx = pattern[k % 8];
+                n.freq = hz(tones[static_cast<std::size_t>(idx)], voice == "pluck" ? 0 : 0);
+                n.velocity = (k == 0 ? 0.85f : 0.6f) + 0.1f * rng_.uniform();
+                n.pan = voice == "pluck" ? -0.35f : 0.25f;
+                if (voice == "pluck")
+                    Instruments::pluck(b, n, rng_);
+                else
+                    Instruments::piano(b, n, rng_);
+            }
+            if (voice == "piano") {
+                Note bass;
+                bass.start = seconds(barBeat(bar));
+                bass.length = seconds(form_.beatsPerBar);
+                bass.freq = hz(tones[0], -1);
+                bass.velocity = 0.7f;
+                Instruments::piano(b, bass, rng_);
+            }
+        }
+    }
+
+    void bells(AudioBuffer& b) {
+        int every = 2;
+        if (spec_.has("music_box")) every = 1;
+        if (spec_.has("choir") && spec_.has("strings")) every = 4;
+        for (int bar = 0; bar < form_.bars; bar += every) {
+            Note n;
+            n.start = seconds(barBeat(bar));
+            const auto tones = chordTones(chords_[static_cast<std::size_t>(bar)].degree);
+            n.freq = hz(tones[static_cast<std::size_t>(rng_.below(3))], 2);
+            n.velocity = 0.6f + 0.2f * rng_.uniform();
+            n.pan = rng_.uniform(-0.5f, 0.5f);
+            Instruments::bell(b, n);
+        }
+    }
+
+    void taiko(AudioBuffer& b) {
+        const bool driving = spec_.bpm >= 100 || spec_.has("pulse");
+        for (int bar = 0; bar < form_.bars; ++bar) {
+            std::vector<std::pair<double, float>> hits;
+            if (driving) {
+                hits = {{0, 1.0f}, {2, 0.8f}};
+                if (bar % 2 == 1) hits.insert(hits.end(), {{3.0, 0.5f}, {3.5, 0.7f}});
+            } else if (form_.beatsPerBar == 4) {
+                // The bon-dance figure: don, don, do-ko.
+                hits = {{0, 1.0f}, {1, 0.7f}, {2, 0.85f}, {2.5, 0.55f}};
+            } else {
+                hits = {{0, 1.0f}, {2, 0.6f}};
+            }
+            for (const auto& [beat, vel] : hits) {
+                Note n;
+                n.start = seconds(barBeat(bar) + beat);
+                n.freq = 62.0 + 4.0 * rng_.uniform();
+                n.velocity = vel;
+                n.pan = -0.1f;
+                Instruments::taiko(b, n, rng_);
+            }
+        }
+    }
+
+    void pulse(AudioBuffer& b) {
+        const bool driving = spec_.bpm >= 100 || spec_.has("taiko");
+        for (int bar = 0; bar < form_.bars; ++bar) {
+            const int deg = chords_[static_cast<std::size_t>(bar)].degree;
+            if (driving) {
+                for (int k = 0; k < form_.beatsPerBar * 2; ++k) {
+                    Note n;
+                    n.start = seconds(barBeat(bar) + 0.5 * k);
+                    n.length = seconds(0.4);
+                    n.freq = hz(deg, -1);
+                    n.velocity = k % 2 == 0 ? 0.95f : 0.7f;
+                    Instruments::pulseBass(b, n);
+                }
+            } else {
+                for (int beat = 0; beat < form_.beatsPerBar; ++beat) {
+                    Note n;
+                    n.start = seconds(barBeat(bar) + beat);
+                    n.freq = 48.0;
+                    n.velocity = beat % 2 == 0 ? 1.0f : 0.8f;
+                    Instruments::heartbeat(b, n);
+                }
+            }
+        }
+    }
+
+    void noise(AudioBuffer& b) {
+        std::vector<std::pair<Texture, float>> kinds;
+        if (spec_.has("taiko"))
+            kinds = {{Texture::Hiss, 0.05f}};
+        else if (spec_.has("pulse"))
+            kinds = {{Texture::Swell, 0.6f}, {Texture::Scrape, 0.25f}};
+        else if (spec_.has("choir") && lead_.empty())
+            kinds = {{Texture::Wind, 0.35f}};
+        else if (spec_.has("bell"))
+            kinds = {{Texture::Sea, 0.35f}};
+        else
+            kinds = {{Texture::Rain, 0.12f}};
+        for (const auto& [kind, level] : kinds) {
+            // Stretches two bars long, starting every bar, so the level holds steady.
+            for (int bar = 0; bar < form_.bars; ++bar) {
+                Note n;
+                n.start = seconds(barBeat(bar));
+                n.length = seconds(form_.beatsPerBar * 2);
+                n.freq = bar;
+                n.velocity = level * (kind == Texture::Sea ? 0.6f + 0.4f * rng_.uniform() : 1.0f);
+                Instruments::texture(b, n, kind, rng_);
+            }
+        }
+    }
+
+    const MusicSpec& spec_;
+    MusicComposer::Form form_;
+    Rng rng_;
+    std::vector<int> steps_;
+    int root_;
+    double spb_ = 1.0;
+    std::size_t loopFrames_ = 0;
+    std::size_t tail_ = 0;
+    std::string lead_;
+    std::vector<Chord> chords_;
+};
+
+}  // namespace
+
+MusicComposer::Form MusicComposer::formOf(const MusicSpec& spec) {
+    Form f;
+    // A music box turns in three.
+    f.beatsPerBar = spec.has("music_box") ? 3 : 4;
+    const double bar = f.beatsPerBar * 60.0 / spec.bpm;
+    f.bars = 4;
+    while (f.bars * bar < 15.0) f.bars += 4;
+    while (f.bars > 4 && f.bars * bar > 30.0) f.bars -= 4;
+    f.seconds = f.bars * bar;
+    return f;
+}
+
+AudioBuffer MusicComposer::compose(const MusicSpec& spec) {
+    return Song(spec).render();
+}
+
+}  // namespace assetgen
