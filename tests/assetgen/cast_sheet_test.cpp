@@ -88,14 +88,14 @@ TEST(CastSheet, FaultsNameTheLineAndTheProblem) {
     const std::vector<FaultCase> cases = {
         {"unknown shape",
          sheetWith(swap(kBackground, "\"sea\"", "\"volcano\""), kPicture, kMusic, kSound), 6,
-         "Haikei01: unknown shapes word \"volcano\""},
+         "Haikei01: \"shapes\" holds the unknown word \"volcano\""},
         {"bad colour", sheetWith(swap(kBackground, "#445566", "#44556"), kPicture, kMusic, kSound),
          6, "\"#44556\", which is not a #RRGGBB colour"},
         {"unknown time", sheetWith(swap(kBackground, "dusk", "noon"), kPicture, kMusic, kSound), 6,
          "unknown time_of_day \"noon\""},
         {"unknown extra",
          sheetWith(kBackground, swap(kPicture, "\"wet\"", "\"wings\""), kMusic, kSound), 9,
-         "K15: unknown extras word \"wings\""},
+         "K15: \"extras\" holds the unknown word \"wings\""},
         {"stranger", sheetWith(kBackground, swap(kPicture, "\"mio\"", "\"kaito\""), kMusic, kSound),
          9, "character \"kaito\" is not in the cast"},
         {"tempo", sheetWith(kBackground, kPicture, swap(kMusic, "120", "400"), kSound), 12,
@@ -132,7 +132,8 @@ TEST(CastSheet, ReportsEveryFaultInOnePass) {
         CastSheet::parse(sheetWith(kBackground, pictures, kMusic, sound), "cast.json", faults));
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_NE(faults[0].find("K15: the slot is named twice"), std::string::npos) << faults[0];
-    EXPECT_NE(faults[1].find("SE01: unknown synthesis word \"kazoo\""), std::string::npos)
+    EXPECT_NE(faults[1].find("SE01: \"synthesis\" holds the unknown word \"kazoo\""),
+              std::string::npos)
         << faults[1];
 }
 

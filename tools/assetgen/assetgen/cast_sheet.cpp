@@ -121,7 +121,7 @@ class Checker {
             }
             const std::string s = w.get<std::string>();
             if (!contains(allowed, s))
-                fault(slot, std::string("unknown ") + key + " word \"" + s + "\"");
+                fault(slot, std::string("\"") + key + "\" holds the unknown word \"" + s + "\"");
             else if (contains(out, s))
                 fault(slot, std::string("\"") + s + "\" is listed twice in \"" + key + "\"");
             else

@@ -315,10 +315,10 @@ void houseFront(Scene& s) {
         const float ax = s.w * 0.5f;
         const float ay = s.h * 0.47f;
         Path cabinet;
-        cabinet.addRect(ax - s.w * 0.07f, ay - s.h * 0.06f, s.w * 0.14f, s.h * 0.1f);
+        cabinet.addRect(ax - s.w * 0.1f, ay - s.h * 0.08f, s.w * 0.2f, s.h * 0.1f);
         s.canvas.fill(cabinet, shade(s.dark, 0.9f));
         Path inner;
-        inner.addRect(ax - s.w * 0.055f, ay - s.h * 0.05f, s.w * 0.11f, s.h * 0.07f);
+        inner.addRect(ax - s.w * 0.08f, ay - s.h * 0.05f, s.w * 0.16f, s.h * 0.09f);
         s.canvas.fill(inner, mix(s.warm, s.light, 0.2f));
         Path shrine;
         shrine.addPolygon({{ax - s.w * 0.03f, ay + s.h * 0.01f},
@@ -328,7 +328,7 @@ void houseFront(Scene& s) {
                            {ax - s.w * 0.02f, ay - s.h * 0.035f}});
         s.canvas.fill(shrine, shade(s.warm, 0.6f));
         for (int k = -1; k <= 1; k += 2) {
-            const Vec2 flame{ax + static_cast<float>(k) * s.w * 0.045f, ay + s.h * 0.004f};
+            const Vec2 flame{ax + static_cast<float>(k) * s.w * 0.065f, ay + s.h * 0.004f};
             Path candle;
             candle.addRect(flame.x - 4.0f, flame.y, 8.0f, 30.0f);
             s.canvas.fill(candle, lighten(s.light, 0.3f));
@@ -396,14 +396,18 @@ void houseFront(Scene& s) {
     });
     Path stepStone;
     stepStone.addEllipse({s.w * 0.5f, verandaFront + s.h * 0.075f}, s.w * 0.13f, s.h * 0.02f);
-    s.canvas.fill(stepStone, mix(s.mid, s.light, 0.12f));
+    const Color stone = shade(mix(s.mid, s.light, 0.06f), 0.6f);
+    auto rough = [&](float x, float y) {
+        return shade(stone, 1.0f + 0.2f * s.noise.fractal(x / 18.0f, y / 9.0f, 3));
+    };
+    s.canvas.fill(stepStone, rough);
     for (int i = 0; i < 2; ++i) {
         Path st;
         st.addEllipse({s.w * (0.45f + 0.12f * static_cast<float>(i % 2)),
                        s.h * (0.83f + 0.06f * static_cast<float>(i))},
                       s.w * (0.08f + 0.02f * static_cast<float>(i)),
                       s.h * (0.012f + 0.004f * static_cast<float>(i)));
-        s.canvas.fill(st, shade(mix(s.mid, s.light, 0.1f), 0.8f));
+        s.canvas.fill(st, [&](float x, float y) { return shade(rough(x, y), 0.8f); });
     }
     // Shrubs in the dark foreground corners.
     for (int side = 0; side < 2; ++side) {
