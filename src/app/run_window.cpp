@@ -335,7 +335,7 @@ int runWindow(const Options& o, const char* argv0) {
     }
 
     std::string audioError;
-    auto mixer = sdl::MixerAudio::open(assets, audioError);
+    auto mixer = sdl::MixerAudio::open(assets, audioError, /*readInBackground=*/true);
     if (!mixer)
         std::cerr << "lumitera: no sound device (" << audioError << "); playing without sound\n";
 
@@ -395,6 +395,7 @@ int runWindow(const Options& o, const char* argv0) {
                     break;
                 }
                 if (script && (status = script->betweenFrames()) >= 0) break;
+                if (mixer) mixer->pump();
                 loop.runFrame();
                 if (script) script->afterFrame();
                 // A controlling program sees each frame's events as they come.

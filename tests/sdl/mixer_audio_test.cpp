@@ -69,6 +69,29 @@ protected:
     std::unique_ptr<sdl::MixerAudio> mixer;
 };
 
+TEST_F(MixerTest, ReadInTheBackgroundAVoiceStartsAtAPumpOnceItsClipIsRead) {
+    mixer.reset();
+    std::string error;
+    mixer = sdl::MixerAudio::open(assets, error, /*readInBackground=*/true);
+    ASSERT_TRUE(mixer) << error;
+    mixer->play(1, "BGM01", "tone", 0.5f, true);
+    mixer->setVolume(1, 0.25f);  // while it waits: the voice starts at this volume
+    mixer->play(2, "SE01", "tone", 1.0f, false);
+    mixer->stop(2, "SE01");  // stopped before it started: it never sounds
+    for (int i = 0; i < 500 && mixer->waiting(); ++i) {
+        mixer->pump();
+        SDL_Delay(2);
+    }
+    ASSERT_FALSE(mixer->waiting());
+    const int ch = mixer->channelOf(1);
+    ASSERT_GE(ch, 0);
+    EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 4);
+    EXPECT_EQ(mixer->channelOf(2), -1);
+    // A clip read once plays at once from then on.
+    mixer->play(3, "SE01", "tone", 1.0f, false);
+    EXPECT_GE(mixer->channelOf(3), 0);
+}
+
 TEST_F(MixerTest, AVoicePlaysItsClipAtItsVolumeUntilStopped) {
     mixer->play(1, "BGM01", "tone", 0.5f, true);
     const int ch = mixer->channelOf(1);

@@ -17,7 +17,8 @@ int mixVolume(float v) {
 }
 }  // namespace
 
-std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::string& error) {
+std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::string& error,
+                                             bool readInBackground) {
     bool ok;
     {
         QuietStderr quiet;
@@ -36,13 +37,25 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::
         return nullptr;
     }
     Mix_AllocateChannels(kChannels);
-    return std::unique_ptr<MixerAudio>(new MixerAudio(std::move(assets)));
+    return std::unique_ptr<MixerAudio>(new MixerAudio(std::move(assets), readInBackground));
 }
 
-MixerAudio::MixerAudio(std::filesystem::path assets)
-    : assets_(std::move(assets)), owners_(kChannels, 0) {}
+MixerAudio::MixerAudio(std::filesystem::path assets, bool readInBackground)
+    : background_(readInBackground), assets_(std::move(assets)), owners_(kChannels, 0) {
+    if (background_) reader_ = std::thread([this] { readLoop(); });
+}
 
 MixerAudio::~MixerAudio() {
+    if (reader_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        reader_.join();
+    }
+    for (auto& [name, c] : read_)
+        if (c) Mix_FreeChunk(c);
     Mix_HaltChannel(-1);
     for (auto& [name, c] : chunks_)
         if (c) Mix_FreeChunk(c);
@@ -51,11 +64,9 @@ MixerAudio::~MixerAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
-    auto it = chunks_.find(clip);
-    if (it != chunks_.end()) return it->second;
+Mix_Chunk* MixerAudio::read(const std::filesystem::path& assets, const std::string& clip) {
     std::vector<std::filesystem::path> candidates;
-    std::filesystem::path given = assets_ / clip;
+    std::filesystem::path given = assets / clip;
     if (given.has_extension())
         candidates.push_back(given);
     else
@@ -64,11 +75,64 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
     Mix_Chunk* c = nullptr;
     for (auto& p : candidates)
         if ((c = Mix_LoadWAV(p.string().c_str()))) break;
+    return c;
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
+    auto it = chunks_.find(clip);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* c = read(assets_, clip);
     if (!c)
-        engine::Log::debug("sound clip \"" + clip + "\" not found as " + candidates[0].string() +
+        engine::Log::debug("sound clip \"" + clip + "\" not found in " + assets_.string() +
                            "; it plays silence");
     chunks_.emplace(clip, c);
     return c;
+}
+
+bool MixerAudio::ready(const std::string& clip) {
+    if (chunks_.count(clip)) return true;
+    std::lock_guard lock(mutex_);
+    if (auto it = read_.find(clip); it != read_.end()) {
+        if (!it->second)
+            engine::Log::debug("sound clip \"" + clip + "\" not found in " + assets_.string() +
+                               "; it plays silence");
+        chunks_.emplace(clip, it->second);
+        read_.erase(it);
+        return true;
+    }
+    if (std::find(toRead_.begin(), toRead_.end(), clip) == toRead_.end()) {
+        toRead_.push_back(clip);
+        wake_.notify_one();
+    }
+    return false;
+}
+
+// The reading thread: decodes clips as they are asked for.
+void MixerAudio::readLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !toRead_.empty(); });
+        if (stop_) return;
+        const std::string clip = toRead_.front();
+        lock.unlock();
+        Mix_Chunk* c = read(assets_, clip);
+        lock.lock();
+        toRead_.erase(toRead_.begin());
+        read_[clip] = c;
+    }
+}
+
+void MixerAudio::pump() {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (!ready(it->second.clip)) {
+            ++it;
+            continue;
+        }
+        const int id = it->first;
+        const Pending p = it->second;
+        it = pending_.erase(it);
+        if (Mix_Chunk* c = chunks_[p.clip]) start(id, c, p.volume, p.loop);
+    }
 }
 
 int MixerAudio::channelOf(int id) const {
@@ -80,8 +144,15 @@ int MixerAudio::channelOf(int id) const {
 
 void MixerAudio::play(int id, std::string_view, std::string_view clip, float volume, bool loop) {
     stop(id, {});
-    Mix_Chunk* c = chunk(std::string(clip));
-    if (!c) return;
+    const std::string name(clip);
+    if (background_ && !ready(name)) {
+        pending_[id] = {name, volume, loop};
+        return;
+    }
+    if (Mix_Chunk* c = chunk(name)) start(id, c, volume, loop);
+}
+
+void MixerAudio::start(int id, Mix_Chunk* c, float volume, bool loop) {
     int ch = Mix_GroupAvailable(-1);
     if (ch < 0) {
         // Every channel busy: make room rather than drop the newest sound.
@@ -97,6 +168,7 @@ void MixerAudio::play(int id, std::string_view, std::string_view clip, float vol
 }
 
 void MixerAudio::stop(int id, std::string_view) {
+    pending_.erase(id);
     auto it = channels_.find(id);
     if (it == channels_.end()) return;
     const int ch = it->second;
@@ -109,6 +181,7 @@ void MixerAudio::stop(int id, std::string_view) {
 }
 
 void MixerAudio::setVolume(int id, float volume) {
+    if (auto p = pending_.find(id); p != pending_.end()) p->second.volume = volume;
     auto it = channels_.find(id);
     if (it == channels_.end() || owners_[static_cast<std::size_t>(it->second)] != id) return;
     Mix_Volume(it->second, mixVolume(volume));

@@ -3,13 +3,20 @@
 // clip read once from the assets folder (NAME.ogg, else NAME.wav; or NAME as
 // given when it has an extension). A clip that is missing is reported once
 // and its voice plays silence.
+//
+// Opened to read in the background, a clip not yet read is read by a thread
+// of its own and its voice starts at the first pump() after (a music track
+// takes a tenth of a second to decode: the frame does not wait for it).
 
 #include <SDL_mixer.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/platform.h"
@@ -19,7 +26,8 @@ namespace frontends::sdl {
 class MixerAudio final : public engine::AudioOutput {
 public:
     // Opens the audio device; null and `error` set when there is none.
-    static std::unique_ptr<MixerAudio> open(std::filesystem::path assets, std::string& error);
+    static std::unique_ptr<MixerAudio> open(std::filesystem::path assets, std::string& error,
+                                            bool readInBackground = false);
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -32,9 +40,33 @@ public:
     // The voice's channel while it sounds, else -1.
     int channelOf(int id) const;
 
+    // Main thread, once per frame: starts the voices whose clips are read now.
+    void pump();
+    bool waiting() const { return !pending_.empty(); }
+
 private:
-    explicit MixerAudio(std::filesystem::path assets);
-    Mix_Chunk* chunk(const std::string& clip);
+    MixerAudio(std::filesystem::path assets, bool readInBackground);
+    static Mix_Chunk* read(const std::filesystem::path& assets, const std::string& clip);
+    Mix_Chunk* chunk(const std::string& clip);  // reads it now, or finds it read
+    bool ready(const std::string& clip);        // background: asks for it when not read yet
+    void start(int id, Mix_Chunk* c, float volume, bool loop);
+    void readLoop();
+
+    struct Pending {
+        std::string clip;
+        float volume;
+        bool loop;
+    };
+    bool background_;
+    std::map<int, Pending> pending_;  // voices waiting for their clip
+
+    // Shared with the reading thread.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::string> toRead_;
+    std::map<std::string, Mix_Chunk*> read_;  // read by the thread, not yet taken
+    bool stop_ = false;
+    std::thread reader_;
 
     std::filesystem::path assets_;
     std::map<std::string, Mix_Chunk*> chunks_;  // null: missing, reported
