@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/image.h"
 #include "engine/label.h"
+#include "engine/letter_effects.h"
 #include "engine/slider.h"
 #include "frontends/sdl/letter_visibility.h"
 
@@ -27,7 +29,9 @@ bool showsInk(char32_t cp) {
 CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, FontFile font, std::filesystem::path assets)
     : renderer_(renderer), font_(std::move(font)), pictures_(renderer, std::move(assets)) {}
 
-CanvasRenderer::~CanvasRenderer() = default;
+CanvasRenderer::~CanvasRenderer() {
+    if (cache_) SDL_DestroyTexture(cache_);
+}
 
 GlyphAtlas& CanvasRenderer::atlas(int pixelSize) {
     pixelSize = std::max(1, pixelSize);
@@ -92,6 +96,10 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
             first = i;
             break;
         }
+    // While a line is revealed only its label changes from frame to frame:
+    // what lies under it is drawn once into a picture of its own and copied.
+    const std::size_t reveal = revealingLabel(first);
+    if (reveal > first && drawUnderFromCache(first, reveal, clip)) first = reveal;
     for (std::size_t i = first; i < drawList_.size(); ++i) drawObject(*drawList_[i]);
     for (CanvasLayer* layer : layers) layer->draw(*this);
 
@@ -109,6 +117,79 @@ void CanvasRenderer::drawObject(engine::Object& o) {
         drawSlider(*slider, rect);
     if (auto* label = o.getComponent<engine::Label>(); label && label->live())
         drawLabel(o, *label, rect);
+}
+
+namespace {
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x100000001B3ull; }
+std::uint64_t bitsOf(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+}  // namespace
+
+std::size_t CanvasRenderer::revealingLabel(std::size_t first) const {
+    for (std::size_t i = drawList_.size(); i-- > first;) {
+        const engine::Object& o = *drawList_[i];
+        const auto* fader = o.getComponent<engine::LetterFader>();
+        if (fader && fader->live() && o.getComponent<engine::Label>()) return i;
+    }
+    return first;
+}
+
+bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip) {
+    // Only when drawing straight into the window (a screenshot draws into a
+    // target of its own).
+    if (SDL_GetRenderTarget(renderer_) != nullptr) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+
+    // Everything that decides how the objects under the label are drawn.
+    std::uint64_t key = 0xCBF29CE484222325ull;
+    key = mix(key, static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint64_t>(h));
+    key = mix(key, static_cast<std::uint64_t>(clip.x) << 32 | static_cast<std::uint32_t>(clip.y));
+    key = mix(key, static_cast<std::uint64_t>(clip.w) << 32 | static_cast<std::uint32_t>(clip.h));
+    key = mix(key, end - first);
+    for (std::size_t i = first; i < end; ++i) {
+        const engine::Object& o = *drawList_[i];
+        key = mix(key, reinterpret_cast<std::uintptr_t>(&o));
+        const engine::Rect r = o.worldRect();
+        key = mix(key, bitsOf(r.x) << 32 | bitsOf(r.y));
+        key = mix(key, bitsOf(r.w) << 32 | bitsOf(r.h));
+        if (const auto* i2 = o.getComponent<engine::Image>(); i2 && i2->live()) {
+            const engine::Color c = i2->color();
+            key = mix(key, std::uint64_t{byteOf(c.r)} << 24 | std::uint64_t{byteOf(c.g)} << 16 |
+                               std::uint64_t{byteOf(c.b)} << 8 | byteOf(c.a));
+        }
+        if (const auto* l = o.getComponent<engine::Label>(); l && l->live()) key = mix(key, l->revision() + 1);
+        if (const auto* sl = o.getComponent<engine::Slider>(); sl && sl->live())
+            key = mix(key, sl->revision() + 7);
+    }
+
+    if (!cache_ || cacheW_ != w || cacheH_ != h) {
+        if (cache_) SDL_DestroyTexture(cache_);
+        cache_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        cacheW_ = w;
+        cacheH_ = h;
+        cacheValid_ = false;
+        if (!cache_) return false;
+    }
+    if (!cacheValid_ || key != cacheKey_) {
+        if (SDL_SetRenderTarget(renderer_, cache_) != 0) return false;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        for (std::size_t i = first; i < end; ++i) drawObject(*drawList_[i]);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        cacheKey_ = key;
+        cacheValid_ = true;
+    }
+    SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, cache_, &clip, &clip);
+    return true;
 }
 
 bool CanvasRenderer::coversCanvas(const engine::Object& o) {

@@ -62,6 +62,12 @@ private:
 
     void drawObject(engine::Object& o);
     bool coversCanvas(const engine::Object& o);
+    // The draw-list position of the label whose line is being revealed (the
+    // front-most), or `first` when none is.
+    std::size_t revealingLabel(std::size_t first) const;
+    // Copies the objects [first, end) from the cached picture of them, drawn
+    // anew when any of them changed; false when no cache can be used.
+    bool drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip);
     void drawLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect);
     void drawSlider(const engine::Slider& slider, const engine::Rect& rect);
     GlyphAtlas& atlas(int pixelSize);
@@ -70,6 +76,10 @@ private:
     FontFile font_;
     PictureCache pictures_;
     std::vector<engine::Object*> drawList_;
+    SDL_Texture* cache_ = nullptr;
+    int cacheW_ = 0, cacheH_ = 0;
+    std::uint64_t cacheKey_ = 0;
+    bool cacheValid_ = false;
     Letterbox box_;
     std::map<int, std::unique_ptr<GlyphAtlas>> atlases_;
     std::map<int, bool> atlasUsed_;

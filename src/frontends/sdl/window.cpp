@@ -65,6 +65,10 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
     // measurements and machines without a GPU); otherwise the accelerated one.
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool software = driver && std::string_view(driver) == "software";
+    // SDL's own renderer then presents straight to the window too, not through
+    // a GL texture (which, on a machine without a GPU, costs more than the
+    // drawing itself).
+    if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     w->renderer_ = SDL_CreateRenderer(
         w->window_, -1,
         software ? SDL_RENDERER_SOFTWARE
