@@ -171,4 +171,40 @@ TEST(HeadlessApp, CarriesOutLinesAsTheyArriveOnStandardInput) {
     fs::remove_all(dir);
 }
 
+
+// The app checks the story as `lumitera check` does and refuses bad data at
+// start, with the same messages and status 2.
+TEST(HeadlessApp, BadStoryDataStopsTheAppAtStartWithTheCheckersMessages) {
+    fs::path dir = tempDir();
+    fs::copy(LUMITERA_DATA_DIR, dir / "data", fs::copy_options::recursive);
+    {
+        std::ifstream in(dir / "data" / "Bun01.txt");
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string text = all.str();
+        text.insert(0, "\xEF\xBB\xBF");  // a byte-order mark
+        std::ofstream(dir / "data" / "Bun01.txt", std::ios::binary | std::ios::trunc) << text;
+    }
+    const std::string data = (dir / "data").string();
+    const std::string store = (dir / "p.dat").string();
+    auto runIt = [&](const std::string& args, const std::string& err) {
+        return std::system((std::string(LUMITERA_BINARY) + " " + args + " --data " + data +
+                            " 2>" + err + " </dev/null >/dev/null").c_str());
+    };
+    const std::string appErr = (dir / "app.txt").string(), checkErr = (dir / "check.txt").string();
+    const int app = runIt("--headless --store " + store, appErr);
+    const int check = runIt("check", checkErr);
+    EXPECT_TRUE(WIFEXITED(app) && WEXITSTATUS(app) == 2);
+    EXPECT_TRUE(WIFEXITED(check) && WEXITSTATUS(check) == 2);
+    std::stringstream a, c;
+    a << std::ifstream(appErr).rdbuf();
+    c << std::ifstream(checkErr).rdbuf();
+    EXPECT_NE(a.str().find("Bun01.txt:1: the file begins with a byte-order mark"), std::string::npos)
+        << a.str();
+    // The same fault lines (the checker adds its one-line summary).
+    EXPECT_NE(c.str().find(a.str().substr(0, a.str().find('\n'))), std::string::npos);
+    EXPECT_FALSE(fs::exists(store));  // nothing was written
+    fs::remove_all(dir);
+}
+
 }  // namespace
