@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/data_dir.h"
+#include "app/startup.h"
 #include "app/phone_stand_ins.h"
 #include "screens/game_components.h"
 #include "engine/engine.h"
@@ -14,39 +15,19 @@
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
 #include "frontends/headless/jsonl_trace.h"
-#include "story/all_novel.h"
-#include "story/diagnostic.h"
-#include "story/story_loader.h"
 
 namespace app {
 
 int runHeadless(const Options& o, const char* argv0) {
     namespace fs = std::filesystem;
-    const fs::path data = o.data.empty() ? defaultDataDir(argv0) : fs::path(o.data);
-    const fs::path layoutDir = o.layouts.empty() ? data / "layouts" : fs::path(o.layouts);
-
-    // The story is checked as `lumitera check` does; bad data never starts.
-    if (!story::AllNovel::isBuilt()) {
-        story::LoadResult loaded = story::loadStory(data);
-        if (!loaded.story) {
-            story::printDiagnostics(std::cerr, loaded.diagnostics);
-            return 2;
-        }
-        story::AllNovel::build(std::move(*loaded.story));
-    }
+    const Folders folders = foldersOf(o, argv0);
+    const fs::path& layoutDir = folders.layouts;
+    if (!loadStory(folders.data)) return 2;
 
     std::ofstream traceFile;
-    std::ostream* traceOut = nullptr;
-    if (o.trace == "-") {
-        traceOut = &std::cout;
-    } else if (!o.trace.empty()) {
-        traceFile.open(o.trace, std::ios::binary | std::ios::trunc);
-        if (!traceFile) {
-            std::cerr << "lumitera: cannot write the trace file " << o.trace << '\n';
-            return 2;
-        }
-        traceOut = &traceFile;
-    }
+    bool traceFailed = false;
+    std::ostream* traceOut = openTrace(o.trace, traceFile, traceFailed);
+    if (traceFailed) return 2;
 
     std::ifstream scriptFile;
     std::istream* script = &std::cin;
