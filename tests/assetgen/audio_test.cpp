@@ -25,10 +25,10 @@ float rms(const std::vector<float>& v, std::size_t from, std::size_t count) {
 TEST(MusicForm, EveryTempoGivesALoopOfTwelveToThirtySeconds) {
     for (const bool box : {false, true}) {
         for (int bpm = 40; bpm <= 180; ++bpm) {
-            MusicSpec spec;
-            spec.bpm = static_cast<float>(bpm);
-            if (box) spec.instruments = {"music_box"};
-            const auto form = MusicComposer::formOf(spec);
+            MusicEntry entry;
+            entry.bpm = static_cast<float>(bpm);
+            if (box) entry.instruments = {"music_box"};
+            const auto form = MusicComposer::formOf(entry);
             SCOPED_TRACE(std::to_string(bpm) + (box ? " in three" : " in four"));
             EXPECT_EQ(form.beatsPerBar, box ? 3 : 4);
             EXPECT_EQ(form.bars % 4, 0);
@@ -64,8 +64,8 @@ class ClipsTest : public ::testing::Test {
         return clip.value_or(DecodedClip{});
     }
 
-    const MusicSpec& music(const std::string& slot) const {
-        for (const MusicSpec& m : sheet_.music())
+    const MusicEntry& music(const std::string& slot) const {
+        for (const MusicEntry& m : sheet_.music())
             if (m.slot == slot) return m;
         throw std::runtime_error("no " + slot);
     }
@@ -107,7 +107,7 @@ TEST_F(ClipsTest, MusicPlaysThroughWithoutDropoutsAndJoinsAtTheLoop) {
 
 TEST_F(ClipsTest, SoundEffectsLastTheirCuesAndDiffer) {
     std::vector<std::vector<float>> seen;
-    for (const SoundSpec& s : sheet_.sounds()) {
+    for (const SoundEntry& s : sheet_.sounds()) {
         SCOPED_TRACE(s.slot);
         const DecodedClip clip = make(s.slot);
         EXPECT_EQ(clip.channels, 1);

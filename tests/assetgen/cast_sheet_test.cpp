@@ -26,7 +26,7 @@ TEST(CastSheet, CommittedSheetLoadsEverySlot) {
     // A picture carries its character's kind from the cast list.
     const auto& figs = sheet->figures();
     const auto k13 =
-        std::find_if(figs.begin(), figs.end(), [](const FigureSpec& f) { return f.slot == "K13"; });
+        std::find_if(figs.begin(), figs.end(), [](const FigureEntry& f) { return f.slot == "K13"; });
     ASSERT_NE(k13, figs.end());
     EXPECT_EQ(k13->kind, "nameless");
     EXPECT_EQ(k13->layer, "K");

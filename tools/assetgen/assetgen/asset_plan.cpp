@@ -80,21 +80,21 @@ AssetJob sound(const std::string& name, const std::string& title,
 
 std::vector<AssetJob> AssetPlan::jobsFor(const CastSheet& sheet) {
     std::vector<AssetJob> jobs;
-    for (const MusicSpec& m : sheet.music())
+    for (const MusicEntry& m : sheet.music())
         jobs.push_back(sound(m.slot, m.title, [m] { return MusicComposer::compose(m); }));
-    for (const BackgroundSpec& b : sheet.backgrounds())
+    for (const BackgroundEntry& b : sheet.backgrounds())
         jobs.push_back(picture(
             b.slot, [b] { return BackgroundPainter::paint(b); }, true));
-    for (const FigureSpec& f : sheet.figures())
+    for (const FigureEntry& f : sheet.figures())
         jobs.push_back(picture(
             f.slot, [f] { return FigurePainter::paint(f); }, false));
-    for (const EffectSpec& e : sheet.effects())
+    for (const EffectEntry& e : sheet.effects())
         jobs.push_back(picture(
             e.slot, [e] { return BloodPainter::paint(e); }, false));
     for (const UiPainter::Piece& p : UiPainter::pieces())
         jobs.push_back(picture(
             p.name, [name = p.name] { return *UiPainter::paint(name); }, false));
-    for (const SoundSpec& s : sheet.sounds())
+    for (const SoundEntry& s : sheet.sounds())
         jobs.push_back(sound(s.slot, s.what, [s] { return SoundDesigner::design(s); }));
     return jobs;
 }

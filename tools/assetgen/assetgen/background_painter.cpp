@@ -11,16 +11,16 @@ namespace {
 
 namespace sc = scenery;
 
-float horizonFor(const BackgroundSpec& spec) {
-    if (spec.has("lens")) return 0.6f;
-    if (spec.has("stairs")) return 0.38f;
-    if (spec.has("path") && spec.has("houses")) return 0.4f;
-    if (spec.has("graves")) return 0.36f;
-    if (spec.has("yagura")) return 0.55f;
-    if (spec.has("temple_roof")) return 0.5f;
-    if (spec.has("cliff")) return 0.5f;
-    if (spec.has("waves")) return 0.46f;
-    if (spec.has("houses") && !spec.has("path")) return 0.3f;
+float horizonFor(const BackgroundEntry& entry) {
+    if (entry.has("lens")) return 0.6f;
+    if (entry.has("stairs")) return 0.38f;
+    if (entry.has("path") && entry.has("houses")) return 0.4f;
+    if (entry.has("graves")) return 0.36f;
+    if (entry.has("yagura")) return 0.55f;
+    if (entry.has("temple_roof")) return 0.5f;
+    if (entry.has("cliff")) return 0.5f;
+    if (entry.has("waves")) return 0.46f;
+    if (entry.has("houses") && !entry.has("path")) return 0.3f;
     return 0.5f;
 }
 
@@ -118,15 +118,15 @@ void outdoors(Scene& s) {
 
 }  // namespace
 
-Canvas BackgroundPainter::paint(const BackgroundSpec& spec) {
+Canvas BackgroundPainter::paint(const BackgroundEntry& entry) {
     Canvas canvas(kWidth, kHeight, Color{0, 0, 0, 1});
-    Scene s(canvas, spec);
-    s.horizonY = horizonFor(spec) * s.h;
-    if (spec.has("lens")) {
+    Scene s(canvas, entry);
+    s.horizonY = horizonFor(entry) * s.h;
+    if (entry.has("lens")) {
         sc::lampRoom(s);
-    } else if (spec.has("cave")) {
+    } else if (entry.has("cave")) {
         sc::cave(s);
-    } else if (spec.has("tatami") || spec.has("ceiling_beams") || spec.has("corridor")) {
+    } else if (entry.has("tatami") || entry.has("ceiling_beams") || entry.has("corridor")) {
         sc::room(s);
     } else {
         outdoors(s);
@@ -137,7 +137,7 @@ Canvas BackgroundPainter::paint(const BackgroundSpec& spec) {
         sc::fog(s, s.h * 0.42f, s.h * 0.78f, 0.35f);
         sc::lightPass(s, 1.8f);
     }
-    sc::grade(s, spec.has("vignette") ? 0.75f : 0.45f);
+    sc::grade(s, entry.has("vignette") ? 0.75f : 0.45f);
     return canvas;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assetgen/canvas.h"
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 
 namespace assetgen {
 
@@ -14,7 +14,7 @@ class BackgroundPainter {
     static constexpr int kWidth = 1080;
     static constexpr int kHeight = 1920;
 
-    static Canvas paint(const BackgroundSpec& spec);
+    static Canvas paint(const BackgroundEntry& entry);
 };
 
 }  // namespace assetgen

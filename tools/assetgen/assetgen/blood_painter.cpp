@@ -27,13 +27,13 @@ Path blob(Vec2 centre, float radius, const ValueNoise& noise, float seed, float 
 
 }  // namespace
 
-Canvas BloodPainter::paint(const EffectSpec& spec) {
+Canvas BloodPainter::paint(const EffectEntry& entry) {
     Canvas c(kWidth, kHeight);
-    Rng rng = Rng::forName(spec.slot);
-    const ValueNoise noise(hashName(spec.slot) ^ 0xb100dull);
-    const Color mid = spec.palette.empty() ? Color{0.5f, 0.04f, 0.04f, 1} : spec.palette[0];
-    const Color bright = spec.palette.size() > 1 ? spec.palette[1] : lighten(mid, 0.2f);
-    const Color dark = spec.palette.size() > 2 ? spec.palette[2] : shade(mid, 0.5f);
+    Rng rng = Rng::forName(entry.slot);
+    const ValueNoise noise(hashName(entry.slot) ^ 0xb100dull);
+    const Color mid = entry.palette.empty() ? Color{0.5f, 0.04f, 0.04f, 1} : entry.palette[0];
+    const Color bright = entry.palette.size() > 1 ? entry.palette[1] : lighten(mid, 0.2f);
+    const Color dark = entry.palette.size() > 2 ? entry.palette[2] : shade(mid, 0.5f);
     const float w = static_cast<float>(kWidth);
     const float h = static_cast<float>(kHeight);
     auto wet = [&](Vec2 centre, float radius) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assetgen/canvas.h"
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 
 namespace assetgen {
 
@@ -12,7 +12,7 @@ class BloodPainter {
     static constexpr int kWidth = 1080;
     static constexpr int kHeight = 1920;
 
-    static Canvas paint(const EffectSpec& spec);
+    static Canvas paint(const EffectEntry& entry);
 };
 
 }  // namespace assetgen

@@ -266,94 +266,94 @@ std::optional<CastSheet> CastSheet::parse(std::string_view text, const std::stri
     if (const json* list = check.list(root, "backgrounds")) {
         for (const json& b : *list) {
             if (!b.is_object()) continue;
-            BackgroundSpec spec;
-            spec.slot = check.slotName(b, seen);
-            if (spec.slot.empty()) continue;
-            spec.name = check.text(b, spec.slot, "name", false);
-            spec.timeOfDay = check.word(b, spec.slot, "time_of_day", Vocabulary::timesOfDay());
-            spec.palette = check.palette(b, spec.slot, 3);
-            spec.shapes =
-                check.words(b, spec.slot, "shapes", Vocabulary::backgroundShapes(), false);
-            sheet.backgrounds_.push_back(std::move(spec));
+            BackgroundEntry entry;
+            entry.slot = check.slotName(b, seen);
+            if (entry.slot.empty()) continue;
+            entry.name = check.text(b, entry.slot, "name", false);
+            entry.timeOfDay = check.word(b, entry.slot, "time_of_day", Vocabulary::timesOfDay());
+            entry.palette = check.palette(b, entry.slot, 3);
+            entry.shapes =
+                check.words(b, entry.slot, "shapes", Vocabulary::backgroundShapes(), false);
+            sheet.backgrounds_.push_back(std::move(entry));
         }
     }
 
     if (const json* list = check.list(root, "pictures")) {
         for (const json& p : *list) {
             if (!p.is_object()) continue;
-            FigureSpec spec;
-            spec.slot = check.slotName(p, seen);
-            if (spec.slot.empty()) continue;
-            spec.layer = check.word(p, spec.slot, "layer", Vocabulary::layers());
-            spec.character = check.text(p, spec.slot, "character", true);
-            if (!spec.character.empty()) {
-                const auto k = kinds.find(spec.character);
+            FigureEntry entry;
+            entry.slot = check.slotName(p, seen);
+            if (entry.slot.empty()) continue;
+            entry.layer = check.word(p, entry.slot, "layer", Vocabulary::layers());
+            entry.character = check.text(p, entry.slot, "character", true);
+            if (!entry.character.empty()) {
+                const auto k = kinds.find(entry.character);
                 if (k == kinds.end())
-                    check.fault(spec.slot,
-                                "character \"" + spec.character + "\" is not in the cast");
+                    check.fault(entry.slot,
+                                "character \"" + entry.character + "\" is not in the cast");
                 else
-                    spec.kind = k->second;
+                    entry.kind = k->second;
             }
-            spec.pose = check.text(p, spec.slot, "pose", false);
-            spec.mood = check.text(p, spec.slot, "mood", false);
+            entry.pose = check.text(p, entry.slot, "pose", false);
+            entry.mood = check.text(p, entry.slot, "mood", false);
             const auto sil = p.find("silhouette");
             if (sil == p.end() || !sil->is_object()) {
-                check.fault(spec.slot, "missing \"silhouette\"");
+                check.fault(entry.slot, "missing \"silhouette\"");
             } else {
-                Silhouette& s = spec.silhouette;
-                s.hair = check.word(*sil, spec.slot, "hair", Vocabulary::hair());
-                s.height = check.word(*sil, spec.slot, "height", Vocabulary::heights());
-                s.build = check.word(*sil, spec.slot, "build", Vocabulary::builds());
-                s.clothing = check.word(*sil, spec.slot, "clothing", Vocabulary::clothing());
-                s.extras = check.words(*sil, spec.slot, "extras", Vocabulary::extras(), true);
+                Silhouette& s = entry.silhouette;
+                s.hair = check.word(*sil, entry.slot, "hair", Vocabulary::hair());
+                s.height = check.word(*sil, entry.slot, "height", Vocabulary::heights());
+                s.build = check.word(*sil, entry.slot, "build", Vocabulary::builds());
+                s.clothing = check.word(*sil, entry.slot, "clothing", Vocabulary::clothing());
+                s.extras = check.words(*sil, entry.slot, "extras", Vocabulary::extras(), true);
             }
-            spec.mainColor = check.color(p, spec.slot, "main_color");
-            spec.accentColor = check.color(p, spec.slot, "accent_color");
-            sheet.figures_.push_back(std::move(spec));
+            entry.mainColor = check.color(p, entry.slot, "main_color");
+            entry.accentColor = check.color(p, entry.slot, "accent_color");
+            sheet.figures_.push_back(std::move(entry));
         }
     }
 
     if (const json* list = check.list(root, "effects")) {
         for (const json& e : *list) {
             if (!e.is_object()) continue;
-            EffectSpec spec;
-            spec.slot = check.slotName(e, seen);
-            if (spec.slot.empty()) continue;
-            spec.palette = check.palette(e, spec.slot, 1);
-            sheet.effects_.push_back(std::move(spec));
+            EffectEntry entry;
+            entry.slot = check.slotName(e, seen);
+            if (entry.slot.empty()) continue;
+            entry.palette = check.palette(e, entry.slot, 1);
+            sheet.effects_.push_back(std::move(entry));
         }
     }
 
     if (const json* list = check.list(root, "music")) {
         for (const json& m : *list) {
             if (!m.is_object()) continue;
-            MusicSpec spec;
-            spec.slot = check.slotName(m, seen);
-            if (spec.slot.empty()) continue;
-            spec.title = check.text(m, spec.slot, "title", false);
-            spec.bpm = check.number(m, spec.slot, "bpm", 40.0f, 180.0f);
-            spec.key = check.text(m, spec.slot, "key", true);
-            if (!spec.key.empty() && !MusicTheory::pitchClass(spec.key))
-                check.fault(spec.slot, "unknown key \"" + spec.key + "\"");
-            spec.scale = check.text(m, spec.slot, "scale", true);
-            if (!spec.scale.empty() && !MusicTheory::scaleSteps(spec.scale))
-                check.fault(spec.slot, "unknown scale \"" + spec.scale + "\"");
-            spec.instruments =
-                check.words(m, spec.slot, "instruments", Vocabulary::instruments(), false);
-            sheet.music_.push_back(std::move(spec));
+            MusicEntry entry;
+            entry.slot = check.slotName(m, seen);
+            if (entry.slot.empty()) continue;
+            entry.title = check.text(m, entry.slot, "title", false);
+            entry.bpm = check.number(m, entry.slot, "bpm", 40.0f, 180.0f);
+            entry.key = check.text(m, entry.slot, "key", true);
+            if (!entry.key.empty() && !MusicTheory::pitchClass(entry.key))
+                check.fault(entry.slot, "unknown key \"" + entry.key + "\"");
+            entry.scale = check.text(m, entry.slot, "scale", true);
+            if (!entry.scale.empty() && !MusicTheory::scaleSteps(entry.scale))
+                check.fault(entry.slot, "unknown scale \"" + entry.scale + "\"");
+            entry.instruments =
+                check.words(m, entry.slot, "instruments", Vocabulary::instruments(), false);
+            sheet.music_.push_back(std::move(entry));
         }
     }
 
     if (const json* list = check.list(root, "sound_effects")) {
         for (const json& s : *list) {
             if (!s.is_object()) continue;
-            SoundSpec spec;
-            spec.slot = check.slotName(s, seen);
-            if (spec.slot.empty()) continue;
-            spec.what = check.text(s, spec.slot, "what", false);
-            spec.duration = check.number(s, spec.slot, "duration", 0.2f, 3.0f);
-            spec.synthesis = check.words(s, spec.slot, "synthesis", Vocabulary::synthesis(), false);
-            sheet.sounds_.push_back(std::move(spec));
+            SoundEntry entry;
+            entry.slot = check.slotName(s, seen);
+            if (entry.slot.empty()) continue;
+            entry.what = check.text(s, entry.slot, "what", false);
+            entry.duration = check.number(s, entry.slot, "duration", 0.2f, 3.0f);
+            entry.synthesis = check.words(s, entry.slot, "synthesis", Vocabulary::synthesis(), false);
+            sheet.sounds_.push_back(std::move(entry));
         }
     }
 

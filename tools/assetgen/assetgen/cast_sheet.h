@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 
 namespace assetgen {
 
@@ -20,18 +20,18 @@ class CastSheet {
     static std::optional<CastSheet> parse(std::string_view text, const std::string& label,
                                           std::vector<std::string>& faults);
 
-    const std::vector<BackgroundSpec>& backgrounds() const { return backgrounds_; }
-    const std::vector<FigureSpec>& figures() const { return figures_; }
-    const std::vector<EffectSpec>& effects() const { return effects_; }
-    const std::vector<MusicSpec>& music() const { return music_; }
-    const std::vector<SoundSpec>& sounds() const { return sounds_; }
+    const std::vector<BackgroundEntry>& backgrounds() const { return backgrounds_; }
+    const std::vector<FigureEntry>& figures() const { return figures_; }
+    const std::vector<EffectEntry>& effects() const { return effects_; }
+    const std::vector<MusicEntry>& music() const { return music_; }
+    const std::vector<SoundEntry>& sounds() const { return sounds_; }
 
   private:
-    std::vector<BackgroundSpec> backgrounds_;
-    std::vector<FigureSpec> figures_;
-    std::vector<EffectSpec> effects_;
-    std::vector<MusicSpec> music_;
-    std::vector<SoundSpec> sounds_;
+    std::vector<BackgroundEntry> backgrounds_;
+    std::vector<FigureEntry> figures_;
+    std::vector<EffectEntry> effects_;
+    std::vector<MusicEntry> music_;
+    std::vector<SoundEntry> sounds_;
 };
 
 }  // namespace assetgen

@@ -29,21 +29,21 @@ bool longGarment(const std::string& c) {
 class Figure {
   public:
     // Lanterns go on their own layer, so that the fading of the dead leaves their light.
-    Figure(Canvas& canvas, Canvas& lights, const FigureSpec& spec)
+    Figure(Canvas& canvas, Canvas& lights, const FigureEntry& entry)
         : c_(canvas),
           lights_(lights),
-          spec_(spec),
-          sil_(spec.silhouette),
-          r_(FigureRig::build(spec, canvas.width(), canvas.height())),
-          rng_(Rng::forName(spec.slot)),
-          noise_(hashName(spec.slot) ^ 0xf16ull) {
-        main_ = spec.mainColor;
-        accent_ = spec.accentColor;
+          entry_(entry),
+          sil_(entry.silhouette),
+          r_(FigureRig::build(entry, canvas.width(), canvas.height())),
+          rng_(Rng::forName(entry.slot)),
+          noise_(hashName(entry.slot) ^ 0xf16ull) {
+        main_ = entry.mainColor;
+        accent_ = entry.accentColor;
         const bool drowned = sil_.has("wet") && sil_.has("seaweed");
         if (drowned)
             skin_ = rgb(0.62f, 0.70f, 0.71f);
-        else if (spec.kind == "dead")
-            skin_ = spec.layer == "K" ? rgb(0.84f, 0.84f, 0.82f) : rgb(0.86f, 0.82f, 0.77f);
+        else if (entry.kind == "dead")
+            skin_ = entry.layer == "K" ? rgb(0.84f, 0.84f, 0.82f) : rgb(0.86f, 0.82f, 0.77f);
         else
             skin_ = r_.old ? rgb(0.86f, 0.72f, 0.6f) : rgb(0.92f, 0.77f, 0.64f);
         hair_ = r_.old ? rgb(0.72f, 0.71f, 0.68f) : rgb(0.1f, 0.085f, 0.09f);
@@ -1082,7 +1082,7 @@ class Figure {
 
     Canvas& c_;
     Canvas& lights_;
-    const FigureSpec& spec_;
+    const FigureEntry& entry_;
     const Silhouette& sil_;
     FigureRig r_;
     Rng rng_;
@@ -1104,21 +1104,21 @@ void fadeReturned(Canvas& c, const FigureRig& rig) {
 
 }  // namespace
 
-Canvas FigurePainter::paint(const FigureSpec& spec) {
+Canvas FigurePainter::paint(const FigureEntry& entry) {
     Canvas canvas(kWidth, kHeight);
-    if (spec.silhouette.build == "formless" || spec.silhouette.has("lamp_head")) {
-        FormlessPainter::paint(spec, canvas);
+    if (entry.silhouette.build == "formless" || entry.silhouette.has("lamp_head")) {
+        FormlessPainter::paint(entry, canvas);
         return canvas;
     }
     Canvas lights(kWidth, kHeight);
-    Figure figure(canvas, lights, spec);
+    Figure figure(canvas, lights, entry);
     figure.paint();
     const FigureRig& rig = figure.rig();
     // A dark rim keeps the figure readable over any background.
     Canvas out = canvas.outline(std::max(2, static_cast<int>(rig.hh * 0.018f)),
                                 Color{0.05f, 0.04f, 0.05f, 0.85f});
     out.draw(canvas, 0, 0);
-    const Silhouette& s = spec.silhouette;
+    const Silhouette& s = entry.silhouette;
     if (s.has("glow")) {
         Canvas aura(kWidth, kHeight);
         aura.glow({rig.cx, (rig.top + rig.feet) * 0.5f}, (rig.feet - rig.top) * 0.35f,
@@ -1127,11 +1127,11 @@ Canvas FigurePainter::paint(const FigureSpec& spec) {
         aura.draw(out, 0, 0);
         out = std::move(aura);
     }
-    if (spec.layer == "K")
+    if (entry.layer == "K")
         fadeReturned(out, rig);
-    else if (spec.kind == "dead" && s.has("glow"))
+    else if (entry.kind == "dead" && s.has("glow"))
         out.recolor([](Color px, float, float) { return withAlpha(px, px.a * 0.8f); });
-    out.draw(lights, 0, 0, spec.layer == "K" ? 0.9f : 1.0f);
+    out.draw(lights, 0, 0, entry.layer == "K" ? 0.9f : 1.0f);
     if (s.has("far")) {
         // Distance: a little haze and less contrast.
         out.recolor([](Color px, float, float) {

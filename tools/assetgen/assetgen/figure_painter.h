@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assetgen/canvas.h"
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 
 namespace assetgen {
 
@@ -13,7 +13,7 @@ class FigurePainter {
     static constexpr int kWidth = 700;
     static constexpr int kHeight = 1300;
 
-    static Canvas paint(const FigureSpec& spec);
+    static Canvas paint(const FigureEntry& entry);
 };
 
 }  // namespace assetgen

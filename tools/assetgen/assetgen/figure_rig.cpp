@@ -12,8 +12,8 @@ bool says(const std::string& text, const char* word) {
 
 }  // namespace
 
-FigureRig FigureRig::build(const FigureSpec& spec, int width, int height) {
-    const Silhouette& s = spec.silhouette;
+FigureRig FigureRig::build(const FigureEntry& entry, int width, int height) {
+    const Silhouette& s = entry.silhouette;
     FigureRig r;
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
@@ -22,7 +22,7 @@ FigureRig FigureRig::build(const FigureSpec& spec, int width, int height) {
     r.old = s.build == "bent";
     r.soft = s.hair == "long" || s.hair == "tied" || s.hair == "bun" || s.clothing == "dress" ||
              s.clothing == "blouse";
-    const std::string& pose = spec.pose;
+    const std::string& pose = entry.pose;
 
     float stature = 0.88f;  // of the picture height
     if (s.height == "child") stature = 0.56f;
@@ -92,7 +92,7 @@ FigureRig FigureRig::build(const FigureSpec& spec, int width, int height) {
     if (says(pose, "searching")) r.lookX = -0.7f;
     if (says(pose, "leaning")) r.lean = -0.05f;
     if (says(pose, "eyes half closed")) r.eyeOpen = 0.3f;
-    const std::string& mood = spec.mood;
+    const std::string& mood = entry.mood;
     if (says(pose, "smil") || says(mood, "gentle") || says(mood, "warm") || says(mood, "bright") ||
         says(mood, "playful"))
         r.mouth = 0.7f;

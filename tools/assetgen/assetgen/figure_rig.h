@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 #include "assetgen/vec2.h"
 
 namespace assetgen {
@@ -28,7 +28,7 @@ struct FigureRig {
         Cap,
     };
 
-    static FigureRig build(const FigureSpec& spec, int width, int height);
+    static FigureRig build(const FigureEntry& entry, int width, int height);
 
     Vec2 shoulder(int side) const {
         return {cx + static_cast<float>(side) * shoulderHalf, shoulderY};

@@ -44,9 +44,9 @@ void smokeFill(Canvas& c, const Path& p, Color body, const ValueNoise& noise, fl
     });
 }
 
-void towering(Canvas& c, const FigureSpec& spec, const ValueNoise& noise, Rng& rng) {
-    const Color body = spec.mainColor;
-    const Color lamp = spec.accentColor;
+void towering(Canvas& c, const FigureEntry& entry, const ValueNoise& noise, Rng& rng) {
+    const Color body = entry.mainColor;
+    const Color lamp = entry.accentColor;
     const float cx = 350.0f;
     // Leaning over the viewer: the head is near and big, the body falls away below.
     const Vec2 head{cx + 10.0f, 215.0f};
@@ -102,9 +102,9 @@ void towering(Canvas& c, const FigureSpec& spec, const ValueNoise& noise, Rng& r
     }
 }
 
-void lanternHeaded(Canvas& c, const FigureSpec& spec, const ValueNoise& noise) {
-    const Color body = spec.mainColor;
-    const Color lamp = spec.accentColor;
+void lanternHeaded(Canvas& c, const FigureEntry& entry, const ValueNoise& noise) {
+    const Color body = entry.mainColor;
+    const Color lamp = entry.accentColor;
     // Bent double: the back arches forward and the neck reaches out to hold up a lantern.
     // A question mark of a body: the back arches over and the neck reaches forward.
     std::vector<Vec2> shroud = {{230.0f, 1290.0f}, {200.0f, 1000.0f}, {190.0f, 750.0f},
@@ -164,9 +164,9 @@ void lanternHeaded(Canvas& c, const FigureSpec& spec, const ValueNoise& noise) {
     c.fill(caps, Color{0.05f, 0.05f, 0.06f, 1});
 }
 
-void hollowCloseUp(Canvas& c, const FigureSpec& spec, const ValueNoise& noise) {
-    const Color body = spec.mainColor;
-    const Color lamp = spec.accentColor;
+void hollowCloseUp(Canvas& c, const FigureEntry& entry, const ValueNoise& noise) {
+    const Color body = entry.mainColor;
+    const Color lamp = entry.accentColor;
     const float w = static_cast<float>(c.width());
     const float h = static_cast<float>(c.height());
     std::vector<Vec2> headPts;
@@ -205,17 +205,17 @@ void hollowCloseUp(Canvas& c, const FigureSpec& spec, const ValueNoise& noise) {
 
 }  // namespace
 
-void FormlessPainter::paint(const FigureSpec& spec, Canvas& canvas) {
-    const ValueNoise noise(hashName(spec.slot) ^ 0xabcull);
-    Rng rng = Rng::forName(spec.slot, 3);
-    const Silhouette& s = spec.silhouette;
+void FormlessPainter::paint(const FigureEntry& entry, Canvas& canvas) {
+    const ValueNoise noise(hashName(entry.slot) ^ 0xabcull);
+    Rng rng = Rng::forName(entry.slot, 3);
+    const Silhouette& s = entry.silhouette;
     if (s.has("close_up"))
-        hollowCloseUp(canvas, spec, noise);
+        hollowCloseUp(canvas, entry, noise);
     else if (s.has("lamp_head"))
-        lanternHeaded(canvas, spec, noise);
+        lanternHeaded(canvas, entry, noise);
     else
-        towering(canvas, spec, noise, rng);
-    if (spec.layer == "K") {
+        towering(canvas, entry, noise, rng);
+    if (entry.layer == "K") {
         // Among the dead it is a shadow: partly see-through, thinning at the edges.
         const float h = static_cast<float>(canvas.height());
         canvas.recolor([&](Color px, float, float y) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assetgen/canvas.h"
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 
 namespace assetgen {
 
@@ -9,7 +9,7 @@ namespace assetgen {
 // should be, a bent shadow carrying a lantern for a head, or, close up, only the hollow.
 class FormlessPainter {
   public:
-    static void paint(const FigureSpec& spec, Canvas& canvas);
+    static void paint(const FigureEntry& entry, Canvas& canvas);
 };
 
 }  // namespace assetgen

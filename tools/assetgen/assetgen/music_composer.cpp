@@ -28,14 +28,14 @@ struct MelodyNote {
 
 class Song {
   public:
-    Song(const MusicSpec& spec)
-        : spec_(spec),
-          form_(MusicComposer::formOf(spec)),
-          rng_(Rng::forName(spec.slot)),
+    Song(const MusicEntry& entry)
+        : entry_(entry),
+          form_(MusicComposer::formOf(entry)),
+          rng_(Rng::forName(entry.slot)),
           steps_(
-              MusicTheory::scaleSteps(spec.scale).value_or(std::vector<int>{0, 2, 3, 5, 7, 8, 10})),
-          root_(48 + MusicTheory::pitchClass(spec.key).value_or(0)) {
-        spb_ = 60.0 / spec.bpm;
+              MusicTheory::scaleSteps(entry.scale).value_or(std::vector<int>{0, 2, 3, 5, 7, 8, 10})),
+          root_(48 + MusicTheory::pitchClass(entry.key).value_or(0)) {
+        spb_ = 60.0 / entry.bpm;
         loopFrames_ = static_cast<std::size_t>(std::llround(form_.seconds * MusicComposer::kRate));
         tail_ = static_cast<std::size_t>(7.0 * MusicComposer::kRate);
         lead_ = pickLead();
@@ -54,23 +54,23 @@ class Song {
             send.mix(b, level * reverbSend);
             if (echoSend > 0.0f) echo.mix(b, level * echoSend);
         };
-        const bool far = spec_.has("taiko") && spec_.has("noise");
+        const bool far = entry_.has("taiko") && entry_.has("noise");
         if (!lead_.empty()) part(1.0f, 0.45f, 0.35f, [&](AudioBuffer& b) { melody(b); });
-        if (spec_.has("pad")) part(0.9f, 0.6f, 0.0f, [&](AudioBuffer& b) { harmony(b, "pad"); });
-        if (spec_.has("strings") && lead_ != "strings")
+        if (entry_.has("pad")) part(0.9f, 0.6f, 0.0f, [&](AudioBuffer& b) { harmony(b, "pad"); });
+        if (entry_.has("strings") && lead_ != "strings")
             part(0.9f, 0.55f, 0.0f, [&](AudioBuffer& b) { harmony(b, "strings"); });
-        if (spec_.has("choir"))
+        if (entry_.has("choir"))
             part(0.85f, 0.7f, 0.0f, [&](AudioBuffer& b) { harmony(b, "choir"); });
-        if (spec_.has("drone")) part(1.0f, 0.4f, 0.0f, [&](AudioBuffer& b) { drone(b); });
-        if (spec_.has("pluck") && lead_ != "pluck")
+        if (entry_.has("drone")) part(1.0f, 0.4f, 0.0f, [&](AudioBuffer& b) { drone(b); });
+        if (entry_.has("pluck") && lead_ != "pluck")
             part(0.8f, 0.35f, 0.2f, [&](AudioBuffer& b) { arpeggio(b, "pluck"); });
-        if (spec_.has("piano") && lead_ != "piano")
+        if (entry_.has("piano") && lead_ != "piano")
             part(0.8f, 0.45f, 0.0f, [&](AudioBuffer& b) { arpeggio(b, "piano"); });
-        if (spec_.has("bell")) part(0.7f, 0.8f, 0.3f, [&](AudioBuffer& b) { bells(b); });
-        if (spec_.has("taiko"))
+        if (entry_.has("bell")) part(0.7f, 0.8f, 0.3f, [&](AudioBuffer& b) { bells(b); });
+        if (entry_.has("taiko"))
             part(far ? 0.8f : 1.0f, 0.3f, 0.0f, [&](AudioBuffer& b) { taiko(b); });
-        if (spec_.has("pulse")) part(1.0f, 0.15f, 0.0f, [&](AudioBuffer& b) { pulse(b); });
-        if (spec_.has("noise")) part(1.0f, 0.3f, 0.0f, [&](AudioBuffer& b) { noise(b); });
+        if (entry_.has("pulse")) part(1.0f, 0.15f, 0.0f, [&](AudioBuffer& b) { pulse(b); });
+        if (entry_.has("noise")) part(1.0f, 0.3f, 0.0f, [&](AudioBuffer& b) { noise(b); });
 
         direct.foldInto(loopFrames_);
         send.foldInto(loopFrames_);
@@ -143,14 +143,14 @@ class Song {
 
     std::string pickLead() const {
         for (const char* k : {"music_box", "flute", "piano", "pluck", "strings"})
-            if (spec_.has(k)) return k;
+            if (entry_.has(k)) return k;
         return {};
     }
 
     std::vector<Chord> progression() {
         const int n = static_cast<int>(steps_.size());
         std::vector<std::vector<int>> options;
-        const std::string& sc = spec_.scale;
+        const std::string& sc = entry_.scale;
         if (n == 5) {
             options = {{0, 3, 1, 4}, {0, 2, 3, 0}, {0, 4, 3, 1}};
         } else if (sc == "phrygian") {
@@ -190,8 +190,8 @@ class Song {
 
     std::vector<std::vector<double>> rhythms() const {
         if (form_.beatsPerBar == 3) return {{2, 1}, {1, 1, 1}, {1.5, 0.5, 1}, {3}};
-        if (spec_.bpm < 70) return {{2, 2}, {3, 1}, {1.5, 0.5, 2}, {1, 1, 2}, {4}};
-        if (spec_.bpm >= 100)
+        if (entry_.bpm < 70) return {{2, 2}, {3, 1}, {1.5, 0.5, 2}, {1, 1, 2}, {4}};
+        if (entry_.bpm >= 100)
             return {{0.5, 0.5, 1, 0.5, 0.5, 1}, {1, 0.5, 0.5, 1, 1}, {1.5, 0.5, 1, 1}, {1, 1, 2}};
         return {{1, 1, 2}, {1.5, 0.5, 1, 1}, {1, 0.5, 0.5, 2}, {2, 1, 1}, {0.5, 0.5, 1, 2}};
     }
@@ -260,7 +260,7 @@ class Song {
             }
             // Lonely pieces leave gaps.
             for (MelodyNote& note : m)
-                if (spec_.bpm < 72 && rng_.chance(0.12f) && &note != &m.front()) note.beats = -1;
+                if (entry_.bpm < 72 && rng_.chance(0.12f) && &note != &m.front()) note.beats = -1;
             for (const MelodyNote& note : m)
                 if (note.beats > 0) all.push_back(note);
         }
@@ -294,7 +294,7 @@ class Song {
 
     void harmony(AudioBuffer& b, const std::string& voice) {
         const bool reversed =
-            voice == "choir" && lead_.empty() && !spec_.has("pulse") && !spec_.has("taiko");
+            voice == "choir" && lead_.empty() && !entry_.has("pulse") && !entry_.has("taiko");
         const int barsPerChord = voice == "choir" ? 2 : 1;
         for (int bar = 0; bar < form_.bars; bar += barsPerChord) {
             const int deg = chords_[static_cast<std::size_t>(bar)].degree;
@@ -319,8 +319,8 @@ class Song {
 
     void drone(AudioBuffer& b) {
         // Modal and leaderless pieces sit on one pedal; the others follow the chords.
-        const bool pedal = lead_.empty() || spec_.scale == "phrygian" || spec_.scale == "locrian" ||
-                           spec_.has("bell");
+        const bool pedal = lead_.empty() || entry_.scale == "phrygian" || entry_.scale == "locrian" ||
+                           entry_.has("bell");
         const int span = 2;
         for (int bar = 0; bar < form_.bars; bar += span) {
             Note n;
@@ -364,8 +364,8 @@ class Song {
 
     void bells(AudioBuffer& b) {
         int every = 2;
-        if (spec_.has("music_box")) every = 1;
-        if (spec_.has("choir") && spec_.has("strings")) every = 4;
+        if (entry_.has("music_box")) every = 1;
+        if (entry_.has("choir") && entry_.has("strings")) every = 4;
         for (int bar = 0; bar < form_.bars; bar += every) {
             Note n;
             n.start = seconds(barBeat(bar));
@@ -378,7 +378,7 @@ class Song {
     }
 
     void taiko(AudioBuffer& b) {
-        const bool driving = spec_.bpm >= 100 || spec_.has("pulse");
+        const bool driving = entry_.bpm >= 100 || entry_.has("pulse");
         for (int bar = 0; bar < form_.bars; ++bar) {
             std::vector<std::pair<double, float>> hits;
             if (driving) {
@@ -402,7 +402,7 @@ class Song {
     }
 
     void pulse(AudioBuffer& b) {
-        const bool driving = spec_.bpm >= 100 || spec_.has("taiko");
+        const bool driving = entry_.bpm >= 100 || entry_.has("taiko");
         for (int bar = 0; bar < form_.bars; ++bar) {
             const int deg = chords_[static_cast<std::size_t>(bar)].degree;
             if (driving) {
@@ -428,13 +428,13 @@ class Song {
 
     void noise(AudioBuffer& b) {
         std::vector<std::pair<Texture, float>> kinds;
-        if (spec_.has("taiko"))
+        if (entry_.has("taiko"))
             kinds = {{Texture::Hiss, 0.05f}};
-        else if (spec_.has("pulse"))
+        else if (entry_.has("pulse"))
             kinds = {{Texture::Swell, 0.6f}, {Texture::Scrape, 0.25f}};
-        else if (spec_.has("choir") && lead_.empty())
+        else if (entry_.has("choir") && lead_.empty())
             kinds = {{Texture::Wind, 0.35f}};
-        else if (spec_.has("bell"))
+        else if (entry_.has("bell"))
             kinds = {{Texture::Sea, 0.35f}};
         else
             kinds = {{Texture::Rain, 0.12f}};
@@ -451,7 +451,7 @@ class Song {
         }
     }
 
-    const MusicSpec& spec_;
+    const MusicEntry& entry_;
     MusicComposer::Form form_;
     Rng rng_;
     std::vector<int> steps_;
@@ -465,11 +465,11 @@ class Song {
 
 }  // namespace
 
-MusicComposer::Form MusicComposer::formOf(const MusicSpec& spec) {
+MusicComposer::Form MusicComposer::formOf(const MusicEntry& entry) {
     Form f;
     // A music box turns in three.
-    f.beatsPerBar = spec.has("music_box") ? 3 : 4;
-    const double bar = f.beatsPerBar * 60.0 / spec.bpm;
+    f.beatsPerBar = entry.has("music_box") ? 3 : 4;
+    const double bar = f.beatsPerBar * 60.0 / entry.bpm;
     f.bars = 4;
     while (f.bars * bar < 15.0) f.bars += 4;
     while (f.bars > 4 && f.bars * bar > 30.0) f.bars -= 4;
@@ -477,8 +477,8 @@ MusicComposer::Form MusicComposer::formOf(const MusicSpec& spec) {
     return f;
 }
 
-AudioBuffer MusicComposer::compose(const MusicSpec& spec) {
-    return Song(spec).render();
+AudioBuffer MusicComposer::compose(const MusicEntry& entry) {
+    return Song(entry).render();
 }
 
 }  // namespace assetgen

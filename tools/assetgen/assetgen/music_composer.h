@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assetgen/audio_buffer.h"
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 
 namespace assetgen {
 
@@ -22,8 +22,8 @@ class MusicComposer {
         double seconds;
     };
 
-    static Form formOf(const MusicSpec& spec);
-    static AudioBuffer compose(const MusicSpec& spec);
+    static Form formOf(const MusicEntry& entry);
+    static AudioBuffer compose(const MusicEntry& entry);
 };
 
 }  // namespace assetgen

@@ -12,9 +12,9 @@ Color pick(const std::vector<Color>& palette, size_t i) {
 
 }  // namespace
 
-Scene::Scene(Canvas& c, const BackgroundSpec& s)
+Scene::Scene(Canvas& c, const BackgroundEntry& s)
     : canvas(c),
-      spec(s),
+      entry(s),
       w(static_cast<float>(c.width())),
       h(static_cast<float>(c.height())),
       horizonY(0.5f * h),

@@ -4,7 +4,7 @@
 
 #include "assetgen/canvas.h"
 #include "assetgen/rng.h"
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 #include "assetgen/value_noise.h"
 
 namespace assetgen {
@@ -19,9 +19,9 @@ struct SceneLight {
 // What every scenery element of one background shares: the canvas, the palette cast into
 // roles, the sky, and the lights collected for the glow pass at the end.
 struct Scene {
-    Scene(Canvas& canvas, const BackgroundSpec& spec);
+    Scene(Canvas& canvas, const BackgroundEntry& entry);
 
-    bool has(const char* shape) const { return spec.has(shape); }
+    bool has(const char* shape) const { return entry.has(shape); }
     Color skyAt(float y) const;
     // Pushes a colour toward the haze of the horizon; 0 is near, 1 is the horizon itself.
     Color distance(Color c, float far) const;
@@ -32,7 +32,7 @@ struct Scene {
     }
 
     Canvas& canvas;
-    const BackgroundSpec& spec;
+    const BackgroundEntry& entry;
     float w;
     float h;
     float horizonY;

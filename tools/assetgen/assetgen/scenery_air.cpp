@@ -6,7 +6,7 @@
 namespace assetgen::scenery {
 
 void sky(Scene& s) {
-    const float streaks = s.spec.timeOfDay == "dusk" || s.spec.timeOfDay == "dawn" ? 0.06f : 0.025f;
+    const float streaks = s.entry.timeOfDay == "dusk" || s.entry.timeOfDay == "dawn" ? 0.06f : 0.025f;
     s.canvas.paintAll([&](float x, float y) {
         Color c = s.skyAt(y);
         // Long faint bands, as thin high cloud gives a low sun.

@@ -232,7 +232,7 @@ void room(Scene& s) {
 
 void cave(Scene& s) {
     const Color rockA = shade(s.dark, 1.0f);
-    const Color rockB = s.spec.palette.size() > 1 ? s.spec.palette[1] : s.mid;
+    const Color rockB = s.entry.palette.size() > 1 ? s.entry.palette[1] : s.mid;
     s.canvas.paintAll([&](float x, float y) {
         const float n = s.noise.fractal(x / 140.0f, y / 110.0f, 5);
         const float streak = s.noise.fractal(x / 30.0f, y / 220.0f, 2);
@@ -241,7 +241,7 @@ void cave(Scene& s) {
     // The passage: a hollow narrowing toward the faint light deep inside, its walls in
     // ridges that catch a little of that light.
     const Vec2 deep{s.w * 0.53f, s.h * 0.4f};
-    const Color lichen = s.spec.palette.size() > 2 ? s.spec.palette[2] : s.light;
+    const Color lichen = s.entry.palette.size() > 2 ? s.entry.palette[2] : s.light;
     Path hollow;
     hollow.addEllipse({deep.x - s.w * 0.03f, deep.y + s.h * 0.03f}, s.w * 0.5f, s.h * 0.3f);
     s.canvas.fill(hollow, [&](float x, float y) {
@@ -349,7 +349,7 @@ void lampRoom(Scene& s) {
     sill.addRect(0, sillY - 6.0f, s.w, 18.0f);
     s.canvas.fill(sill, mix(s.mid, s.dark, 0.3f));
     // The pedestal, then the great lens on it.
-    const Color brass = s.spec.palette.size() > 3 ? s.spec.palette[3] : s.mid;
+    const Color brass = s.entry.palette.size() > 3 ? s.entry.palette[3] : s.mid;
     Path pedestal;
     pedestal.addPolygon({{cx - s.w * 0.07f, s.h * 0.67f},
                          {cx + s.w * 0.07f, s.h * 0.67f},

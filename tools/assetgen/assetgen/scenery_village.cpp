@@ -273,7 +273,7 @@ void graveyard(Scene& s) {
         return shade(moss, (1.0f + 0.22f * n) * (1.0f - 0.35f * t));
     });
     // Terraced rows of stones, far to near, each with a small lantern at its foot.
-    const Color stoneC = s.spec.palette.size() > 1 ? s.spec.palette[1] : s.mid;
+    const Color stoneC = s.entry.palette.size() > 1 ? s.entry.palette[1] : s.mid;
     const Color paper = mix(s.light, s.warm, 0.1f);
     const int rows = 5;
     for (int r = 0; r < rows; ++r) {

@@ -16,14 +16,14 @@ constexpr double kTau = 6.283185307179586;
 
 class Effect {
   public:
-    Effect(const SoundSpec& spec)
-        : spec_(spec),
-          rng_(Rng::forName(spec.slot)),
-          frames_(static_cast<std::size_t>(spec.duration * SoundDesigner::kRate)),
+    Effect(const SoundEntry& entry)
+        : entry_(entry),
+          rng_(Rng::forName(entry.slot)),
+          frames_(static_cast<std::size_t>(entry.duration * SoundDesigner::kRate)),
           out_(SoundDesigner::kRate, 1, frames_) {}
 
     AudioBuffer build() {
-        for (const std::string& w : spec_.synthesis) layer(w);
+        for (const std::string& w : entry_.synthesis) layer(w);
         out_.fadeEdges(16, static_cast<std::size_t>(0.02 * SoundDesigner::kRate));
         out_.normalisePeak(SoundDesigner::kPeak);
         return out_;
@@ -31,7 +31,7 @@ class Effect {
 
   private:
     float rate() const { return static_cast<float>(SoundDesigner::kRate); }
-    double seconds() const { return spec_.duration; }
+    double seconds() const { return entry_.duration; }
     float white() { return rng_.uniform() * 2.0f - 1.0f; }
 
     // Adds `len` seconds from `at`, each sample from the generator given its time.
@@ -43,7 +43,7 @@ class Effect {
             ch[first + i] += gain * gen(static_cast<double>(i) / SoundDesigner::kRate);
     }
 
-    bool has(const char* w) const { return spec_.has(w); }
+    bool has(const char* w) const { return entry_.has(w); }
 
     void layer(const std::string& w) {
         const double d = seconds();
@@ -143,7 +143,7 @@ class Effect {
         } else if (w == "bell" || w == "chime") {
             // A small bell: high partials, a little shimmer. Listed first, a chime is a wind
             // chime: glass rods struck again and again as they swing.
-            const bool windChime = spec_.synthesis.front() == "chime";
+            const bool windChime = entry_.synthesis.front() == "chime";
             const int strikes = windChime && w == "chime" ? 5 : 1;
             for (int k = 0; k < strikes; ++k) {
                 const double at =
@@ -271,7 +271,7 @@ class Effect {
         }
     }
 
-    const SoundSpec& spec_;
+    const SoundEntry& entry_;
     Rng rng_;
     std::size_t frames_;
     AudioBuffer out_;
@@ -279,8 +279,8 @@ class Effect {
 
 }  // namespace
 
-AudioBuffer SoundDesigner::design(const SoundSpec& spec) {
-    return Effect(spec).build();
+AudioBuffer SoundDesigner::design(const SoundEntry& entry) {
+    return Effect(entry).build();
 }
 
 }  // namespace assetgen

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assetgen/audio_buffer.h"
-#include "assetgen/slot_specs.h"
+#include "assetgen/slot_entries.h"
 
 namespace assetgen {
 
@@ -13,7 +13,7 @@ class SoundDesigner {
     static constexpr int kRate = 22050;
     static constexpr float kPeak = 0.6f;
 
-    static AudioBuffer design(const SoundSpec& spec);
+    static AudioBuffer design(const SoundEntry& entry);
 };
 
 }  // namespace assetgen

@@ -12,7 +12,7 @@ inline bool contains(const std::vector<std::string>& words, const std::string& w
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-struct BackgroundSpec {
+struct BackgroundEntry {
     std::string slot;
     std::string name;
     std::string timeOfDay;
@@ -32,7 +32,7 @@ struct Silhouette {
     bool has(const std::string& extra) const { return contains(extras, extra); }
 };
 
-struct FigureSpec {
+struct FigureEntry {
     std::string slot;
     std::string layer;  // "S" (the living) or "K" (the returned)
     std::string character;
@@ -44,12 +44,12 @@ struct FigureSpec {
     Color accentColor;
 };
 
-struct EffectSpec {
+struct EffectEntry {
     std::string slot;
     std::vector<Color> palette;
 };
 
-struct MusicSpec {
+struct MusicEntry {
     std::string slot;
     std::string title;
     float bpm = 60.0f;
@@ -60,7 +60,7 @@ struct MusicSpec {
     bool has(const std::string& instrument) const { return contains(instruments, instrument); }
 };
 
-struct SoundSpec {
+struct SoundEntry {
     std::string slot;
     std::string what;
     float duration = 1.0f;
