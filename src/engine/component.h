@@ -64,6 +64,12 @@ private:
     friend class Engine;
     friend class ComponentRegistry;
 
+    // The one place where a component comes to life and leaves it: awake on
+    // the first call, then onEnable (and a queued start) when it is enabled on
+    // a live object; `wake` is a no-op for one already live.
+    void wake();
+    void sleep();
+
     Object* object_ = nullptr;
     std::string typeName_;
     bool enabled_ = true;

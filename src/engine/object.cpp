@@ -55,29 +55,13 @@ void Object::collectLiveChange(bool parentLive, std::vector<Object*>& changed) {
     for (auto& ch : children_) ch->collectLiveChange(live_, changed);
 }
 
+// By index: a hook may attach components (the reveal adds its effects).
 void Object::goLive() {
-    for (std::size_t i = 0; i < components_.size() && live_; ++i) {
-        Component* c = components_[i].get();
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            c->awake();
-        }
-        if (live_ && c->enabled_ && !c->wasLive_) {
-            c->wasLive_ = true;
-            c->onEnable();
-            engine_->queueStart(*c);
-        }
-    }
+    for (std::size_t i = 0; i < components_.size() && live_; ++i) components_[i]->wake();
 }
 
 void Object::goDead() {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c->wasLive_) {
-            c->wasLive_ = false;
-            c->onDisable();
-        }
-    }
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->sleep();
 }
 
 void Object::attach(std::unique_ptr<Component> c, std::string typeName) {
@@ -85,15 +69,7 @@ void Object::attach(std::unique_ptr<Component> c, std::string typeName) {
     if (!typeName.empty()) c->typeName_ = std::move(typeName);
     Component* raw = c.get();
     components_.push_back(std::move(c));
-    if (live_) {
-        raw->awoken_ = true;
-        raw->awake();
-        if (live_ && raw->enabled_ && !raw->wasLive_) {
-            raw->wasLive_ = true;
-            raw->onEnable();
-            engine_->queueStart(*raw);
-        }
-    }
+    if (live_) raw->wake();
 }
 
 void Object::addChild(std::shared_ptr<Object> child) {
