@@ -115,10 +115,7 @@ public:
             if (wait_ != Wait::None) {
                 if (!waitIsOver()) return -1;
                 if (wait_ == Wait::Event && !watch_->matched) {
-                    const hl::UntilCmd& u = watch_->until;
-                    err_ << where() << "no '" << u.event << "' event";
-                    for (auto& [k, v] : u.fields) err_ << ' ' << k << '=' << v;
-                    err_ << " within " << u.maxSeconds << " s of frame time\n";
+                    err_ << where() << hl::untilTimedOut(watch_->until) << '\n';
                     return 1;
                 }
                 wait_ = Wait::None;

@@ -7,8 +7,6 @@ namespace staging {
 
 Sound* Sound::instance_ = nullptr;
 engine::ObjectHandle Sound::instanceObject_;
-engine::SoundPlayer* Sound::currentPlayer_ = nullptr;
-engine::ObjectHandle Sound::currentPlayerObject_;
 
 namespace {
 constexpr float kMusicFadeSeconds = 1.0f;
@@ -29,16 +27,11 @@ Sound* Sound::Instance() { return instanceObject_.lock() ? instance_ : nullptr; 
 void Sound::reset() {
     instance_ = nullptr;
     instanceObject_ = {};
-    currentPlayer_ = nullptr;
-    currentPlayerObject_ = {};
 }
 
 engine::SoundPlayer* Sound::findMusicPlayer(engine::Engine& engine) {
     engine::Object* bgm = engine.find("BGM");
-    auto* player = bgm ? bgm->getComponentInChildren<engine::SoundPlayer>() : nullptr;
-    currentPlayer_ = player;
-    currentPlayerObject_ = engine::ObjectHandle(player ? &player->object() : nullptr);
-    return player;
+    return bgm ? bgm->getComponentInChildren<engine::SoundPlayer>() : nullptr;
 }
 
 void Sound::tweenVolume(engine::Engine& engine, engine::SoundPlayer& player, float to) {

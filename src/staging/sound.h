@@ -33,8 +33,6 @@ private:
 
     static Sound* instance_;
     static engine::ObjectHandle instanceObject_;
-    static engine::SoundPlayer* currentPlayer_;
-    static engine::ObjectHandle currentPlayerObject_;
 };
 
 }  // namespace staging

@@ -33,6 +33,7 @@ std::string HeadlessDriver::screenshot(const std::string& file) {
 }
 
 void HeadlessDriver::addCommand(const std::string& name, CommandHandler handler) {
+    if (!extra_.count(name)) extraNames_.push_back(name);
     extra_[name] = std::move(handler);
 }
 
@@ -76,9 +77,7 @@ bool HeadlessDriver::runUntil(const UntilCmd& u) {
 
 int HeadlessDriver::runLine(const std::string& line, int lineNo, const std::string& scriptName,
                             std::ostream& err) {
-    std::vector<std::string> extraNames;
-    for (auto& [k, v] : extra_) extraNames.push_back(k);
-    ParsedLine parsed = parseScriptLine(line, extraNames);
+    ParsedLine parsed = parseScriptLine(line, extraNames_);
     const std::string where = scriptName + ":" + std::to_string(lineNo) + ": ";
     if (!parsed.error.empty()) {
         err << where << parsed.error << '\n';
@@ -108,9 +107,7 @@ int HeadlessDriver::runLine(const std::string& line, int lineNo, const std::stri
                 engine_.tap(c.x, c.y);
             } else if constexpr (std::is_same_v<T, UntilCmd>) {
                 if (!runUntil(c)) {
-                    err << where << "no '" << c.event << "' event";
-                    for (auto& [k, v] : c.fields) err << ' ' << k << '=' << v;
-                    err << " within " << c.maxSeconds << " s of frame time\n";
+                    err << where << untilTimedOut(c) << '\n';
                     status = 1;
                 }
             } else if constexpr (std::is_same_v<T, EchoCmd>) {

@@ -60,6 +60,7 @@ private:
     JsonlTrace& trace_;
     float dt_;
     std::map<std::string, CommandHandler> extra_;
+    std::vector<std::string> extraNames_;  // the keys of extra_, for the parser
     const UntilCmd* waitingFor_ = nullptr;
     bool matched_ = false;
     std::unique_ptr<sdl::OffscreenCanvas> canvas_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace frontends::headless {
 namespace {
@@ -55,6 +56,14 @@ std::string trim(const std::string& s) {
 }
 
 }  // namespace
+
+std::string untilTimedOut(const UntilCmd& u) {
+    std::ostringstream out;
+    out << "no '" << u.event << "' event";
+    for (auto& [k, v] : u.fields) out << ' ' << k << '=' << v;
+    out << " within " << u.maxSeconds << " s of frame time";
+    return out.str();
+}
 
 ParsedLine parseScriptLine(const std::string& raw, const std::vector<std::string>& extra) {
     const std::string line = trim(raw);

@@ -61,6 +61,10 @@ struct ParsedLine {
 
 // `extraCommands` lists the command names beyond the built-in ones that the
 // caller accepts.
+// What an `until` that ran out of time says, e.g.
+// "no 'page' event line=7 within 5 s of frame time".
+std::string untilTimedOut(const UntilCmd& u);
+
 ParsedLine parseScriptLine(const std::string& line,
                            const std::vector<std::string>& extraCommands = {});
 
