@@ -213,11 +213,8 @@ BranchTableFile readBranchTable(int day, const std::string& path, std::string_vi
                                 Diagnostics& out) {
     BranchTableFile file;
     file.path = path;
-    const JsonParse parse = parseJsonWithLines(bytes);
-    if (!parse.root) {
-        out.push_back({path, parse.errorLine, "not valid JSON: " + parse.error});
-        return file;
-    }
+    const JsonParse parse = parseJsonFile(path, bytes, out);
+    if (!parse.root) return file;
     const JsonNode& root = *parse.root;
     Reader r(file, out);
     if (!r.object(root, "",

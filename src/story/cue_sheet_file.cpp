@@ -193,11 +193,8 @@ CueSheetFile readCueSheet(int day, const std::string& path, std::string_view byt
                           Diagnostics& out) {
     CueSheetFile file;
     file.path = path;
-    const JsonParse parse = parseJsonWithLines(bytes);
-    if (!parse.root) {
-        out.push_back({path, parse.errorLine, "not valid JSON: " + parse.error});
-        return file;
-    }
+    const JsonParse parse = parseJsonFile(path, bytes, out);
+    if (!parse.root) return file;
     const JsonNode& root = *parse.root;
     CueReader r(file.path, out);
     if (!r.object(root, "",

@@ -243,4 +243,10 @@ JsonParse parseJsonWithLines(std::string_view text) {
     return builder.result();
 }
 
+JsonParse parseJsonFile(const std::string& path, std::string_view text, Diagnostics& out) {
+    JsonParse parse = parseJsonWithLines(text);
+    if (!parse.root) out.push_back({path, parse.errorLine, "not valid JSON: " + parse.error});
+    return parse;
+}
+
 }  // namespace story

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "story/diagnostic.h"
+
 namespace story {
 
 struct JsonNode {
@@ -41,5 +43,9 @@ inline constexpr int kMaxJsonDepth = 32;
 
 // Never throws.
 JsonParse parseJsonWithLines(std::string_view text);
+
+// The same for the file `path`; a text that is no JSON is reported in `out`
+// ("not valid JSON: ...", at its line) and gives no tree.
+JsonParse parseJsonFile(const std::string& path, std::string_view text, Diagnostics& out);
 
 }  // namespace story

@@ -23,11 +23,8 @@ void collect(const JsonNode& objects, std::set<std::string, std::less<>>& names)
 LayoutNames readLayoutNames(const std::string& path, std::string_view bytes, Diagnostics& out) {
     LayoutNames layout;
     layout.path = path;
-    const JsonParse parse = parseJsonWithLines(bytes);
-    if (!parse.root) {
-        out.push_back({path, parse.errorLine, "not valid JSON: " + parse.error});
-        return layout;
-    }
+    const JsonParse parse = parseJsonFile(path, bytes, out);
+    if (!parse.root) return layout;
     const JsonNode* objects = parse.root->isObject() ? parse.root->member("objects") : nullptr;
     if (!objects || !objects->isArray()) {
         out.push_back({path, objects ? objects->line : parse.root->line,
