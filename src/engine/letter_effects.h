@@ -15,7 +15,25 @@
 
 namespace engine {
 
-class LetterLimiter : public ComponentOf<LetterLimiter> {
+// What both effects share: switching on or off, or any change of setting,
+// redraws the label on the same object.
+class LabelEffect : public Component {
+public:
+    void onEnable() override { redraw(); }
+    void onDisable() override { redraw(); }
+    std::uint64_t redraws() const { return redraws_; }
+
+protected:
+    void redraw() {
+        ++redraws_;
+        if (auto* l = object().getComponent<Label>()) l->touch();
+    }
+
+private:
+    std::uint64_t redraws_ = 0;
+};
+
+class LetterLimiter : public ComponentOf<LetterLimiter, LabelEffect> {
 public:
     std::int32_t count() const { return count_; }
     // Setting the count it already has causes no redraw.
@@ -24,20 +42,12 @@ public:
         count_ = n;
         redraw();
     }
-    void onEnable() override { redraw(); }
-    void onDisable() override { redraw(); }
-    std::uint64_t redraws() const { return redraws_; }
 
 private:
-    void redraw() {
-        ++redraws_;
-        if (auto* l = object().getComponent<Label>()) l->touch();
-    }
     std::int32_t count_ = -1;
-    std::uint64_t redraws_ = 0;
 };
 
-class LetterFader : public ComponentOf<LetterFader> {
+class LetterFader : public ComponentOf<LetterFader, LabelEffect> {
 public:
     std::int32_t index() const { return index_; }
     std::uint8_t opacity() const { return opacity_; }
@@ -47,18 +57,10 @@ public:
         opacity_ = opacity;
         redraw();
     }
-    void onEnable() override { redraw(); }
-    void onDisable() override { redraw(); }
-    std::uint64_t redraws() const { return redraws_; }
 
 private:
-    void redraw() {
-        ++redraws_;
-        if (auto* l = object().getComponent<Label>()) l->touch();
-    }
     std::int32_t index_ = -1;
     std::uint8_t opacity_ = 255;
-    std::uint64_t redraws_ = 0;
 };
 
 }  // namespace engine
