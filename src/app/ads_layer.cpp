@@ -17,6 +17,13 @@ std::uint64_t AdsLayer::revision() const {
     return (ads_.bannerOnDisplay() ? 1u : 0u) | (ads_.interstitialShowing() ? 2u : 0u);
 }
 
+std::optional<engine::Rect> AdsLayer::area() const {
+    if (ads_.interstitialShowing()) return engine::Rect{0, 0, kCanvasWidth, kCanvasHeight};
+    if (!ads_.bannerOnDisplay()) return std::nullopt;
+    const float h = bannerHeight();
+    return engine::Rect{0, kCanvasHeight - h, kCanvasWidth, h};
+}
+
 void AdsLayer::draw(frontends::sdl::CanvasRenderer& canvas) {
     if (ads_.bannerOnDisplay()) {
         const float h = bannerHeight();

@@ -16,6 +16,7 @@ public:
 
     std::uint64_t revision() const override;
     void draw(frontends::sdl::CanvasRenderer& canvas) override;
+    std::optional<engine::Rect> area() const override;
     bool takeTap(float x, float y) override;
     bool coversScene() const override { return ads_.interstitialShowing(); }
 

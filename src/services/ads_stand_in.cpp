@@ -229,9 +229,15 @@ void AdsStandIn::advance(float now) {
     {
         std::unique_lock lock(mutex_);
         now_ = now;
-        tick_ = true;
-        wake_.notify_one();
-        done_.wait(lock, [this] { return !tick_; });
+        // The stand-in's thread is woken only when it has something to fire:
+        // most frames it would wake to find nothing due.
+        const bool due = std::any_of(events_.begin(), events_.end(),
+                                     [now](const Event& e) { return e.due <= now; });
+        if (due) {
+            tick_ = true;
+            wake_.notify_one();
+            done_.wait(lock, [this] { return !tick_; });
+        }
         fired.swap(firedTrace_);
     }
     for (auto& f : fired) trace_.emit("ad", {{"event", f}});

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 
 #include "engine/label.h"
+#include "engine/letter_effects.h"
+#include "engine/slider.h"
 #include "frontends/sdl/font_file.h"
 #include "sdl/sdl_test_support.h"
 #include "support/engine_fixture.h"
@@ -179,6 +182,83 @@ TEST_F(WindowTest, AnUnchangedPictureIsNeitherDrawnNorPresented) {
     window->handleEvents();
     EXPECT_TRUE(window->drawIfChanged()) << "a resized window draws afresh";
     EXPECT_EQ(window->presents(), 3u);
+}
+
+namespace {
+// A picture of w x h pixels whose colour (and, with `ramp`, alpha) changes
+// from pixel to pixel, so that any pixel drawn from the wrong place shows.
+void writeGradient(const std::filesystem::path& file, int w, int h, bool ramp) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto a = static_cast<Uint8>(ramp ? (x * 255) / (w - 1) : 255);
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, static_cast<Uint8>(x * 37), static_cast<Uint8>(y * 23),
+                            static_cast<Uint8>((x + y) * 11), a);
+        }
+    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+std::vector<Uint32> allPixels(sdl::Window& w) {
+    SDL_Renderer* r = SDL_GetRenderer(w.sdlWindow());
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(r, &pw, &ph);
+    std::vector<Uint32> px(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
+    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), pw * 4), 0);
+    return px;
+}
+}  // namespace
+
+TEST_F(WindowTest, AWindowRedrawnInPartsLooksLikeOneDrawnWhole) {
+    writeGradient(assets / "gradient.png", 64, 96, false);
+    writeGradient(assets / "figure.png", 35, 65, true);
+    sdltest::show(f.engine, "Partial");
+    window->attach(f.engine);
+    window->resize(613, 977);  // a scale that is no simple fraction
+    window->handleEvents();
+    ASSERT_TRUE(window->drawIfChanged());
+
+    engine::Object& line = *f.engine.find("Line");
+    auto* limiter = line.addComponent<engine::LetterLimiter>();
+    auto* fader = line.addComponent<engine::LetterFader>();
+    struct Step {
+        const char* what;
+        std::function<void(int)> apply;
+    };
+    const Step steps[] = {
+        {"letters revealed one by one",
+         [&](int i) {
+             limiter->setCount(i + 1);
+             fader->set(i, static_cast<std::uint8_t>(60 + i * 9));
+         }},
+        {"the figure moves",
+         [&](int i) { f.engine.find("Figure")->setOffset({static_cast<float>(i) * 3.3f, 0}); }},
+        {"the slider fills",
+         [&](int i) {
+             f.engine.find("Progress")->getComponent<engine::Slider>()->setValue(
+                 static_cast<float>(2 + i % 8));
+         }},
+        {"the shade goes", [&](int i) { setActive("Shade", i % 2 == 1); }},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t partial = window->partialPresents();
+        for (int i = 0; i < 12; ++i) {
+            step.apply(i);
+            f.engine.frame(1.0f / 60);
+            window->drawIfChanged();
+        }
+        EXPECT_GT(window->partialPresents(), partial) << step.what << ": drawn in parts";
+        const std::vector<Uint32> parts = allPixels(*window);
+        window->attach(f.engine);  // the next frame is drawn whole
+        ASSERT_TRUE(window->drawIfChanged());
+        const std::vector<Uint32> whole = allPixels(*window);
+        ASSERT_EQ(parts.size(), whole.size());
+        std::size_t differ = 0;
+        for (std::size_t k = 0; k < parts.size(); ++k) differ += parts[k] != whole[k];
+        EXPECT_EQ(differ, 0u) << step.what << ": pixels unlike the whole picture";
+    }
 }
 
 TEST_F(WindowTest, WorkPostedFromAnotherThreadWakesTheSleepingLoop) {

@@ -3,6 +3,9 @@
 // banner strip and interstitial panel hook in here.
 
 #include <cstdint>
+#include <optional>
+
+#include "engine/object.h"
 
 namespace frontends::sdl {
 
@@ -15,6 +18,9 @@ public:
     // picture is not drawn again.
     virtual std::uint64_t revision() const = 0;
     virtual void draw(CanvasRenderer& canvas) = 0;
+    // The canvas area it draws in now (nullopt: nothing); all of the canvas
+    // unless a layer knows better.
+    virtual std::optional<engine::Rect> area() const { return engine::Rect{0, 0, 1080, 1920}; }
     // A tap at a canvas point, offered to the layers (front-most first) before
     // the scene; true when the layer took it.
     virtual bool takeTap(float /*x*/, float /*y*/) { return false; }

@@ -27,7 +27,11 @@ bool showsInk(char32_t cp) {
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, FontFile font, std::filesystem::path assets)
-    : renderer_(renderer), font_(std::move(font)), pictures_(renderer, std::move(assets)) {}
+    : renderer_(renderer), font_(std::move(font)), pictures_(renderer, std::move(assets)) {
+    SDL_RendererInfo info{};
+    scalesPictures_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 CanvasRenderer::~CanvasRenderer() {
     if (cache_) SDL_DestroyTexture(cache_);
@@ -86,10 +90,7 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
 
     // Nothing under the last opaque picture that covers the whole canvas can
     // show: drawing starts there (the rest is wasted fill, dear on the CPU).
-    drawList_.clear();
-    engine.forEachObject([this](engine::Object& o) {
-        if (o.activeInHierarchy()) drawList_.push_back(&o);
-    });
+    collectDrawList(engine);
     std::size_t first = 0;
     for (std::size_t i = drawList_.size(); i-- > 0;)
         if (coversCanvas(*drawList_[i])) {
@@ -106,6 +107,83 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
     SDL_RenderSetClipRect(renderer_, nullptr);
     std::erase_if(layouts_, [](const auto& kv) { return !kv.second.used; });
     dropUnusedAtlases();
+    if (scalesPictures_) {
+        // The pictures under the cached one were not asked for, yet show.
+        for (const engine::Object* o : drawList_)
+            if (const auto* image = o->getComponent<engine::Image>(); image && image->live()) {
+                const engine::Rect p = box_.toPixels(o->worldRect());
+                pictures_.keep(image->picture(), static_cast<int>(std::lround(p.w)),
+                               static_cast<int>(std::lround(p.h)));
+            }
+        pictures_.dropUnusedSizes();
+    }
+}
+
+void CanvasRenderer::collectDrawList(const engine::Engine& engine) {
+    drawList_.clear();
+    engine.forEachObject([this](engine::Object& o) {
+        if (o.activeInHierarchy()) drawList_.push_back(&o);
+    });
+}
+
+Damage CanvasRenderer::damage(const engine::Engine& engine, const Letterbox& box,
+                              const std::vector<CanvasLayer*>& layers) {
+    box_ = box;
+    collectDrawList(engine);
+    layerStates_.clear();
+    for (const CanvasLayer* l : layers) layerStates_.push_back({l->revision(), l->area()});
+    return damage_.update(drawList_, box, layerStates_,
+                          [this](const engine::Label& label, const engine::Rect& rect,
+                                 std::vector<LetterBox>& out) { letterBoxes(label, rect, out); });
+}
+
+void CanvasRenderer::letterBoxes(const engine::Label& label, const engine::Rect& rect,
+                                 std::vector<LetterBox>& out) {
+    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w);
+    if (letters.empty()) return;
+    GlyphAtlas& glyphs = atlas(static_cast<int>(std::lround(label.fontSize() * box_.scale)));
+    // A glyph's picture is its advance wide and the font's height tall, give
+    // or take what overhangs: a quarter of a letter of room on every side.
+    const int margin = std::max(2, glyphs.pixelSize() / 4);
+    for (const PlacedLetter& l : letters) {
+        if (!showsInk(l.codePoint)) continue;
+        const int x = static_cast<int>(std::round(box_.x + (rect.x + l.x) * box_.scale));
+        const int y = static_cast<int>(std::round(box_.y + (rect.y + l.y) * box_.scale));
+        const int w = static_cast<int>(std::ceil(glyphs.advance(l.codePoint)));
+        out.push_back({l.index, {x - margin, y - margin, w + 2 * margin, glyphs.height() + 2 * margin}});
+    }
+}
+
+void CanvasRenderer::drawDamage(const Damage& damage, const Letterbox& box,
+                                const std::vector<CanvasLayer*>& layers) {
+    box_ = box;
+    for (const SDL_Rect& r : damage.rects) {
+        clip_ = &r;
+        SDL_RenderSetClipRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, &r);
+        std::size_t first = 0;
+        for (std::size_t i = drawList_.size(); i-- > 0;)
+            if (covers(*drawList_[i], r)) {
+                first = i;
+                break;
+            }
+        for (std::size_t i = first; i < drawList_.size(); ++i) {
+            const SDL_Rect reach = [&] {
+                const engine::Rect p = box_.toPixels(drawList_[i]->worldRect());
+                return SDL_Rect{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
+                                static_cast<int>(std::ceil(p.w)) + 2, static_cast<int>(std::ceil(p.h)) + 2};
+            }();
+            // A label's letters may run past its rectangle: labels are
+            // always asked, and skip the letters outside the clip.
+            if (drawList_[i]->getComponent<engine::Label>() || SDL_HasIntersection(&reach, &r))
+                drawObject(*drawList_[i]);
+        }
+        for (CanvasLayer* layer : layers) layer->draw(*this);
+    }
+    clip_ = nullptr;
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void CanvasRenderer::drawObject(engine::Object& o) {
@@ -192,6 +270,20 @@ bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, cons
     return true;
 }
 
+bool CanvasRenderer::covers(const engine::Object& o, const SDL_Rect& area) {
+    const auto* image = o.getComponent<engine::Image>();
+    if (!image || !image->live() || byteOf(image->color().a) != 255) return false;
+    // The whole pixels it fills.
+    const engine::Rect p = box_.toPixels(o.worldRect());
+    const float x0 = std::ceil(p.x), y0 = std::ceil(p.y);
+    const float x1 = std::floor(p.x + p.w), y1 = std::floor(p.y + p.h);
+    if (static_cast<float>(area.x) < x0 || static_cast<float>(area.y) < y0 ||
+        static_cast<float>(area.x + area.w) > x1 || static_cast<float>(area.y + area.h) > y1)
+        return false;
+    const std::string& picture = image->picture();
+    return picture.empty() || !pictures_.present(picture) || pictures_.opaque(picture);
+}
+
 bool CanvasRenderer::coversCanvas(const engine::Object& o) {
     const auto* image = o.getComponent<engine::Image>();
     if (!image || !image->live() || byteOf(image->color().a) != 255) return false;
@@ -200,7 +292,7 @@ bool CanvasRenderer::coversCanvas(const engine::Object& o) {
     const std::string& picture = image->picture();
     if (picture.empty()) return true;
     // A missing picture is drawn as an opaque rectangle of its colour.
-    return !pictures_.get(picture) || pictures_.opaque(picture);
+    return !pictures_.present(picture) || pictures_.opaque(picture);
 }
 
 void CanvasRenderer::fillRect(const engine::Rect& rect, const engine::Color& color) {
@@ -217,12 +309,29 @@ void CanvasRenderer::drawPicture(const std::string& picture, const engine::Rect&
                                  const engine::Color& color) {
     const Uint8 a = byteOf(color.a);
     if (a == 0) return;
+    const engine::Rect p = box_.toPixels(rect);
+    if (scalesPictures_) {
+        // On whole pixels, from the copy made at this very size.
+        const int x0 = static_cast<int>(std::lround(p.x)), y0 = static_cast<int>(std::lround(p.y));
+        // The size from the size alone, so that a picture that moves (a
+        // shake) keeps its one copy.
+        const SDL_Rect dst{x0, y0, static_cast<int>(std::lround(p.w)),
+                           static_cast<int>(std::lround(p.h))};
+        SDL_Texture* t = picture.empty() ? nullptr : pictures_.sized(picture, dst.w, dst.h);
+        if (!t) {
+            if (picture.empty() || !pictures_.present(picture)) fillRect(rect, color);
+            return;
+        }
+        SDL_SetTextureColorMod(t, byteOf(color.r), byteOf(color.g), byteOf(color.b));
+        SDL_SetTextureAlphaMod(t, a);
+        SDL_RenderCopy(renderer_, t, nullptr, &dst);
+        return;
+    }
     SDL_Texture* t = picture.empty() ? nullptr : pictures_.get(picture);
     if (!t) {
         fillRect(rect, color);
         return;
     }
-    const engine::Rect p = box_.toPixels(rect);
     const SDL_FRect dst{p.x, p.y, p.w, p.h};
     SDL_SetTextureColorMod(t, byteOf(color.r), byteOf(color.g), byteOf(color.b));
     SDL_SetTextureAlphaMod(t, a);
@@ -266,6 +375,10 @@ void CanvasRenderer::drawLabel(const engine::Object& o, const engine::Label& lab
         const float x = std::round(box_.x + (rect.x + l.x) * box_.scale);
         const float y = std::round(box_.y + (rect.y + l.y) * box_.scale);
         const float w = static_cast<float>(glyph->src.w), h = static_cast<float>(glyph->src.h);
+        if (clip_) {
+            const SDL_Rect quad{static_cast<int>(x), static_cast<int>(y), glyph->src.w, glyph->src.h};
+            if (!SDL_HasIntersection(&quad, clip_)) continue;
+        }
         const float u0 = static_cast<float>(glyph->src.x) / size;
         const float v0 = static_cast<float>(glyph->src.y) / size;
         const float u1 = u0 + w / size, v1 = v0 + h / size;

@@ -22,6 +22,7 @@
 #include "engine/slider.h"
 #include "frontends/sdl/canvas_layer.h"
 #include "frontends/sdl/font_file.h"
+#include "frontends/sdl/frame_damage.h"
 #include "frontends/sdl/glyph_atlas.h"
 #include "frontends/sdl/letterbox.h"
 #include "frontends/sdl/picture_cache.h"
@@ -39,6 +40,17 @@ public:
     // Clears the output (the bars are black) and draws the canvas into `box`.
     void draw(const engine::Engine& engine, const Letterbox& box,
               const std::vector<CanvasLayer*>& layers = {});
+
+    // Where the scene about to be drawn differs from the one last compared
+    // (see FrameDamage); records it for the next call.
+    Damage damage(const engine::Engine& engine, const Letterbox& box,
+                  const std::vector<CanvasLayer*>& layers);
+    // Draws the scene just compared anew inside the damaged rectangles only,
+    // leaving every other pixel of the output as it was.
+    void drawDamage(const Damage& damage, const Letterbox& box,
+                    const std::vector<CanvasLayer*>& layers);
+    // The next damage() is the whole output.
+    void forgetLastFrame() { damage_.invalidate(); }
 
     // For layers, in canvas units, during draw().
     void fillRect(const engine::Rect& rect, const engine::Color& color);
@@ -60,8 +72,13 @@ private:
         bool used = false;
     };
 
+    void collectDrawList(const engine::Engine& engine);
     void drawObject(engine::Object& o);
     bool coversCanvas(const engine::Object& o);
+    // Whether the object's picture hides every pixel of `area`.
+    bool covers(const engine::Object& o, const SDL_Rect& area);
+    void letterBoxes(const engine::Label& label, const engine::Rect& rect,
+                     std::vector<LetterBox>& out);
     // The draw-list position of the label whose line is being revealed (the
     // front-most), or `first` when none is.
     std::size_t revealingLabel(std::size_t first) const;
@@ -73,6 +90,8 @@ private:
     GlyphAtlas& atlas(int pixelSize);
 
     SDL_Renderer* renderer_;
+    // A renderer that draws on the CPU gets its pictures at their drawn size.
+    bool scalesPictures_ = false;
     FontFile font_;
     PictureCache pictures_;
     std::vector<engine::Object*> drawList_;
@@ -87,6 +106,9 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<char32_t> codePoints_;
+    FrameDamage damage_;
+    std::vector<LayerState> layerStates_;
+    const SDL_Rect* clip_ = nullptr;  // drawing only inside it (damage)
 };
 
 }  // namespace frontends::sdl

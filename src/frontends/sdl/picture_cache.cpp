@@ -10,8 +10,11 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path assets)
     : renderer_(renderer), assets_(std::move(assets)) {}
 
 PictureCache::~PictureCache() {
-    for (auto& [name, e] : textures_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [name, t] : textures_)
+        if (t) SDL_DestroyTexture(t);
+    for (auto& [key, s] : sized_)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+    if (stash_) SDL_FreeSurface(stash_);
 }
 
 std::filesystem::path PictureCache::fileOf(const std::filesystem::path& assets,
@@ -41,30 +44,100 @@ bool allOpaque(SDL_Surface* surface) {
     SDL_FreeSurface(rgba);
     return opaque;
 }
+
+SDL_Texture* textureOf(SDL_Renderer* renderer, SDL_Surface* surface) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
 }  // namespace
 
-SDL_Texture* PictureCache::get(const std::string& name) {
-    auto it = textures_.find(name);
-    if (it != textures_.end()) return it->second.texture;
-    const std::filesystem::path file = fileOf(assets_, name);
-    Entry e;
-    if (SDL_Surface* surface = IMG_Load(file.string().c_str())) {
-        e.opaque = allOpaque(surface);
-        e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
+SDL_Surface* PictureCache::load(const std::string& name) {
+    if (stash_ && stashName_ == name) {
+        SDL_Surface* s = stash_;
+        stash_ = nullptr;
+        return s;
     }
-    if (e.texture)
-        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    else
-        engine::Log::debug("picture \"" + name + "\" not found as " + file.string() +
-                           "; drawn as a flat rectangle");
-    textures_.emplace(name, e);
-    return e.texture;
+    const std::filesystem::path file = fileOf(assets_, name);
+    SDL_Surface* surface = IMG_Load(file.string().c_str());
+    auto [it, fresh] = infos_.try_emplace(name);
+    if (fresh) {
+        it->second.present = surface != nullptr;
+        it->second.opaque = surface && allOpaque(surface);
+        if (!surface)
+            engine::Log::debug("picture \"" + name + "\" not found as " + file.string() +
+                               "; drawn as a flat rectangle");
+    }
+    return surface;
 }
 
-bool PictureCache::opaque(const std::string& name) {
-    get(name);
-    return textures_[name].opaque;
+const PictureCache::Info& PictureCache::info(const std::string& name) {
+    if (auto it = infos_.find(name); it != infos_.end()) return it->second;
+    // Kept for the texture that is usually asked for next.
+    SDL_Surface* s = load(name);
+    if (stash_) SDL_FreeSurface(stash_);
+    stash_ = s;
+    stashName_ = name;
+    return infos_[name];
+}
+
+SDL_Texture* PictureCache::get(const std::string& name) {
+    if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    SDL_Texture* t = nullptr;
+    if (auto i = infos_.find(name); i == infos_.end() || i->second.present)
+        if (SDL_Surface* s = load(name)) {
+            t = textureOf(renderer_, s);
+            SDL_FreeSurface(s);
+        }
+    textures_.emplace(name, t);
+    return t;
+}
+
+SDL_Texture* PictureCache::sized(const std::string& name, int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    const auto key = std::make_pair(name, std::make_pair(w, h));
+    if (auto it = sized_.find(key); it != sized_.end()) {
+        it->second.used = true;
+        return it->second.texture;
+    }
+    SDL_Texture* t = nullptr;
+    if (auto i = infos_.find(name); i == infos_.end() || i->second.present)
+        if (SDL_Surface* s = load(name)) {
+            SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            SDL_Surface* dst =
+                src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+            if (dst) {
+                SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+                const bool same = src->w == w && src->h == h;
+                if ((same ? SDL_BlitSurface(src, nullptr, dst, nullptr)
+                          : SDL_SoftStretchLinear(src, nullptr, dst, nullptr)) == 0)
+                    t = textureOf(renderer_, dst);
+            }
+            SDL_FreeSurface(dst);
+            SDL_FreeSurface(src);
+        }
+    sized_.emplace(key, Sized{t, true});
+    return t;
+}
+
+void PictureCache::keep(const std::string& name, int w, int h) {
+    if (auto it = sized_.find(std::make_pair(name, std::make_pair(w, h))); it != sized_.end())
+        it->second.used = true;
+}
+
+void PictureCache::dropUnusedSizes() {
+    if (stash_) SDL_FreeSurface(stash_);
+    stash_ = nullptr;
+    for (auto it = sized_.begin(); it != sized_.end();) {
+        if (!it->second.used) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = sized_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
 }
 
 }  // namespace frontends::sdl

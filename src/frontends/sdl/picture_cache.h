@@ -2,12 +2,19 @@
 // Pictures by the names layouts give them, loaded once per renderer from the
 // assets folder as NAME.png (or NAME when it has an extension). A picture
 // that is missing is reported once and drawn as a flat rectangle.
+//
+// For a renderer that draws on the CPU a picture is also kept at the very
+// pixel size it is drawn at, filtered once when that size is first asked
+// for: drawing it is then a plain copy, exact under any clip, instead of a
+// stretch per frame.
 
 #include <SDL.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace frontends::sdl {
 
@@ -18,23 +25,44 @@ public:
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
-    // Null when the picture is missing or unreadable.
+    // The picture at its own size; null when it is missing or unreadable.
     SDL_Texture* get(const std::string& name);
-    // Whether the picture is there and every pixel of it fully opaque.
-    bool opaque(const std::string& name);
+    // The picture filtered to w x h pixels; null when it is missing.
+    SDL_Texture* sized(const std::string& name, int w, int h);
+    // Whether the picture is there (false when missing) and whether every
+    // pixel of it is fully opaque; reads the file only the first time.
+    bool present(const std::string& name) { return info(name).present; }
+    bool opaque(const std::string& name) { return info(name).opaque; }
+
+    // Marks a sized copy as in use, when there is one.
+    void keep(const std::string& name, int w, int h);
+    // Frees the sized copies not asked for since the last call (after a
+    // resize the old sizes go).
+    void dropUnusedSizes();
 
     // The file a picture name stands for.
     static std::filesystem::path fileOf(const std::filesystem::path& assets,
                                         const std::string& name);
 
 private:
-    SDL_Renderer* renderer_;
-    std::filesystem::path assets_;
-    struct Entry {
-        SDL_Texture* texture = nullptr;
+    struct Info {
+        bool present = false;
         bool opaque = false;
     };
-    std::unordered_map<std::string, Entry> textures_;
+    struct Sized {
+        SDL_Texture* texture = nullptr;
+        bool used = true;
+    };
+    const Info& info(const std::string& name);
+    SDL_Surface* load(const std::string& name);  // null: missing (reported once)
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path assets_;
+    std::unordered_map<std::string, Info> infos_;
+    std::unordered_map<std::string, SDL_Texture*> textures_;
+    std::map<std::pair<std::string, std::pair<int, int>>, Sized> sized_;
+    SDL_Surface* stash_ = nullptr;  // read for info(), not yet made a texture
+    std::string stashName_;
 };
 
 }  // namespace frontends::sdl

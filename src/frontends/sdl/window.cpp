@@ -83,6 +83,7 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
         engine::Log::debug(std::string("window: drawing with the ") + info.name + " renderer");
         w->vsync_ =
             (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+        w->partial_ = info.flags & SDL_RENDERER_SOFTWARE;
     }
     w->canvas_ = std::make_unique<CanvasRenderer>(w->renderer_, s.font, s.assets);
     // Only presses matter; motion would wake the loop for nothing.
@@ -104,7 +105,7 @@ Window::~Window() {
 
 void Window::attach(engine::Engine& engine) {
     engine_ = &engine;
-    signature_.invalidate();
+    redraw_ = true;
 }
 
 void Window::addLayer(CanvasLayer* layer) {
@@ -260,20 +261,26 @@ void Window::press(const char* name) {
     engine_->tap(cx, cy, name);
 }
 
-std::uint64_t Window::layersRevision() const {
-    std::uint64_t h = 0;
-    for (const CanvasLayer* l : layers_) h = h * 1000003u + l->revision();
-    return h;
-}
-
 bool Window::drawIfChanged() {
     if (!engine_) return false;
-    const bool changed = signature_.update(*engine_, layersRevision());
-    if (!changed && !redraw_) return false;
+    const Damage damage = canvas_->damage(*engine_, box_, layers_);
+    if (!damage.any() && !redraw_) return false;
+    std::uint64_t before = 0;
+    if (partial_ && !redraw_ && !damage.whole) {
+        canvas_->drawDamage(damage, box_, layers_);
+        // The software renderer draws into the window's pixels: send just
+        // the changed rectangles to the display.
+        SDL_RenderFlush(renderer_);
+        before = SDL_GetPerformanceCounter();
+        SDL_UpdateWindowSurfaceRects(window_, damage.rects.data(),
+                                     static_cast<int>(damage.rects.size()));
+        ++partialPresents_;
+    } else {
+        canvas_->draw(*engine_, box_, layers_);
+        before = SDL_GetPerformanceCounter();
+        SDL_RenderPresent(renderer_);
+    }
     redraw_ = false;
-    canvas_->draw(*engine_, box_, layers_);
-    const std::uint64_t before = SDL_GetPerformanceCounter();
-    SDL_RenderPresent(renderer_);
     // Some drivers accept the refresh wait and do not keep it: a present
     // counts as waiting only when it took a good part of a refresh period.
     const double took = static_cast<double>(SDL_GetPerformanceCounter() - before) /

@@ -22,7 +22,6 @@
 #include "frontends/sdl/canvas_renderer.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/letterbox.h"
-#include "frontends/sdl/scene_signature.h"
 
 namespace frontends::sdl {
 
@@ -65,7 +64,9 @@ public:
     static void wake();
 
     // Draws and presents the canvas when its picture changed since the last
-    // time (or the window asks for it); returns whether it presented.
+    // time (or the window asks for it); returns whether it presented. With
+    // the software renderer only the changed rectangles are drawn anew and
+    // sent to the display.
     bool drawIfChanged();
     // The canvas at 1080x1920 as PNG.
     bool saveScreenshot(const std::filesystem::path& file, std::string& error);
@@ -75,6 +76,8 @@ public:
     const Letterbox& letterbox() const { return box_; }
     double refreshRate() const;
     std::uint64_t presents() const { return presents_; }
+    // Of those, the presents of a part of the window.
+    std::uint64_t partialPresents() const { return partialPresents_; }
     // Whether the last present waited for the display's refresh.
     bool presentWaitedForRefresh() const { return presentWaited_; }
     SDL_Window* sdlWindow() const { return window_; }
@@ -86,7 +89,6 @@ private:
     void tapAtPoint(float pointX, float pointY, std::string_view aimedAt);
     void press(const char* name);
     void updateLetterbox();
-    std::uint64_t layersRevision() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -94,15 +96,18 @@ private:
     engine::Engine* engine_ = nullptr;
     std::vector<CanvasLayer*> layers_;
     Letterbox box_;
-    SceneSignature signature_;
     std::deque<std::string> scriptAims_;
     bool redraw_ = true;
     bool closed_ = false;
     bool fullscreen_ = false;
     bool vsync_ = false;
+    // Drawing on the CPU into the window's own pixels, which keep the last
+    // frame: only what changed is drawn and presented.
+    bool partial_ = false;
     bool fontLibrary_ = false;
     bool presentWaited_ = false;
     std::uint64_t presents_ = 0;
+    std::uint64_t partialPresents_ = 0;
 };
 
 }  // namespace frontends::sdl
