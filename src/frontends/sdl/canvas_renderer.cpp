@@ -20,6 +20,10 @@ Uint8 byteOf(float v) {
     return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f));
 }
 
+// Fills of at least this many pixels that are seen through are copied from a
+// flat picture (see fillRect).
+constexpr float kSolidArea = 256.0f * 256.0f;
+
 bool showsInk(char32_t cp) {
     return cp > U' ' && cp != U'\u3000' && cp != U'\u00A0';
 }
@@ -69,6 +73,7 @@ const std::vector<PlacedLetter>& CanvasRenderer::layoutOf(const engine::Label& l
         c.style = style;
         c.letters =
             layoutText(c.text, style, [&](char32_t cp) { return metrics.advance(cp) * unit; });
+        c.boxesValid = false;
     }
     return c.letters;
 }
@@ -82,12 +87,9 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
     const engine::Rect area = box.toPixels({0, 0, kCanvasWidth, kCanvasHeight});
     const SDL_Rect clip{static_cast<int>(area.x), static_cast<int>(area.y),
                         static_cast<int>(area.w), static_cast<int>(area.h)};
-    SDL_RenderSetClipRect(renderer_, &clip);
-
     // Nothing under the last opaque picture that covers the whole canvas can
     // show: drawing starts there (the rest is wasted fill, dear on the CPU).
     collectDrawList(engine);
@@ -97,6 +99,8 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
             first = i;
             break;
         }
+    clearAround(clip, !drawList_.empty() && covers(*drawList_[first], clip));
+    SDL_RenderSetClipRect(renderer_, &clip);
     // While a line is revealed only its label changes from frame to frame:
     // what lies under it is drawn once into a picture of its own and copied.
     const std::size_t reveal = revealingLabel(first);
@@ -117,6 +121,23 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
             }
         pictures_.dropUnusedSizes();
     }
+}
+
+void CanvasRenderer::clearAround(const SDL_Rect& canvas, bool canvasCovered) {
+    int w = 0, h = 0;
+    if (!canvasCovered || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    // Only the bars: a picture is about to cover every pixel of the canvas.
+    const SDL_Rect bars[] = {
+        {0, 0, w, canvas.y},
+        {0, canvas.y + canvas.h, w, h - canvas.y - canvas.h},
+        {0, canvas.y, canvas.x, canvas.h},
+        {canvas.x + canvas.w, canvas.y, w - canvas.x - canvas.w, canvas.h},
+    };
+    for (const SDL_Rect& r : bars)
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
 }
 
 void CanvasRenderer::collectDrawList(const engine::Engine& engine) {
@@ -141,6 +162,13 @@ void CanvasRenderer::letterBoxes(const engine::Label& label, const engine::Rect&
                                  std::vector<LetterBox>& out) {
     const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w);
     if (letters.empty()) return;
+    CachedLayout& cached = layouts_[&label];
+    const std::array<float, 6> key{rect.x, rect.y, rect.w, box_.x, box_.y, box_.scale};
+    if (cached.boxesValid && cached.boxesFor == key) {
+        out.insert(out.end(), cached.boxes.begin(), cached.boxes.end());
+        return;
+    }
+    const std::size_t from = out.size();
     GlyphAtlas& glyphs = atlas(static_cast<int>(std::lround(label.fontSize() * box_.scale)));
     // A glyph's picture is its advance wide and the font's height tall, give
     // or take what overhangs: a quarter of a letter of room on every side.
@@ -152,6 +180,9 @@ void CanvasRenderer::letterBoxes(const engine::Label& label, const engine::Rect&
         const int w = static_cast<int>(std::ceil(glyphs.advance(l.codePoint)));
         out.push_back({l.index, {x - margin, y - margin, w + 2 * margin, glyphs.height() + 2 * margin}});
     }
+    cached.boxes.assign(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+    cached.boxesFor = key;
+    cached.boxesValid = true;
 }
 
 void CanvasRenderer::drawDamage(const Damage& damage, const Letterbox& box,
@@ -160,15 +191,18 @@ void CanvasRenderer::drawDamage(const Damage& damage, const Letterbox& box,
     for (const SDL_Rect& r : damage.rects) {
         clip_ = &r;
         SDL_RenderSetClipRect(renderer_, &r);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderFillRect(renderer_, &r);
-        std::size_t first = 0;
+        std::size_t first = drawList_.size();
         for (std::size_t i = drawList_.size(); i-- > 0;)
             if (covers(*drawList_[i], r)) {
                 first = i;
                 break;
             }
+        if (first == drawList_.size()) {  // nothing opaque under all of it
+            first = 0;
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &r);
+        }
         for (std::size_t i = first; i < drawList_.size(); ++i) {
             const SDL_Rect reach = [&] {
                 const engine::Rect p = box_.toPixels(drawList_[i]->worldRect());
@@ -299,9 +333,29 @@ void CanvasRenderer::fillRect(const engine::Rect& rect, const engine::Color& col
     const Uint8 a = byteOf(color.a);
     if (a == 0) return;
     const engine::Rect p = box_.toPixels(rect);
+    const Uint8 r = byteOf(color.r), g = byteOf(color.g), b = byteOf(color.b);
+    if (scalesPictures_ && a < 255 && p.w * p.h >= kSolidArea) {
+        // A large see-through fill (a fade over the screen) is cheaper on the
+        // CPU as a copy of a flat picture at an alpha than filled pixel by
+        // pixel.
+        const int x0 = static_cast<int>(std::lround(p.x)), y0 = static_cast<int>(std::lround(p.y));
+        const SDL_Rect dst{x0, y0, static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
+        if (SDL_Texture* t = pictures_.solid(r, g, b, dst.w, dst.h)) {
+            SDL_SetTextureAlphaMod(t, a);
+            SDL_RenderCopy(renderer_, t, nullptr, &dst);
+            return;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+    if (scalesPictures_) {
+        // On the same whole pixels as a picture in its place.
+        const int x0 = static_cast<int>(std::lround(p.x)), y0 = static_cast<int>(std::lround(p.y));
+        const SDL_Rect dst{x0, y0, static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
+        SDL_RenderFillRect(renderer_, &dst);
+        return;
+    }
     const SDL_FRect dst{p.x, p.y, p.w, p.h};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, byteOf(color.r), byteOf(color.g), byteOf(color.b), a);
     SDL_RenderFillRectF(renderer_, &dst);
 }
 

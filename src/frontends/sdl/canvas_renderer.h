@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -70,9 +71,17 @@ private:
         TextStyle style;
         std::vector<PlacedLetter> letters;
         bool used = false;
+        // The letters' boxes in output pixels, for the rectangle and the
+        // letterbox they were worked out for.
+        std::vector<LetterBox> boxes;
+        std::array<float, 6> boxesFor{};
+        bool boxesValid = false;
     };
 
     void collectDrawList(const engine::Engine& engine);
+    // Blacks the bars around the canvas, and the canvas unless a picture
+    // about to be drawn covers it.
+    void clearAround(const SDL_Rect& canvas, bool canvasCovered);
     void drawObject(engine::Object& o);
     bool coversCanvas(const engine::Object& o);
     // Whether the object's picture hides every pixel of `area`.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "engine/image.h"
 #include "engine/label.h"
@@ -131,24 +130,24 @@ Damage FrameDamage::update(const std::vector<engine::Object*>& drawList, const L
     if (!valid_ || !sameBox || layers.size() != layers_.size()) damage.whole = true;
 
     if (!damage.whole) {
-        std::unordered_map<const engine::Object*, std::size_t> before;
-        before.reserve(last_.size());
-        for (std::size_t i = 0; i < last_.size(); ++i) before.emplace(last_[i].raw, i);
-        std::vector<bool> matched(last_.size(), false);
-        std::size_t next = 0;  // matches must keep their order
+        // Matched in order, with no allocation: each object is looked for
+        // from the last match on; one found before it was drawn in another
+        // order.
+        matched_.assign(last_.size(), false);
+        std::size_t next = 0;
         for (const Drawn& n : now_) {
-            auto it = before.find(n.raw);
-            if (it == before.end() || !sameObject(last_[it->second].object, n.object)) {
-                damage.rects.push_back(n.bounds);
+            std::size_t i = next;
+            while (i < last_.size() && !(last_[i].raw == n.raw && sameObject(last_[i].object, n.object)))
+                ++i;
+            if (i == last_.size()) {
+                for (std::size_t k = 0; k < next && !damage.whole; ++k)
+                    if (last_[k].raw == n.raw && sameObject(last_[k].object, n.object)) damage.whole = true;
+                if (damage.whole) break;
+                damage.rects.push_back(n.bounds);  // new
                 continue;
             }
-            const std::size_t i = it->second;
-            if (i < next) {  // drawn in another order
-                damage.whole = true;
-                break;
-            }
             next = i + 1;
-            matched[i] = true;
+            matched_[i] = true;
             const Drawn& o = last_[i];
             const bool sameBounds = o.bounds.x == n.bounds.x && o.bounds.y == n.bounds.y &&
                                     o.bounds.w == n.bounds.w && o.bounds.h == n.bounds.h;
@@ -165,7 +164,7 @@ Damage FrameDamage::update(const std::vector<engine::Object*>& drawList, const L
         }
         if (!damage.whole)
             for (std::size_t i = 0; i < last_.size(); ++i)
-                if (!matched[i]) damage.rects.push_back(last_[i].bounds);
+                if (!matched_[i]) damage.rects.push_back(last_[i].bounds);  // gone
         for (std::size_t i = 0; i < layers.size() && !damage.whole; ++i) {
             if (layers[i].revision == layers_[i].revision) continue;
             for (const auto& area : {layers_[i].area, layers[i].area})

@@ -76,6 +76,7 @@ private:
     void record(engine::Object& o, Drawn& d, const Letterbox& box, const LetterGeometry& letters);
 
     std::vector<Drawn> last_, now_;
+    std::vector<bool> matched_;
     std::vector<LayerState> layers_;
     Letterbox box_;
     bool valid_ = false;

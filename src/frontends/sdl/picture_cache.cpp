@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <vector>
+
 #include "engine/log.h"
 
 namespace frontends::sdl {
@@ -13,6 +15,8 @@ PictureCache::~PictureCache() {
     for (auto& [name, t] : textures_)
         if (t) SDL_DestroyTexture(t);
     for (auto& [key, s] : sized_)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& [key, s] : solids_)
         if (s.texture) SDL_DestroyTexture(s.texture);
     if (stash_) SDL_FreeSurface(stash_);
 }
@@ -121,6 +125,32 @@ SDL_Texture* PictureCache::sized(const std::string& name, int w, int h) {
     return t;
 }
 
+SDL_Texture* PictureCache::solid(Uint8 r, Uint8 g, Uint8 b, int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    const auto key = std::make_pair(Uint32{r} << 16 | Uint32{g} << 8 | b, std::make_pair(w, h));
+    if (auto it = solids_.find(key); it != solids_.end()) {
+        it->second.used = true;
+        return it->second.texture;
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (t) {
+        std::vector<Uint32> row(static_cast<std::size_t>(w), Uint32{r} << 16 | Uint32{g} << 8 | b);
+        bool ok = true;
+        for (int y = 0; y < h && ok; ++y) {
+            const SDL_Rect line{0, y, w, 1};
+            ok = SDL_UpdateTexture(t, &line, row.data(), w * 4) == 0;
+        }
+        if (ok) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    solids_.emplace(key, Sized{t, true});
+    return t;
+}
+
 void PictureCache::keep(const std::string& name, int w, int h) {
     if (auto it = sized_.find(std::make_pair(name, std::make_pair(w, h))); it != sized_.end())
         it->second.used = true;
@@ -129,6 +159,16 @@ void PictureCache::keep(const std::string& name, int w, int h) {
 void PictureCache::dropUnusedSizes() {
     if (stash_) SDL_FreeSurface(stash_);
     stash_ = nullptr;
+    // Flat pictures are made in a moment: only those of this frame stay.
+    for (auto it = solids_.begin(); it != solids_.end();) {
+        if (!it->second.used) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = solids_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
     for (auto it = sized_.begin(); it != sized_.end();) {
         if (!it->second.used) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

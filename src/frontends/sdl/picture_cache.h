@@ -34,6 +34,9 @@ public:
     bool present(const std::string& name) { return info(name).present; }
     bool opaque(const std::string& name) { return info(name).opaque; }
 
+    // A flat picture of one colour, w x h pixels, without an alpha channel
+    // of its own (so that SDL copies it at an alpha the quick way).
+    SDL_Texture* solid(Uint8 r, Uint8 g, Uint8 b, int w, int h);
     // Marks a sized copy as in use, when there is one.
     void keep(const std::string& name, int w, int h);
     // Frees the sized copies not asked for since the last call (after a
@@ -61,6 +64,7 @@ private:
     std::unordered_map<std::string, Info> infos_;
     std::unordered_map<std::string, SDL_Texture*> textures_;
     std::map<std::pair<std::string, std::pair<int, int>>, Sized> sized_;
+    std::map<std::pair<Uint32, std::pair<int, int>>, Sized> solids_;
     SDL_Surface* stash_ = nullptr;  // read for info(), not yet made a texture
     std::string stashName_;
 };

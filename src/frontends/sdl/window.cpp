@@ -136,20 +136,32 @@ double Window::refreshRate() const {
 
 void Window::waitUntil(std::uint64_t deadline) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool read = false;
     for (;;) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         if (now >= deadline) break;
         const int ms = std::max(
             1, static_cast<int>(std::ceil(static_cast<double>(deadline - now) * 1000.0 / freq)));
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms) && handle(e)) break;
+        const bool got = SDL_WaitEventTimeout(&e, ms);
+        read = true;
+        if (got && handle(e)) break;
     }
-    handleEvents();
+    // The wait has just read what the display sent: take what it queued
+    // without asking the display again (each ask costs system calls, sixty
+    // times a second while the page waits).
+    if (!read) SDL_PumpEvents();
+    takeQueuedEvents();
 }
 
 void Window::handleEvents() {
+    SDL_PumpEvents();
+    takeQueuedEvents();
+}
+
+void Window::takeQueuedEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
 bool Window::handle(const SDL_Event& e) {

@@ -89,6 +89,8 @@ private:
     void tapAtPoint(float pointX, float pointY, std::string_view aimedAt);
     void press(const char* name);
     void updateLetterbox();
+    // Handles the events already queued, without reading new ones.
+    void takeQueuedEvents();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
