@@ -10,9 +10,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/engine.h"
+#include "frontends/sdl/font_file.h"
+#include "frontends/sdl/window.h"
 
 namespace sdltest {
 
@@ -50,6 +53,23 @@ inline void writeSwatch(const std::filesystem::path& file) {
     SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 255, 255, 255));
     ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0) << IMG_GetError();
     SDL_FreeSurface(s);
+}
+
+// Opens a window with the Japanese font on a scratch assets folder (set into
+// `assets`) and shows the fixture screen in it.
+inline void openWindow(engine::Engine& e, const std::string& screen, std::filesystem::path& assets,
+                       std::unique_ptr<frontends::sdl::Window>& window) {
+    auto font = frontends::sdl::findJapaneseFont();
+    ASSERT_TRUE(font) << "no Japanese font; install fonts-noto-cjk";
+    frontends::sdl::Window::Settings s;
+    s.font = *font;
+    s.assets = assets = scratchDir("assets");
+    std::string error;
+    bool noDisplay = false;
+    window = frontends::sdl::Window::open(s, error, noDisplay);
+    ASSERT_TRUE(window) << error;
+    show(e, screen);
+    window->attach(e);
 }
 
 }  // namespace sdltest

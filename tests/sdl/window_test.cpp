@@ -24,17 +24,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sdltest::useDummyDevices();
-        auto font = sdl::findJapaneseFont();
-        ASSERT_TRUE(font) << "no Japanese font; install fonts-noto-cjk";
-        sdl::Window::Settings s;
-        s.font = *font;
-        s.assets = assets = sdltest::scratchDir("assets");
-        std::string error;
-        bool noDisplay = false;
-        window = sdl::Window::open(s, error, noDisplay);
-        ASSERT_TRUE(window) << error;
-        sdltest::show(f.engine, "Buttons");
-        window->attach(f.engine);
+        sdltest::openWindow(f.engine, "Buttons", assets, window);
     }
     void TearDown() override {
         window.reset();

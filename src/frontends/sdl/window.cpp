@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "engine/log.h"
+#include "frontends/sdl/display_wait.h"
 #include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/screenshot.h"
 
@@ -86,6 +87,7 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
         w->partial_ = info.flags & SDL_RENDERER_SOFTWARE;
     }
     w->canvas_ = std::make_unique<CanvasRenderer>(w->renderer_, s.font, s.assets);
+    w->displayWait_ = DisplayWait::open(w->window_);
     // Only presses matter; motion would wake the loop for nothing.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
@@ -117,6 +119,8 @@ void Window::wake() {
     SDL_Event e{};
     e.type = wakeEventType();
     SDL_PushEvent(&e);
+    // After the event is queued, so that the woken loop finds it.
+    DisplayWait::wake();
 }
 
 void Window::updateLetterbox() {
@@ -136,14 +140,30 @@ double Window::refreshRate() const {
 
 void Window::waitUntil(std::uint64_t deadline) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto msUntil = [&](std::uint64_t now) {
+        return std::max(
+            1, static_cast<int>(std::ceil(static_cast<double>(deadline - now) * 1000.0 / freq)));
+    };
+    if (displayWait_) {
+        // What Xlib read while the window last called into the display (a
+        // present reads the display's replies, and any input with them).
+        if (needPump_) SDL_PumpEvents();
+        needPump_ = false;
+        if (takeQueuedEvents()) return;
+        for (;;) {
+            const std::uint64_t now = SDL_GetPerformanceCounter();
+            if (now >= deadline) return;
+            if (displayWait_->wait(msUntil(now)) == DisplayWait::Woke::Timeout) continue;
+            SDL_PumpEvents();
+            if (takeQueuedEvents()) return;
+        }
+    }
     bool read = false;
     for (;;) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         if (now >= deadline) break;
-        const int ms = std::max(
-            1, static_cast<int>(std::ceil(static_cast<double>(deadline - now) * 1000.0 / freq)));
         SDL_Event e;
-        const bool got = SDL_WaitEventTimeout(&e, ms);
+        const bool got = SDL_WaitEventTimeout(&e, msUntil(now));
         read = true;
         if (got && handle(e)) break;
     }
@@ -159,9 +179,11 @@ void Window::handleEvents() {
     takeQueuedEvents();
 }
 
-void Window::takeQueuedEvents() {
+bool Window::takeQueuedEvents() {
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+    bool now = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) now |= handle(e);
+    return now;
 }
 
 bool Window::handle(const SDL_Event& e) {
@@ -293,6 +315,7 @@ bool Window::drawIfChanged() {
         SDL_RenderPresent(renderer_);
     }
     redraw_ = false;
+    needPump_ = true;
     // Some drivers accept the refresh wait and do not keep it: a present
     // counts as waiting only when it took a good part of a refresh period.
     const double took = static_cast<double>(SDL_GetPerformanceCounter() - before) /
@@ -310,6 +333,7 @@ bool Window::saveScreenshot(const std::filesystem::path& file, std::string& erro
     SDL_Surface* shot = renderCanvas(renderer_, *canvas_, *engine_, layers_, error);
     // The window's own picture is drawn afresh after a detour to a target.
     redraw_ = true;
+    needPump_ = true;
     if (!shot) return false;
     const bool ok = savePng(shot, file, error);
     SDL_FreeSurface(shot);
@@ -319,6 +343,7 @@ bool Window::saveScreenshot(const std::filesystem::path& file, std::string& erro
 }
 
 void Window::toggleFullscreen() {
+    needPump_ = true;
     fullscreen_ = !fullscreen_;
     if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         engine::Log::debug(std::string("fullscreen is not available: ") + SDL_GetError());
@@ -328,6 +353,7 @@ void Window::toggleFullscreen() {
 }
 
 void Window::resize(int width, int height) {
+    needPump_ = true;
     SDL_SetWindowSize(window_, width, height);
     updateLetterbox();
 }

@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "frontends/sdl/canvas_layer.h"
 #include "frontends/sdl/canvas_renderer.h"
+#include "frontends/sdl/display_wait.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/letterbox.h"
 
@@ -89,8 +90,9 @@ private:
     void tapAtPoint(float pointX, float pointY, std::string_view aimedAt);
     void press(const char* name);
     void updateLetterbox();
-    // Handles the events already queued, without reading new ones.
-    void takeQueuedEvents();
+    // Handles the events already queued, without reading new ones; true
+    // when one calls for a frame at once.
+    bool takeQueuedEvents();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -106,6 +108,10 @@ private:
     // Drawing on the CPU into the window's own pixels, which keep the last
     // frame: only what changed is drawn and presented.
     bool partial_ = false;
+    // On an X display the loop sleeps on the connection (null elsewhere);
+    // SDL's events are pumped when the window last called into the display.
+    std::unique_ptr<DisplayWait> displayWait_;
+    bool needPump_ = true;
     bool fontLibrary_ = false;
     bool presentWaited_ = false;
     std::uint64_t presents_ = 0;
