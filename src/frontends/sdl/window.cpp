@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 #include <ctime>
 #include <iostream>
 
 #include "engine/log.h"
 #include "frontends/sdl/display_wait.h"
+#include "frontends/sdl/graphics_device.h"
 #include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/screenshot.h"
 
@@ -32,6 +34,23 @@ std::string defaultScreenshotName() {
     char buf[64];
     std::strftime(buf, sizeof buf, "lumitera-%Y%m%d-%H%M%S.png", &tm);
     return buf;
+}
+
+// Whether a GL renderer is one that rasterises on the CPU (Mesa's llvmpipe
+// and softpipe, SwiftShader): a machine without a GPU.
+bool rasterisesOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string_view n(reinterpret_cast<const char*>(name));
+    for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (n.find(soft) != std::string_view::npos) return true;
+    return false;
 }
 
 }  // namespace
@@ -63,9 +82,12 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
         return nullptr;
     }
     // SDL_RENDER_DRIVER=software asks for SDL's own software renderer (for
-    // measurements and machines without a GPU); otherwise the accelerated one.
+    // measurements and machines without a GPU); otherwise the accelerated
+    // one, unless there is no graphics device or GL turns out to be drawn on
+    // the CPU.
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    const bool software = driver && std::string_view(driver) == "software";
+    const bool software = driver ? std::string_view(driver) == "software" : !hasGpuDevice();
+    if (software && !driver) engine::Log::debug("window: no graphics device; drawing with SDL's own renderer");
     // SDL's own renderer then presents straight to the window too, not through
     // a GL texture (which, on a machine without a GPU, costs more than the
     // drawing itself).
@@ -74,6 +96,14 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
         w->window_, -1,
         software ? SDL_RENDERER_SOFTWARE
                  : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (w->renderer_ && !driver && rasterisesOnTheCpu(w->renderer_)) {
+        // GL drawn by a software rasteriser costs far more than SDL's own
+        // renderer, which redraws only what changed.
+        engine::Log::debug("window: GL is drawn on the CPU here; drawing with SDL's own renderer");
+        SDL_DestroyRenderer(w->renderer_);
+        w->renderer_ = nullptr;
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer_) {
         error = std::string("cannot draw into the window: ") + SDL_GetError();
