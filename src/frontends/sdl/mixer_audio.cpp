@@ -112,7 +112,12 @@ void MixerAudio::readLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !toRead_.empty(); });
-        if (stop_) return;
+        if (stop_) {
+            // SDL keeps an error message per thread (a clip that is not an
+            // .ogg sets one); a thread SDL did not start frees its own.
+            SDL_TLSCleanup();
+            return;
+        }
         const std::string clip = toRead_.front();
         lock.unlock();
         Mix_Chunk* c = read(assets_, clip);
