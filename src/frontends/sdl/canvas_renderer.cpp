@@ -20,6 +20,13 @@ Uint8 byteOf(float v) {
     return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f));
 }
 
+// A rectangle of output pixels on whole pixels, its size from the size alone
+// (so that something that moves, a shake, keeps its size).
+SDL_Rect wholePixels(const engine::Rect& p) {
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+            static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
+}
+
 // Fills of at least this many pixels that are seen through are copied from a
 // flat picture (see fillRect).
 constexpr float kSolidArea = 256.0f * 256.0f;
@@ -115,9 +122,8 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
         // The pictures under the cached one were not asked for, yet show.
         for (const engine::Object* o : drawList_)
             if (const auto* image = o->getComponent<engine::Image>(); image && image->live()) {
-                const engine::Rect p = box_.toPixels(o->worldRect());
-                pictures_.keep(image->picture(), static_cast<int>(std::lround(p.w)),
-                               static_cast<int>(std::lround(p.h)));
+                const SDL_Rect px = wholePixels(box_.toPixels(o->worldRect()));
+                pictures_.keep(image->picture(), px.w, px.h);
             }
         pictures_.dropUnusedSizes();
     }
@@ -338,8 +344,7 @@ void CanvasRenderer::fillRect(const engine::Rect& rect, const engine::Color& col
         // A large see-through fill (a fade over the screen) is cheaper on the
         // CPU as a copy of a flat picture at an alpha than filled pixel by
         // pixel.
-        const int x0 = static_cast<int>(std::lround(p.x)), y0 = static_cast<int>(std::lround(p.y));
-        const SDL_Rect dst{x0, y0, static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
+        const SDL_Rect dst = wholePixels(p);
         if (SDL_Texture* t = pictures_.solid(r, g, b, dst.w, dst.h)) {
             SDL_SetTextureAlphaMod(t, a);
             SDL_RenderCopy(renderer_, t, nullptr, &dst);
@@ -350,8 +355,7 @@ void CanvasRenderer::fillRect(const engine::Rect& rect, const engine::Color& col
     SDL_SetRenderDrawColor(renderer_, r, g, b, a);
     if (scalesPictures_) {
         // On the same whole pixels as a picture in its place.
-        const int x0 = static_cast<int>(std::lround(p.x)), y0 = static_cast<int>(std::lround(p.y));
-        const SDL_Rect dst{x0, y0, static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
+        const SDL_Rect dst = wholePixels(p);
         SDL_RenderFillRect(renderer_, &dst);
         return;
     }
@@ -366,11 +370,7 @@ void CanvasRenderer::drawPicture(const std::string& picture, const engine::Rect&
     const engine::Rect p = box_.toPixels(rect);
     if (scalesPictures_) {
         // On whole pixels, from the copy made at this very size.
-        const int x0 = static_cast<int>(std::lround(p.x)), y0 = static_cast<int>(std::lround(p.y));
-        // The size from the size alone, so that a picture that moves (a
-        // shake) keeps its one copy.
-        const SDL_Rect dst{x0, y0, static_cast<int>(std::lround(p.w)),
-                           static_cast<int>(std::lround(p.h))};
+        const SDL_Rect dst = wholePixels(p);
         SDL_Texture* t = picture.empty() ? nullptr : pictures_.sized(picture, dst.w, dst.h);
         if (!t) {
             if (picture.empty() || !pictures_.present(picture)) fillRect(rect, color);

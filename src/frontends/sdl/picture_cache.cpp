@@ -156,28 +156,28 @@ void PictureCache::keep(const std::string& name, int w, int h) {
         it->second.used = true;
 }
 
+namespace {
+// Frees the entries not used since the last call and marks the rest unused.
+template <typename Map>
+void dropUnused(Map& entries) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (!it->second.used) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = entries.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+}
+}  // namespace
+
 void PictureCache::dropUnusedSizes() {
     if (stash_) SDL_FreeSurface(stash_);
     stash_ = nullptr;
     // Flat pictures are made in a moment: only those of this frame stay.
-    for (auto it = solids_.begin(); it != solids_.end();) {
-        if (!it->second.used) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = solids_.erase(it);
-        } else {
-            it->second.used = false;
-            ++it;
-        }
-    }
-    for (auto it = sized_.begin(); it != sized_.end();) {
-        if (!it->second.used) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = sized_.erase(it);
-        } else {
-            it->second.used = false;
-            ++it;
-        }
-    }
+    dropUnused(solids_);
+    dropUnused(sized_);
 }
 
 }  // namespace frontends::sdl
