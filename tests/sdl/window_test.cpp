@@ -210,6 +210,21 @@ TEST_F(WindowTest, AWindowRedrawnInPartsLooksLikeOneDrawnWhole) {
     window->handleEvents();
     ASSERT_TRUE(window->drawIfChanged());
 
+    // A layer like the ads' banner: a strip along the bottom when shown.
+    struct Strip final : sdl::CanvasLayer {
+        bool shown = false;
+        std::uint64_t revision() const override { return shown ? 1 : 0; }
+        std::optional<engine::Rect> area() const override {
+            if (!shown) return std::nullopt;
+            return engine::Rect{0, 1780, 1080, 140};
+        }
+        void draw(sdl::CanvasRenderer& canvas) override {
+            if (shown) canvas.fillRect({0, 1780, 1080, 140}, {0.2f, 0.2f, 0.3f, 1});
+        }
+    } strip;
+    window->addLayer(&strip);
+    ASSERT_TRUE(window->drawIfChanged());
+
     engine::Object& line = *f.engine.find("Line");
     auto* limiter = line.addComponent<engine::LetterLimiter>();
     auto* fader = line.addComponent<engine::LetterFader>();
@@ -231,6 +246,7 @@ TEST_F(WindowTest, AWindowRedrawnInPartsLooksLikeOneDrawnWhole) {
                  static_cast<float>(2 + i % 8));
          }},
         {"the shade goes", [&](int i) { setActive("Shade", i % 2 == 1); }},
+        {"a strip over the scene comes and goes", [&](int i) { strip.shown = i % 3 != 0; }},
     };
     for (const Step& step : steps) {
         const std::uint64_t partial = window->partialPresents();
