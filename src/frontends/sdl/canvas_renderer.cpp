@@ -118,7 +118,9 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
     SDL_RenderSetClipRect(renderer_, nullptr);
     std::erase_if(layouts_, [](const auto& kv) { return !kv.second.used; });
     dropUnusedAtlases();
-    if (scalesPictures_) {
+    // Only a frame of the window itself decides which sized copies stay: a
+    // screenshot, drawn into a target at another size, would drop them all.
+    if (scalesPictures_ && SDL_GetRenderTarget(renderer_) == nullptr) {
         // The pictures under the cached one were not asked for, yet show.
         for (const engine::Object* o : drawList_)
             if (const auto* image = o->getComponent<engine::Image>(); image && image->live()) {
