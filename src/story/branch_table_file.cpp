@@ -1,11 +1,9 @@
 #include "story/branch_table_file.h"
 
 #include <array>
-#include <initializer_list>
 
 #include "engine/utf.h"
 #include "story/json_tree.h"
-#include "story/message_text.h"
 
 namespace story {
 
@@ -22,78 +20,9 @@ int BranchTableFile::lineOf(const std::string& jsonPath) const {
 
 namespace {
 
-std::string join(const std::string& parent, const std::string& key) {
-    return parent.empty() ? key : parent + "." + key;
-}
-
-std::string at(const std::string& parent, std::size_t index) {
-    return parent + "[" + std::to_string(index) + "]";
-}
-
-class Reader {
+class Reader : public JsonFields {
   public:
-    Reader(BranchTableFile& file, Diagnostics& out) : file_(file), out_(out) {}
-
-    bool ok() const { return ok_; }
-
-    void fault(int line, std::string message) {
-        ok_ = false;
-        out_.push_back({file_.path, line, std::move(message)});
-    }
-
-    void note(const std::string& path, const JsonNode& node) {
-        file_.lines.emplace(path, node.line);
-    }
-
-    // An object with exactly the given keys, each once.
-    bool object(const JsonNode& node, const std::string& path,
-                std::initializer_list<const char*> allowed) {
-        note(path, node);
-        if (!node.isObject()) {
-            fault(node.line,
-                  (path.empty() ? std::string("the file") : path) + " must be an object { ... }");
-            return false;
-        }
-        for (std::size_t i = 0; i < node.keys.size(); ++i) {
-            const std::string& key = node.keys[i];
-            bool known = false;
-            for (const char* a : allowed) known = known || key == a;
-            if (!known) {
-                fault(node.items[i].line,
-                      "unknown key " + quoteText(key) + (path.empty() ? "" : " in " + path));
-            }
-            for (std::size_t j = 0; j < i; ++j) {
-                if (node.keys[j] == key && known) {
-                    fault(node.items[i].line, "key " + quoteText(key) + " appears twice" +
-                                                  (path.empty() ? "" : " in " + path));
-                    break;
-                }
-            }
-        }
-        bool complete = true;
-        for (const char* a : allowed) {
-            if (!node.member(a)) {
-                fault(node.line, "missing key \"" + std::string(a) + "\"" +
-                                     (path.empty() ? "" : " in " + path));
-                complete = false;
-            }
-        }
-        return complete;
-    }
-
-    std::optional<std::int32_t> number(const JsonNode& node, const std::string& path) {
-        note(path, node);
-        if (node.kind != JsonNode::Kind::Integer) {
-            fault(node.line, path + " must be a whole number");
-            return std::nullopt;
-        }
-        if (node.integer < 0 || node.integer > kMaxTableNumber) {
-            fault(node.line, path + " is " + std::to_string(node.integer) +
-                                 "; it must lie between 0 and " + std::to_string(kMaxTableNumber));
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(node.integer);
-    }
+    Reader(BranchTableFile& file, Diagnostics& out) : JsonFields(file.path, out, &file.lines) {}
 
     std::optional<std::u16string> text(const JsonNode& node, const std::string& path) {
         note(path, node);
@@ -104,26 +33,11 @@ class Reader {
         return engine::utf8ToUtf16Lossy(node.text);
     }
 
-    const JsonNode* array(const JsonNode& node, const std::string& path) {
-        note(path, node);
-        if (!node.isArray()) {
-            fault(node.line, path + " must be a list [ ... ]");
-            return nullptr;
-        }
-        if (node.items.size() > kMaxTableEntries) {
-            fault(node.line, path + " holds " + std::to_string(node.items.size()) +
-                                 " entries; no day needs more than " +
-                                 std::to_string(kMaxTableEntries));
-            return nullptr;
-        }
-        return &node;
-    }
-
     std::vector<std::int32_t> numbers(const JsonNode& node, const std::string& path) {
         std::vector<std::int32_t> list;
-        if (!array(node, path)) return list;
+        if (!this->list(node, path)) return list;
         for (std::size_t i = 0; i < node.items.size(); ++i) {
-            if (auto n = number(node.items[i], at(path, i))) list.push_back(*n);
+            if (auto n = number(node.items[i], indexPath(path, i))) list.push_back(*n);
         }
         return list;
     }
@@ -133,10 +47,10 @@ class Reader {
     std::vector<std::array<std::int32_t, N>> tuples(const JsonNode& node, const std::string& path,
                                                     const char* shape) {
         std::vector<std::array<std::int32_t, N>> list;
-        if (!array(node, path)) return list;
+        if (!this->list(node, path)) return list;
         for (std::size_t i = 0; i < node.items.size(); ++i) {
             const JsonNode& item = node.items[i];
-            const std::string itemPath = at(path, i);
+            const std::string itemPath = indexPath(path, i);
             note(itemPath, item);
             if (!item.isArray() || item.items.size() != N) {
                 fault(item.line, itemPath + " must be " + shape);
@@ -145,7 +59,7 @@ class Reader {
             std::array<std::int32_t, N> values{};
             bool whole = true;
             for (std::size_t k = 0; k < N; ++k) {
-                auto n = number(item.items[k], at(itemPath, k));
+                auto n = number(item.items[k], indexPath(itemPath, k));
                 if (n) values[k] = *n;
                 whole = whole && n.has_value();
             }
@@ -154,36 +68,33 @@ class Reader {
         return list;
     }
 
-  private:
-    BranchTableFile& file_;
-    Diagnostics& out_;
-    bool ok_ = true;
 };
 
 void readMarkers(Reader& r, const JsonNode& node, DayBranches& t) {
-    if (!r.array(node, "markers")) return;
+    if (!r.list(node, "markers")) return;
     for (std::size_t i = 0; i < node.items.size(); ++i) {
         const JsonNode& item = node.items[i];
-        const std::string path = at("markers", i);
-        if (!r.object(item, path, {"line", "text", "answer1", "answer2", "wrong", "badEnd"})) {
+        const std::string path = indexPath("markers", i);
+        if (!r.object(item, path, {"line", "text", "answer1", "answer2", "wrong", "badEnd"})
+                 .complete) {
             continue;
         }
         Marker m;
-        auto line = r.number(*item.member("line"), join(path, "line"));
-        auto text = r.text(*item.member("text"), join(path, "text"));
-        auto answer1 = r.number(*item.member("answer1"), join(path, "answer1"));
-        auto answer2 = r.number(*item.member("answer2"), join(path, "answer2"));
-        auto wrong = r.number(*item.member("wrong"), join(path, "wrong"));
+        auto line = r.number(*item.member("line"), joinPath(path, "line"));
+        auto text = r.text(*item.member("text"), joinPath(path, "text"));
+        auto answer1 = r.number(*item.member("answer1"), joinPath(path, "answer1"));
+        auto answer2 = r.number(*item.member("answer2"), joinPath(path, "answer2"));
+        auto wrong = r.number(*item.member("wrong"), joinPath(path, "wrong"));
         const JsonNode& badEnd = *item.member("badEnd");
-        const std::string badEndPath = join(path, "badEnd");
+        const std::string badEndPath = joinPath(path, "badEnd");
         r.note(badEndPath, badEnd);
         std::optional<std::int32_t> first, second;
         if (!badEnd.isArray() || badEnd.items.size() != 2) {
             r.fault(badEnd.line,
                     badEndPath + " must be the two lines of the bad end, [first, second]");
         } else {
-            first = r.number(badEnd.items[0], at(badEndPath, 0));
-            second = r.number(badEnd.items[1], at(badEndPath, 1));
+            first = r.number(badEnd.items[0], indexPath(badEndPath, 0));
+            second = r.number(badEnd.items[1], indexPath(badEndPath, 1));
         }
         if (!line || !text || !answer1 || !answer2 || !wrong || !first || !second) continue;
         m.line = *line;
@@ -198,7 +109,7 @@ void readMarkers(Reader& r, const JsonNode& node, DayBranches& t) {
 }
 
 void readSlider(Reader& r, const JsonNode& node, DayBranches& t) {
-    if (!r.object(node, "slider", {"max", "label", "segments"})) return;
+    if (!r.object(node, "slider", {"max", "label", "segments"}).complete) return;
     if (auto max = r.number(*node.member("max"), "slider.max")) t.sliderMax = *max;
     if (auto label = r.text(*node.member("label"), "slider.label")) t.sliderLabel = *label;
     for (const auto& s :
@@ -217,12 +128,13 @@ BranchTableFile readBranchTable(int day, const std::string& path, std::string_vi
     if (!parse.root) return file;
     const JsonNode& root = *parse.root;
     Reader r(file, out);
+    // Read what is there even when keys are missing, so that one pass shows
+    // every fault.
     if (!r.object(root, "",
                   {"day", "lines", "clearLine", "markers", "runEnds", "retryRewinds", "autoAdvance",
-                   "checkpoints", "mergeJumps", "slider", "neverShown"})) {
-        // Read what is there anyway, so that one pass shows every fault.
-        if (!root.isObject()) return file;
-    }
+                   "checkpoints", "mergeJumps", "slider", "neverShown"})
+             .isObject)
+        return file;
 
     DayBranches t;
     t.day = day;

@@ -24,15 +24,9 @@
 
 #include "story/day_branches.h"
 #include "story/diagnostic.h"
+#include "story/json_fields.h"
 
 namespace story {
-
-// Line indices and counts above this are refused, so that sums of them stay
-// well inside 32 bits.
-inline constexpr std::int32_t kMaxTableNumber = 1'000'000;
-// No day needs more entries than this in any list; longer lists are refused,
-// which keeps every check of a table cheap.
-inline constexpr std::size_t kMaxTableEntries = 1000;
 
 struct BranchTableFile {
     std::string path;
