@@ -8,10 +8,10 @@ namespace frontends::sdl {
 
 WindowPlatform::WindowPlatform(engine::Trace& trace, engine::AudioOutput* audio, bool openUrls,
                                engine::DisplayMetrics display)
-    : trace_(trace), audio_(audio), openUrls_(openUrls), display_(display) {}
+    : traced_(trace, display), audio_(audio), openUrls_(openUrls) {}
 
 void WindowPlatform::setSleepTimeout(int timeout) {
-    if (trace_.enabled()) trace_.emit("sleep", {{"timeout", timeout}});
+    traced_.setSleepTimeout(timeout);
     if (timeout < 0)
         SDL_DisableScreenSaver();
     else
@@ -19,14 +19,13 @@ void WindowPlatform::setSleepTimeout(int timeout) {
 }
 
 void WindowPlatform::vibrate(std::string_view strength, int ms, int amplitude) {
-    if (trace_.enabled())
-        trace_.emit("haptic", {{"strength", strength}, {"ms", ms}, {"amplitude", amplitude}});
+    traced_.vibrate(strength, ms, amplitude);
     engine::Log::debug("vibration (" + std::string(strength) + ", " + std::to_string(ms) +
                        " ms): none on this device");
 }
 
 void WindowPlatform::openUrl(std::string_view handler, const std::string& url) {
-    if (trace_.enabled()) trace_.emit("open", {{"handler", handler}, {"url", url}});
+    traced_.openUrl(handler, url);
     if (!openUrls_) {
         engine::Log::debug("not opening " + url + " in a scripted run");
         return;
@@ -37,13 +36,12 @@ void WindowPlatform::openUrl(std::string_view handler, const std::string& url) {
 
 void WindowPlatform::play(int id, std::string_view name, std::string_view clip, float volume,
                           bool loop) {
-    if (trace_.enabled())
-        trace_.emit("sound", {{"name", name}, {"event", "play"}, {"clip", clip}, {"loop", loop}});
+    traced_.play(id, name, clip, volume, loop);
     if (audio_) audio_->play(id, name, clip, volume, loop);
 }
 
 void WindowPlatform::stop(int id, std::string_view name) {
-    if (trace_.enabled()) trace_.emit("sound", {{"name", name}, {"event", "stop"}});
+    traced_.stop(id, name);
     if (audio_) audio_->stop(id, name);
 }
 

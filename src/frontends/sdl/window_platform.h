@@ -7,6 +7,7 @@
 
 #include "engine/platform.h"
 #include "engine/trace.h"
+#include "engine/traced_platform.h"
 
 namespace frontends::sdl {
 
@@ -17,7 +18,7 @@ public:
     WindowPlatform(engine::Trace& trace, engine::AudioOutput* audio, bool openUrls,
                    engine::DisplayMetrics display = {});
 
-    engine::DisplayMetrics display() const override { return display_; }
+    engine::DisplayMetrics display() const override { return traced_.display(); }
     void setSleepTimeout(int timeout) override;
     void vibrate(std::string_view strength, int ms, int amplitude) override;
     void openUrl(std::string_view handler, const std::string& url) override;
@@ -29,10 +30,9 @@ public:
     void setVolume(int id, float volume) override;
 
 private:
-    engine::Trace& trace_;
+    engine::TracedPlatform traced_;
     engine::AudioOutput* audio_;
     bool openUrls_;
-    engine::DisplayMetrics display_;
 };
 
 }  // namespace frontends::sdl
