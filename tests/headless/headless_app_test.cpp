@@ -14,54 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "support/app_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct AppRun {
-    int status = -1;
-    std::vector<json> trace;
-    std::string err;
-};
-
-fs::path tempDir() {
-    static int n = 0;
-    fs::path d = fs::temp_directory_path() /
-                 ("lumitera-headless-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-    fs::create_directories(d);
-    return d;
-}
+using testsupport::AppRun;
 
 // Runs `lumitera --headless` on the demo layout with the script.
 AppRun runScript(const std::string& script, const std::vector<std::string>& extra = {}) {
-    fs::path dir = tempDir();
-    {
-        std::ofstream(dir / "script.txt") << script;
-    }
+    const fs::path dir = testsupport::scratchDir("headless");
+    std::ofstream(dir / "script.txt") << script;
     std::string cmd = std::string(LUMITERA_BINARY) + " --headless --layouts " LUMITERA_TEST_FIXTURES
                       "/layouts --screen Demo --store " + (dir / "p.dat").string() + " --script " +
                       (dir / "script.txt").string() + " --trace " + (dir / "trace.jsonl").string();
     for (auto& e : extra) cmd += " " + e;
-    cmd += " 2>" + (dir / "err.txt").string();
-    AppRun r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream t(dir / "trace.jsonl");
-    for (std::string line; std::getline(t, line);) r.trace.push_back(json::parse(line));
-    std::stringstream e;
-    e << std::ifstream(dir / "err.txt").rdbuf();
-    r.err = e.str();
+    AppRun r = testsupport::runApp(cmd, dir);
     fs::remove_all(dir);
     return r;
 }
 
-std::vector<json> events(const AppRun& r, const std::string& ev) {
-    std::vector<json> out;
-    for (auto& l : r.trace)
-        if (l["ev"] == ev) out.push_back(l);
-    return out;
-}
+std::vector<json> events(const AppRun& r, const std::string& ev) { return r.events(ev); }
 
 TEST(HeadlessApp, EveryTraceLineCarriesTimeFrameAndEvent) {
     AppRun r = runScript("frames 3\ntap Hello\necho one\nwait 0.5\necho two\nquit\nframes 100\n");
@@ -123,7 +98,7 @@ TEST(HeadlessApp, CarriesOutLinesAsTheyArriveOnStandardInput) {
     int toChild[2], fromChild[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(fromChild), 0);
-    fs::path dir = tempDir();
+    fs::path dir = testsupport::scratchDir("headless");
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -175,7 +150,7 @@ TEST(HeadlessApp, CarriesOutLinesAsTheyArriveOnStandardInput) {
 // The app checks the story as `lumitera check` does and refuses bad data at
 // start, with the same messages and status 2.
 TEST(HeadlessApp, BadStoryDataStopsTheAppAtStartWithTheCheckersMessages) {
-    fs::path dir = tempDir();
+    fs::path dir = testsupport::scratchDir("headless");
     fs::copy(LUMITERA_DATA_DIR, dir / "data", fs::copy_options::recursive);
     {
         std::ifstream in(dir / "data" / "Bun01.txt");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "support/app_run.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/window.h"
 
@@ -37,11 +38,7 @@ inline void show(engine::Engine& e, const std::string& screen) {
 }
 
 inline std::filesystem::path scratchDir(const std::string& what) {
-    static int n = 0;
-    auto d = std::filesystem::temp_directory_path() /
-             ("lumitera-" + what + "-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-    std::filesystem::create_directories(d);
-    return d;
+    return testsupport::scratchDir(what);
 }
 
 // A 4x4 picture, its left half white and its right half black.

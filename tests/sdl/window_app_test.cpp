@@ -3,61 +3,40 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "sdl/sdl_test_support.h"
+#include "support/app_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct AppRun {
-    int status = -1;
-    std::vector<json> trace;
-    std::string err;
-    fs::path dir;
-};
+using testsupport::AppRun;
 
 // Runs lumitera on the fixture layouts; `env` goes before the command.
 AppRun run(const std::string& args, const std::string& script = {},
            const std::string& env =
                "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                "SDL_RENDER_DRIVER=software") {
-    AppRun r;
-    r.dir = sdltest::scratchDir("app");
+    const fs::path dir = sdltest::scratchDir("app");
     std::string cmd = env + " " + LUMITERA_BINARY + " --layouts " + sdltest::fixture("").string() +
-                      " --store " + (r.dir / "p.dat").string() + " --trace " +
-                      (r.dir / "trace.jsonl").string() + " " + args;
+                      " --store " + (dir / "p.dat").string() + " --trace " +
+                      (dir / "trace.jsonl").string() + " " + args;
     if (!script.empty()) {
-        std::ofstream(r.dir / "script.txt") << script;
-        cmd += " --script " + (r.dir / "script.txt").string();
+        std::ofstream(dir / "script.txt") << script;
+        cmd += " --script " + (dir / "script.txt").string();
     }
-    cmd += " 2>" + (r.dir / "err.txt").string() + " </dev/null";
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream t(r.dir / "trace.jsonl");
-    for (std::string line; std::getline(t, line);) r.trace.push_back(json::parse(line));
-    std::stringstream e;
-    e << std::ifstream(r.dir / "err.txt").rdbuf();
-    r.err = e.str();
-    return r;
+    return testsupport::runApp(cmd, dir);
 }
 
-std::vector<json> events(const AppRun& r, const std::string& ev) {
-    std::vector<json> out;
-    for (auto& l : r.trace)
-        if (l["ev"] == ev) out.push_back(l);
-    return out;
-}
+std::vector<json> events(const AppRun& r, const std::string& ev) { return r.events(ev); }
 
 class WindowApp : public ::testing::Test {
 protected:

@@ -1,0 +1,55 @@
+#pragma once
+// Running the `lumitera` program from a test: a scratch folder per run, the
+// exit status, the trace it wrote as JSON Lines and what it said on stderr.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+inline std::filesystem::path scratchDir(const std::string& what) {
+    static int n = 0;
+    auto d = std::filesystem::temp_directory_path() /
+             ("lumitera-" + what + "-" + std::to_string(getpid()) + "-" + std::to_string(++n));
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+struct AppRun {
+    int status = -1;
+    std::vector<nlohmann::json> trace;  // DIR/trace.jsonl, when the run wrote one
+    std::string err;
+    std::filesystem::path dir;
+
+    std::vector<nlohmann::json> events(const std::string& ev) const {
+        std::vector<nlohmann::json> out;
+        for (auto& l : trace)
+            if (l["ev"] == ev) out.push_back(l);
+        return out;
+    }
+};
+
+// Runs the shell command, its stderr to DIR/err.txt and no stdin.
+inline AppRun runApp(std::string command, const std::filesystem::path& dir) {
+    AppRun r;
+    r.dir = dir;
+    command += " 2>" + (dir / "err.txt").string() + " </dev/null";
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream t(dir / "trace.jsonl");
+    for (std::string line; std::getline(t, line);) r.trace.push_back(nlohmann::json::parse(line));
+    std::stringstream e;
+    e << std::ifstream(dir / "err.txt").rdbuf();
+    r.err = e.str();
+    return r;
+}
+
+}  // namespace testsupport
