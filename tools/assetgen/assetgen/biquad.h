@@ -5,9 +5,15 @@ namespace assetgen {
 // A second-order filter (the usual cookbook shapes), transposed direct form II.
 class Biquad {
   public:
-    static Biquad lowpass(float rate, float freq, float q);
-    static Biquad highpass(float rate, float freq, float q);
-    static Biquad bandpass(float rate, float freq, float q);
+    static Biquad lowpass(float rate, float freq, float q) {
+        return shaped(rate, freq, q, Shape::Lowpass);
+    }
+    static Biquad highpass(float rate, float freq, float q) {
+        return shaped(rate, freq, q, Shape::Highpass);
+    }
+    static Biquad bandpass(float rate, float freq, float q) {
+        return shaped(rate, freq, q, Shape::Bandpass);
+    }
 
     float process(float x) {
         const float y = b0_ * x + z1_;
@@ -25,6 +31,9 @@ class Biquad {
     }
 
   private:
+    enum class Shape { Lowpass, Highpass, Bandpass };
+    static Biquad shaped(float rate, float freq, float q, Shape shape);
+
     float b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
     float z1_ = 0, z2_ = 0;
 };
