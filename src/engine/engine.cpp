@@ -327,13 +327,6 @@ void Engine::destroy(Object& o) {
     graveyard_.push_back(std::move(sp));
 }
 
-Object& Engine::createObject(const std::string& name) {
-    auto o = std::make_shared<Object>(*this, name);
-    screenRoots_.push_back(o);
-    o->refreshLive(true);
-    return *o;
-}
-
 void Engine::forEachObject(const std::function<void(Object&)>& fn) const {
     walk(screenRoots_, fn);
     walk(keptRoots_, fn);

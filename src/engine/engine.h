@@ -70,7 +70,6 @@ public:
 
     // ---- screens ----
     void loadScreen(const std::string& name);
-    bool loadPending() const { return pendingLoad_.has_value(); }
     const std::string& screenName() const { return screenName_; }
 
     // ---- the frame ----
@@ -92,8 +91,6 @@ public:
     // Switches the object off (onDisable), runs onDestroy, and removes it and
     // its children from the scene at once; the memory goes at the frame's end.
     void destroy(Object& o);
-    // A new, empty, active object at the end of the current screen.
-    Object& createObject(const std::string& name);
 
     const std::vector<std::shared_ptr<Object>>& screenRoots() const { return screenRoots_; }
     const std::vector<std::shared_ptr<Object>>& keptRoots() const { return keptRoots_; }

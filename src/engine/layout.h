@@ -31,7 +31,6 @@ class Engine;
 class Layout final : public BinderHost {
 public:
     const std::string& screen() const { return screen_; }
-    std::size_t objectCount() const { return flat_.size(); }
 
     // A fresh copy of the screen's objects (not yet in the scene), with every
     // reference resolved. `flat`, if given, receives every object of the copy

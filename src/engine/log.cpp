@@ -25,6 +25,5 @@ void Log::removeSink(int id) {
             s.end());
 }
 
-void Log::clearSinks() { sinks().clear(); }
 
 }  // namespace engine

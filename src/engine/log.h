@@ -19,7 +19,6 @@ public:
     // Returns an id for removeSink.
     static int addSink(Sink sink);
     static void removeSink(int id);
-    static void clearSinks();
 
 private:
     struct Entry {

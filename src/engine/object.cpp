@@ -72,13 +72,6 @@ void Object::attach(std::unique_ptr<Component> c, std::string typeName) {
     if (live_) raw->wake();
 }
 
-void Object::addChild(std::shared_ptr<Object> child) {
-    child->parent_ = this;
-    Object* raw = child.get();
-    children_.push_back(std::move(child));
-    raw->refreshLive(live_);
-}
-
 std::shared_ptr<Object> Object::detachChild(Object* child) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [child](const std::shared_ptr<Object>& c) { return c.get() == child; });

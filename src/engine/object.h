@@ -49,7 +49,6 @@ public:
 
     // Canvas rectangle from the layout; `offset` moves it (the shake uses it).
     const Rect& rect() const { return rect_; }
-    void setRect(const Rect& r) { rect_ = r; }
     Vec2 offset() const { return offset_; }
     void setOffset(Vec2 o) { offset_ = o; }
     // Rectangle as drawn: own rect moved by the offsets of the object and its
@@ -59,7 +58,6 @@ public:
     // Receives taps (and so blocks taps to what lies behind it) even without a
     // button.
     bool tapTarget() const { return tapTarget_; }
-    void setTapTarget(bool on) { tapTarget_ = on; }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -89,7 +87,6 @@ public:
     }
     void attach(std::unique_ptr<Component> c, std::string typeName);
 
-    void addChild(std::shared_ptr<Object> child);
 
 private:
     friend class Engine;

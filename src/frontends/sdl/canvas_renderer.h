@@ -50,8 +50,6 @@ public:
     // leaving every other pixel of the output as it was.
     void drawDamage(const Damage& damage, const Letterbox& box,
                     const std::vector<CanvasLayer*>& layers);
-    // The next damage() is the whole output.
-    void forgetLastFrame() { damage_.invalidate(); }
 
     // For layers, in canvas units, during draw().
     void fillRect(const engine::Rect& rect, const engine::Color& color);

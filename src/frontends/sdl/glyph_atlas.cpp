@@ -13,7 +13,6 @@ GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, const FontFile& font, int pixelSi
     : renderer_(renderer), pixelSize_(std::max(1, pixelSize)) {
     font_ = TTF_OpenFontIndex(font.path.c_str(), pixelSize_, font.index);
     if (!font_) return;
-    ascent_ = TTF_FontAscent(font_);
     height_ = TTF_FontHeight(font_);
     if (renderer_) {
         SDL_RendererInfo info;

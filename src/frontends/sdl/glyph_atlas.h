@@ -29,7 +29,6 @@ public:
 
     bool ok() const { return font_ != nullptr; }
     int pixelSize() const { return pixelSize_; }
-    int ascent() const { return ascent_; }
     int height() const { return height_; }
     float advance(char32_t codePoint);
 
@@ -49,7 +48,6 @@ private:
     SDL_Renderer* renderer_;
     TTF_Font* font_ = nullptr;
     int pixelSize_;
-    int ascent_ = 0;
     int height_ = 0;
     SDL_Texture* texture_ = nullptr;
     int size_ = 0;
