@@ -396,14 +396,29 @@ TEST(AdsThreads, EventsFromTheStandInsThreadWhileFramesAndLoadsRun) {
     c.line = 25;  // run ends come round fast: result screens show interstitials
     c.ads = freeRunning("latency=0,close=0");
     AppHarness app(c);
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int round = 0; round < 60; ++round) {
         story::MainState::I = round % 2 ? 25 : 33;
         app.engine().loadScreen("StartAdmob");
         app.run("frames 3");
+        // Nothing leaves a screen while the panel is up; the close comes from the
+        // stand-in's thread whenever that thread runs.
+        while (app.ads()->interstitialShowing() && std::chrono::steady_clock::now() < giveUpAt)
+            app.run("frames 1");
     }
+    // The last round's run end reaches the result screen, which shows the
+    // interstitial as soon as the stand-in's thread has reported it loaded.
+    auto count = [&app](const char* event) {
+        int n = 0;
+        for (auto& e : adEvents(app)) n += e == event;
+        return n;
+    };
     app.run("wait 3");
-    int shown = 0, closed = 0;
-    for (auto& e : adEvents(app)) shown += e == "interstitial-shown", closed += e == "interstitial-closed";
+    while ((count("interstitial-shown") == 0 || app.ads()->interstitialShowing()) &&
+           std::chrono::steady_clock::now() < giveUpAt)
+        app.run("frames 1");
+    app.run("frames 1");  // the trace lines of what the stand-in's thread fired last
+    const int shown = count("interstitial-shown"), closed = count("interstitial-closed");
     EXPECT_GT(shown, 0);
     EXPECT_EQ(shown, closed);
 }
