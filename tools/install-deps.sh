@@ -11,6 +11,7 @@ packages=(
     fonts-noto-cjk
     xvfb xauth
     libpng-dev libvorbis-dev libogg-dev
+    desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -210,6 +210,18 @@ float AdsStandIn::now() const {
 void AdsStandIn::schedule(const std::shared_ptr<Ad>& ad, int kind, float delay) {
     std::lock_guard lock(mutex_);
     events_.push_back({now_ + delay, kind, ad});
+    // Free-running, what is due already (a close, a load without latency)
+    // is reported at once, not at the next frame.
+    if (settings_.delivery == AdsSettings::Delivery::FreeRunning && delay <= 0.0f) requestTick();
+}
+
+bool AdsStandIn::anyDue() const {
+    return std::any_of(events_.begin(), events_.end(), [this](const Event& e) { return e.due <= now_; });
+}
+
+void AdsStandIn::requestTick() {
+    ++ticksAsked_;
+    wake_.notify_one();
 }
 
 void AdsStandIn::cancel(const std::shared_ptr<Ad>& ad) {
@@ -231,12 +243,12 @@ void AdsStandIn::advance(float now) {
         now_ = now;
         // The stand-in's thread is woken only when it has something to fire:
         // most frames it would wake to find nothing due.
-        const bool due = std::any_of(events_.begin(), events_.end(),
-                                     [now](const Event& e) { return e.due <= now; });
-        if (due) {
-            tick_ = true;
-            wake_.notify_one();
-            done_.wait(lock, [this] { return !tick_; });
+        if (anyDue()) {
+            requestTick();
+            if (settings_.delivery == AdsSettings::Delivery::Lockstep) {
+                const std::uint64_t asked = ticksAsked_;
+                done_.wait(lock, [this, asked] { return ticksDone_ >= asked; });
+            }
         }
         fired.swap(firedTrace_);
     }
@@ -250,7 +262,7 @@ bool AdsStandIn::closeShown() {
         ad = shown_.lock();
         if (!ad || !ad->showing) return false;
     }
-    schedule(ad, kClose, 0.0f);  // reported from the stand-in's thread at the next frame
+    schedule(ad, kClose, 0.0f);  // reported from the stand-in's thread (lockstep: at the next frame)
     return true;
 }
 
@@ -276,8 +288,9 @@ bool AdsStandIn::interstitialShowing() const {
 void AdsStandIn::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return tick_ || stop_; });
+        wake_.wait(lock, [this] { return ticksDone_ < ticksAsked_ || stop_; });
         if (stop_) return;
+        const std::uint64_t serving = ticksAsked_;
         // Due events in the order they were scheduled.
         std::vector<Event> due;
         for (auto it = events_.begin(); it != events_.end();) {
@@ -294,7 +307,7 @@ void AdsStandIn::run() {
         lock.unlock();
         for (auto& h : handlers) h();  // the app's handlers, on this thread
         lock.lock();
-        tick_ = false;
+        ticksDone_ = serving;
         done_.notify_all();
     }
 }

@@ -4,15 +4,20 @@
 // after a latency, the banner can fail, a shown interstitial stays until the
 // reader closes it; and it reports its events from a thread of its own.
 //
-// Its clock is the engine's frame clock: advance(now), called at the start
-// of every frame, fires from the stand-in's thread every event due by then
-// and returns once they have fired, so runs are reproducible.
+// Its clock is the engine's frame clock. In lockstep (the app's way),
+// advance(now), called at the start of every frame, fires from the stand-in's
+// thread every event due by then and returns once they and their handlers
+// have run, so runs are reproducible. Free-running, as a real SDK does, the
+// stand-in's thread fires each event once it is due and calls the handlers
+// while the main thread goes on with its frames; the trace lines of those
+// events are written at the next frame start.
 //
 // Settings, comma-separated (--ads): banner=ok|fail, interstitial=ok|fail|never,
 // latency=SECONDS (default 0.5), close=SECONDS|manual (default manual: the
 // reader closes it, `close-ad` headless or the panel's close control).
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +38,11 @@ struct AdsSettings {
     Interstitial interstitial = Interstitial::Ok;
     float latency = 0.5f;
     std::optional<float> closeAfter;  // none: closed by the reader
+    // Not a setting of the command line: a free-running stand-in may still
+    // call a handler after its last frame, so its owner must stop it (destroy
+    // it) before the engine that handler posts to.
+    enum class Delivery { Lockstep, FreeRunning };
+    Delivery delivery = Delivery::Lockstep;
 
     // Empty text gives the defaults; on a bad setting, `error` says which.
     static std::optional<AdsSettings> parse(const std::string& text, std::string& error);
@@ -79,6 +89,8 @@ private:
     };
     void run();
     void fire(const Event& e);  // stand-in thread, mutex held
+    bool anyDue() const;        // mutex held
+    void requestTick();         // mutex held
 
     AdsSettings settings_;
     engine::DisplayMetrics display_;
@@ -93,7 +105,9 @@ private:
     std::weak_ptr<Ad> banner_;
     std::weak_ptr<Ad> shown_;
     float now_ = 0.0f;
-    bool tick_ = false;
+    // Ticks asked of the stand-in's thread and ticks it has finished.
+    std::uint64_t ticksAsked_ = 0;
+    std::uint64_t ticksDone_ = 0;
     bool stop_ = false;
     std::thread thread_;
 };

@@ -40,9 +40,11 @@ TEST_F(ScreenLoadTest, LoadFromAHandlerLetsTheHandlerFinishOnTheOldScreen) {
         p.engine().loadScreen("Two");
         // Still the old screen: switching on wakes at once, and an object kept
         // now survives the load.
+        EXPECT_EQ(p.engine().screenName(), "One") << "the load was carried out inside the handler";
         Object* music = nullptr;
         for (auto& o : p.engine().screenRoots())
             if (o->name() == "Music") music = o.get();
+        ASSERT_NE(music, nullptr) << "the old screen was gone before the handler returned";
         music->setActive(true);
         p.engine().keepAcrossLoads(*music);
         Probe::log.push_back("-- handler done on " + p.engine().screenName());
@@ -123,6 +125,24 @@ TEST_F(ScreenLoadTest, TapsWhileALoadIsPendingReachNoHandler) {
     takeLog();
     EXPECT_EQ(engine.tap(50, 50), nullptr);
     EXPECT_EQ(takeLog(), Log{});
+}
+
+TEST_F(ScreenLoadTest, ATapHandlerThatRequestsALoadIsTheLastOfItsObjectToRun) {
+    layout("Taps", R"({"objects": [
+      {"name": "Twice", "rect": [0, 0, 100, 100], "tapTarget": true,
+       "components": [{"type": "Probe"}, {"type": "Probe"}]}
+    ]})");
+    engine.boot("Taps");
+    takeLog();
+    engine.tap(50, 50);
+    ASSERT_EQ(takeLog(), (Log{"tap:Twice", "tap:Twice"}));  // both handlers, in order
+
+    Probe::actions["tap:Twice"] = [](Probe& p) { p.engine().loadScreen("Two"); };
+    engine.tap(50, 50);
+    EXPECT_EQ(takeLog(), Log{"tap:Twice"})
+        << "a tap handler ran after an earlier one on the same object asked for a load";
+    engine.frame(0.1f);
+    EXPECT_EQ(engine.screenName(), "Two");
 }
 
 TEST_F(ScreenLoadTest, AnUnknownScreenIsLoggedAndTheCurrentOneStays) {

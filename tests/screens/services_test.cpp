@@ -1,6 +1,11 @@
 // Ads, the return reminder and the review prompt, with the stand-ins.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "app_harness.h"
 #include "services/ad_mob.h"
 #include "story/main_state.h"
@@ -228,21 +233,192 @@ TEST(Review, AFailedRequestOrAPageTurnBeforeItIsDoneLaunchesNothing) {
 
 namespace {
 
+// Stands between the app and the ads stand-in and keeps every handler the app
+// registers, so that a test can call one as an SDK may: from a thread of its
+// own, at a moment the main thread does not expect.
+class HandlerRecorder final : public engine::AdsSdk {
+public:
+    struct Registered {
+        std::string event;  // "banner failed" or "interstitial closed"
+        std::function<void()> handler;
+    };
+    // Puts the recorder between the app and its stand-in and runs the ad
+    // set-up again, so that the app registers its handlers through it.
+    void attach(AppHarness& app) {
+        inner_ = app.ads();
+        app.engine().phone().setAds(this);
+        app.engine().loadScreen("StartAdmob");
+        app.run("frames 1");
+    }
+
+    void initializeMediation() override { inner_->initializeMediation(); }
+    void initialize(std::function<void()> done) override { inner_->initialize(std::move(done)); }
+    float deviceScale() const override { return inner_->deviceScale(); }
+    engine::AdSize anchoredAdaptiveBannerSize(int width) override {
+        return inner_->anchoredAdaptiveBannerSize(width);
+    }
+    std::shared_ptr<engine::BannerView> createBanner(const std::string& unit, engine::AdSize size,
+                                                     engine::AdPosition at) override {
+        return std::make_shared<Banner>(*this, inner_->createBanner(unit, size, at));
+    }
+    std::shared_ptr<engine::InterstitialAd> createInterstitial(const std::string& unit) override {
+        return std::make_shared<Interstitial>(*this, inner_->createInterstitial(unit));
+    }
+
+    std::vector<Registered> registered;
+    // When set, the SDK calls this with the app's handler instead of the
+    // handler itself.
+    std::function<void(const std::function<void()>&)> wrap;
+
+private:
+    std::function<void()> wrapped(std::function<void()> h) {
+        if (!wrap) return h;
+        return [w = wrap, h] { w(h); };
+    }
+    struct Banner final : engine::BannerView {
+        Banner(HandlerRecorder& r, std::shared_ptr<engine::BannerView> b) : rec(r), inner(std::move(b)) {}
+        void onFailedToLoad(std::function<void()> h) override {
+            rec.registered.push_back({"banner failed", h});
+            inner->onFailedToLoad(rec.wrapped(std::move(h)));
+        }
+        void load(const engine::AdRequest& r) override { inner->load(r); }
+        void destroy() override { inner->destroy(); }
+        HandlerRecorder& rec;
+        std::shared_ptr<engine::BannerView> inner;
+    };
+    struct Interstitial final : engine::InterstitialAd {
+        Interstitial(HandlerRecorder& r, std::shared_ptr<engine::InterstitialAd> i)
+            : rec(r), inner(std::move(i)) {}
+        void onClosed(std::function<void()> h) override {
+            rec.registered.push_back({"interstitial closed", h});
+            inner->onClosed(rec.wrapped(std::move(h)));
+        }
+        void load(const engine::AdRequest& r) override { inner->load(r); }
+        bool isLoaded() const override { return inner->isLoaded(); }
+        void show() override { inner->show(); }
+        void destroy() override { inner->destroy(); }
+        HandlerRecorder& rec;
+        std::shared_ptr<engine::InterstitialAd> inner;
+    };
+    engine::AdsSdk* inner_ = nullptr;
+};
+
+AdsSettings freeRunning(const std::string& text) {
+    AdsSettings s = ads(text);
+    s.delivery = AdsSettings::Delivery::FreeRunning;
+    return s;
+}
+
+// Whatever the handler does happens later on the main thread: called between
+// frames from another thread, it leaves the screen and the ad state as they
+// were and one job in the main-thread queue, which the next frame carries out.
+TEST(AdsThreads, EachHandlerCalledFromAnotherThreadOnlyQueuesItsWork) {
+    HandlerRecorder recorder;  // outlives the app, which holds its ad objects
+    AppConfig c;
+    c.line = 3;
+    c.ads = freeRunning("latency=1000");  // the stand-in itself reports nothing
+    AppHarness app(c);
+    recorder.attach(app);
+    const std::vector<HandlerRecorder::Registered> handlers = recorder.registered;
+    ASSERT_EQ(handlers.size(), 2u);
+
+    // The screen each handler's queued job loads.
+    const std::map<std::string, std::string> loads = {{"banner failed", "Error"},
+                                                      {"interstitial closed", "StartAdmob"}};
+    for (const auto& r : handlers) {
+        SCOPED_TRACE(r.event);
+        app.engine().loadScreen("StartAdmob");  // a fresh set-up: on the page, both ads there
+        app.run("frames 1");
+        ASSERT_EQ(app.engine().screenName(), "Main");
+        ASSERT_TRUE(app.engine().mainThread().empty());
+        AdMob::ClearF = true;  // as the page loop leaves it when it shows the interstitial
+        const auto interstitial = AdMob::interstitial;
+        ASSERT_NE(interstitial, nullptr);
+        const std::size_t from = app.mark();
+
+        std::thread sdk(r.handler);
+        sdk.join();
+        EXPECT_FALSE(app.engine().mainThread().empty())
+            << "the handler did not post its work to the main-thread queue";
+        EXPECT_EQ(app.engine().screenName(), "Main") << "the screen changed off the main thread";
+        EXPECT_EQ(AdMob::interstitial, interstitial) << "the ad state was touched on the SDK's thread";
+        EXPECT_TRUE(AdMob::ClearF) << "the ad state was touched on the SDK's thread";
+
+        app.run("frames 1");
+        auto screens = app.since(from, "screen");
+        ASSERT_FALSE(screens.empty()) << "the queued job loaded no screen";
+        EXPECT_EQ(screens[0]["name"], loads.at(r.event));
+        if (r.event == "interstitial closed") {
+            // Destroyed, and replaced by the set-up that the flag asked for.
+            EXPECT_NE(AdMob::interstitial, interstitial);
+            EXPECT_FALSE(AdMob::ClearF);
+        }
+    }
+}
+
+// Free-running, the main thread is not held up by a handler that is still
+// running on the stand-in's thread.
+TEST(AdsThreads, FreeRunningFramesGoOnWhileAHandlerRuns) {
+    // The banner's handler, called by the stand-in's thread, holds that thread
+    // until the main thread has run frames meanwhile (or gives up waiting).
+    std::atomic<bool> entered{false}, returned{false}, gaveUp{false};
+    std::promise<void> framesRan;
+    std::shared_future<void> framesRanSeen = framesRan.get_future().share();
+    HandlerRecorder recorder;
+    recorder.wrap = [&](const std::function<void()>& h) {
+        entered = true;
+        if (framesRanSeen.wait_for(std::chrono::seconds(5)) != std::future_status::ready) gaveUp = true;
+        h();
+        returned = true;
+    };
+    AppConfig c;
+    c.line = 3;
+    c.ads = freeRunning("latency=0.2,banner=fail");
+    AppHarness app(c);
+    recorder.attach(app);
+
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!entered && std::chrono::steady_clock::now() < giveUpAt) app.run("frames 1");
+    ASSERT_TRUE(entered) << "the banner's failure was never reported";
+    app.run("frames 10");
+    EXPECT_FALSE(returned) << "the frames waited for the handler";
+    framesRan.set_value();
+    while (!returned && std::chrono::steady_clock::now() < giveUpAt) std::this_thread::yield();
+    EXPECT_FALSE(gaveUp) << "the main thread was held up while the handler ran";
+    app.run("frames 2");
+    EXPECT_EQ(app.engine().screenName(), "Error");
+}
+
 // The stand-in reports loads, failures and closes from its own thread while
 // the main thread runs frames and screen loads; run under the tsan preset.
 TEST(AdsThreads, EventsFromTheStandInsThreadWhileFramesAndLoadsRun) {
     AppConfig c;
     c.line = 25;  // run ends come round fast: result screens show interstitials
-    c.ads = ads("latency=0,close=0");
+    c.ads = freeRunning("latency=0,close=0");
     AppHarness app(c);
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int round = 0; round < 60; ++round) {
         story::MainState::I = round % 2 ? 25 : 33;
         app.engine().loadScreen("StartAdmob");
         app.run("frames 3");
+        // Nothing leaves a screen while the panel is up; the close comes from the
+        // stand-in's thread whenever that thread runs.
+        while (app.ads()->interstitialShowing() && std::chrono::steady_clock::now() < giveUpAt)
+            app.run("frames 1");
     }
+    // The last round's run end reaches the result screen, which shows the
+    // interstitial as soon as the stand-in's thread has reported it loaded.
+    auto count = [&app](const char* event) {
+        int n = 0;
+        for (auto& e : adEvents(app)) n += e == event;
+        return n;
+    };
     app.run("wait 3");
-    int shown = 0, closed = 0;
-    for (auto& e : adEvents(app)) shown += e == "interstitial-shown", closed += e == "interstitial-closed";
+    while ((count("interstitial-shown") == 0 || app.ads()->interstitialShowing()) &&
+           std::chrono::steady_clock::now() < giveUpAt)
+        app.run("frames 1");
+    app.run("frames 1");  // the trace lines of what the stand-in's thread fired last
+    const int shown = count("interstitial-shown"), closed = count("interstitial-closed");
     EXPECT_GT(shown, 0);
     EXPECT_EQ(shown, closed);
 }

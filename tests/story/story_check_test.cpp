@@ -209,6 +209,28 @@ const PlantedFault kFaults[] = {
      },
      "Bun01.branch.json", 0, "autoAdvance holds 1002 entries; no day needs more than 1000",
      "\"autoAdvance\""},
+    // Without a readable branch table the markers are checked against each
+    // other: once each, ascending, none missing.
+    {"NoTableMarkerRepeated",
+     [](const DataCopy& d) {
+         std::filesystem::remove(d.file("Bun01.branch.json"));
+         setEntry(d, "Bun01.txt", 10, "1");
+     },
+     "Bun01.txt", 11, "entry 10 repeats the marker \"1\" of entry 7; each marker text stands once"},
+    {"NoTableMarkersSwapped",
+     [](const DataCopy& d) {
+         std::filesystem::remove(d.file("Bun01.branch.json"));
+         d.editEntries("Bun01.txt", [](auto& e) { std::swap(e.at(7), e.at(46)); });
+     },
+     "Bun01.txt", 47,
+     "the marker \"1\" at entry 46 comes after the marker \"2\" at entry 7; markers stand in "
+     "ascending order"},
+    {"NoTableMarkerMissing",
+     [](const DataCopy& d) {
+         std::filesystem::remove(d.file("Bun01.branch.json"));
+         setEntry(d, "Bun01.txt", 89, kOrdinary);
+     },
+     "Bun01.txt", 1, "the marker \"3\" is missing"},
     {"FileMissing", [](const DataCopy& d) { std::filesystem::remove(d.file("Bun04.branch.json")); },
      "Bun04.branch.json", 1, "cannot read the file: the file is missing"},
     {"EmptyFile", [](const DataCopy& d) { d.write("Bun02.txt", ""); }, "Bun02.txt", 1,

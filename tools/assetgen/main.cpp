@@ -12,6 +12,7 @@
 #include "assetgen/asset_plan.h"
 #include "assetgen/cast_sheet.h"
 #include "assetgen/command_line.h"
+#include "assetgen/icon_painter.h"
 #include "assetgen/job_runner.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,13 @@ int main(int argc, char** argv) {
     if (!cl) {
         std::fprintf(stderr, "lumitera-assetgen: %s\n%s", error.c_str(), CommandLine::usage());
         return 2;
+    }
+    if (!cl->icons.empty()) {
+        if (!IconPainter::writeTheme(cl->icons, "lumitera", error)) {
+            std::fprintf(stderr, "lumitera-assetgen: %s\n", error.c_str());
+            return 1;
+        }
+        if (cl->cast.empty()) return 0;
     }
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> faults;

@@ -6,8 +6,10 @@ namespace assetgen {
 
 const char* CommandLine::usage() {
     return "usage: lumitera-assetgen --cast CAST.json --out DIR [--jobs N]\n"
+           "       lumitera-assetgen --icons DIR\n"
            "Paints the pictures and synthesises the music and sounds named in the cast sheet,\n"
-           "plus the interface pieces, into DIR. The same sheet always gives the same bytes.\n";
+           "plus the interface pieces, into DIR. The same sheet always gives the same bytes.\n"
+           "--icons paints the desktop icon in every theme size, as DIR/NxN/apps/lumitera.png.\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -30,6 +32,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             const std::string* v = value("a folder");
             if (!v) return std::nullopt;
             cl.out = *v;
+        } else if (a == "--icons") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            cl.icons = *v;
         } else if (a == "--jobs") {
             const std::string* v = value("a number");
             if (!v) return std::nullopt;
@@ -45,6 +51,7 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             return std::nullopt;
         }
     }
+    if (!cl.icons.empty() && cl.cast.empty() && cl.out.empty()) return cl;
     if (cl.cast.empty() || cl.out.empty()) {
         error = "both --cast and --out are needed";
         return std::nullopt;

@@ -11,6 +11,7 @@ struct CommandLine {
     std::filesystem::path cast;
     std::filesystem::path out;
     int jobs = 0;  // 0: one per hardware thread
+    std::filesystem::path icons;  // where the desktop icon goes, in an icon theme's layout
 
     // Nothing, and a message, on a malformed command line.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args,
