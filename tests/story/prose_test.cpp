@@ -73,6 +73,35 @@ TEST_F(ProseTest, EveryLineFitsTheTextBoxAndDialogueIsBracketed) {
         }
 }
 
+// Japanese prose runs one sentence into the next: a full stop is never
+// followed by a space. (A space after ！ or ？ inside a line is the usual
+// form and stays allowed.)
+//
+// Days 3 and 4 are being rewritten to this form on another branch. Until their
+// lines land, this test expects them still to break the rule, and fails once
+// they hold it, so that the day is taken off this list when its lines arrive.
+const std::set<int> kDaysAwaitingRewrite = {3, 4};
+
+TEST_F(ProseTest, NoFullStopInsideALineIsFollowedByASpace) {
+    for (int day = 1; day <= 4; ++day) {
+        const bool awaiting = kDaysAwaitingRewrite.count(day) != 0;
+        int broken = 0;
+        for (auto& o : ordinaryLines(*story_, day)) {
+            const auto at = o.text.find(u"。\u3000");
+            if (at == std::u16string::npos) continue;
+            ++broken;
+            if (!awaiting) {
+                ADD_FAILURE() << "day " << day << " entry " << o.index << ": a space after 。 at letter "
+                              << at << ": " << engine::utf16ToUtf8(o.text);
+            }
+        }
+        if (awaiting) {
+            EXPECT_GT(broken, 0) << "day " << day
+                                 << " now holds the rule: take it off kDaysAwaitingRewrite";
+        }
+    }
+}
+
 TEST_F(ProseTest, EachDayIsWrittenMostlyInKanaAndKanji) {
     for (int day = 1; day <= 4; ++day) {
         std::size_t all = 0, japanese = 0;
