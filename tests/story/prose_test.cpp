@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 
 #include "engine/utf.h"
@@ -70,6 +69,19 @@ TEST_F(ProseTest, EveryLineFitsTheTextBoxAndDialogueIsBracketed) {
                 EXPECT_EQ(o.text.back(), u'」') << where;
             }
             EXPECT_EQ(o.text.find(u' '), std::u16string::npos) << where << ": an ASCII space";
+        }
+}
+
+// Japanese prose runs one sentence into the next: a full stop is never
+// followed by a space. (A space after ！ or ？ inside a line is the usual
+// form and stays allowed.)
+TEST_F(ProseTest, NoFullStopInsideALineIsFollowedByASpace) {
+    for (int day = 1; day <= 4; ++day)
+        for (auto& o : ordinaryLines(*story_, day)) {
+            const auto at = o.text.find(u"。\u3000");
+            if (at == std::u16string::npos) continue;
+            ADD_FAILURE() << "day " << day << " entry " << o.index << ": a space after 。 at letter "
+                          << at << ": " << engine::utf16ToUtf8(o.text);
         }
 }
 

@@ -78,9 +78,13 @@ TEST_F(ScenarioScriptTest, IdeographicSpacesStayInTheText) {
         if (line.find(u'\u3000') != std::u16string::npos) ++withSpace;
     }
     EXPECT_GT(withSpace, 0u);
-    // Nothing trims: a line that holds one keeps it between its sentences.
-    const std::u16string& line = story_->line(1, 1);
-    ASSERT_NE(line.find(u'\u3000'), std::u16string::npos);
+    // Nothing trims: a line that holds one keeps it between its sentences
+    // (day 1, entry 37: 「……で、迎えは？　誰もいねえけど」).
+    const std::u16string& line = story_->line(1, 37);
+    const auto at = line.find(u'\u3000');
+    ASSERT_NE(at, std::u16string::npos);
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(line[at - 1], u'？');
     EXPECT_NE(line.front(), u'\u3000');
 }
 
