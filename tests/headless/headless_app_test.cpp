@@ -147,18 +147,9 @@ TEST(HeadlessApp, CarriesOutLinesAsTheyArriveOnStandardInput) {
 }
 
 
-// Plays day 1 of the committed story through its first answer into the bad
-// end it leads to; the result screen then shows the loaded interstitial at
-// once (taps on a page name that the result screen lacks reach nothing).
-std::string playToTheResultScreen() {
-    std::string turns;
-    for (int i = 0; i < 30; ++i) turns += "wait 0.3\ntap NextPage\ntap NextPage\n";
-    return "frames 1\n" + turns + "wait 0.8\ntap Sentaku1\n" + turns + "wait 3\n";
-}
-
 TEST(HeadlessApp, WhileTheInterstitialIsUpItTakesEveryTapAsTheWindowsDoes) {
     const fs::path dir = testsupport::scratchDir("headless");
-    std::ofstream(dir / "script.txt") << playToTheResultScreen()
+    std::ofstream(dir / "script.txt") << testsupport::playToTheFirstResultScreen()
                                       << "echo up\n"
                                          "tap Yarinaoshi\n"
                                          "tap 540 1500\n"
