@@ -74,6 +74,36 @@ TEST(LineBreak, JapaneseRules) {
     for (const Case& c : kJapaneseCases) EXPECT_EQ(broken(c.text, c.width), c.lines) << c.what;
 }
 
+// Short display text: as few lines as the Japanese rules give, the breaks
+// placed after 。？！, then 、, then between phrases, never leaving one or two
+// letters alone.
+const Case kPhraseCases[] = {
+    {"one line stays whole", u"どうする？", 17, "どうする？"},
+    {"after the full stop, not inside the word", u"後ろから葵の声が僕を呼ぶ。どうする？", 17,
+     "後ろから葵の声が僕を呼ぶ。|どうする？"},
+    {"a full stop beats a comma", u"窓の外から、あの歌が聞こえる。どうする？", 17,
+     "窓の外から、あの歌が聞こえる。|どうする？"},
+    {"a comma beats a phrase", u"灯守の老人と、泣く母親のところへ行く", 12, "灯守の老人と、|泣く母親のところへ行く"},
+    {"between phrases when no stop is in reach", u"澪の居場所を知っているとお面の子が言う。行く？", 17,
+     "澪の居場所を知っていると|お面の子が言う。行く？"},
+    {"not after a particle の when another phrase is in reach", u"名を書けば守れると住職の弟子が言う", 12,
+     "名を書けば守れると|住職の弟子が言う"},
+    {"no two letters alone, though a full stop is in reach", u"あいうえおかきく。けこ", 10,
+     "あいうえお|かきく。けこ"},
+    {"of phrases alike, the more even lines", u"知っていると子が言うと母が言った", 12, "知っていると子が|言うと母が言った"},
+    {"kinsoku still holds", u"あいうえおか。きくけこ", 6, "あいうえお|か。きくけこ"},
+    {"each paragraph on its own", u"あいうえおかき。くけこ\nさしす", 8, "あいうえおかき。|くけこ|さしす"},
+    {"no allowed break: as the Japanese rules", u"「「「「", 2, "「「|「「"},
+    {"Latin words at spaces", u"I like green tea", 10, "I like|green tea"},
+    {"three lines when the text needs them", u"一二三。四五六。七八九。", 5, "一二三。|四五六。|七八九。"},
+    {"unlimited width", u"あいうえお。かきく", 0, "あいうえお。かきく"},
+};
+
+TEST(LineBreak, PhraseRules) {
+    for (const Case& c : kPhraseCases)
+        EXPECT_EQ(broken(c.text, c.width, LineBreakRules::Phrases), c.lines) << c.what;
+}
+
 const Case kPlainCases[] = {
     {"breaks anywhere when too wide", u"あい。うえ", 2, "あい|。う|え"},
     {"breaks at newline", u"あ\nい", 5, "あ|い"},

@@ -66,16 +66,19 @@ void CanvasRenderer::dropUnusedAtlases() {
     atlasUsed_.clear();
 }
 
-const std::vector<PlacedLetter>& CanvasRenderer::layoutOf(const engine::Label& label, float width) {
-    TextStyle style{label.fontSize(), label.lineSpacing(), label.align(), label.lineBreaking(),
-                    width};
+const std::vector<PlacedLetter>& CanvasRenderer::layoutOf(const engine::Label& label, float width,
+                                                          float height) {
+    TextStyle style{label.fontSize(), label.lineSpacing(), label.align(), label.lineBreaking(), width,
+                    label.phraseBreaking(), label.middle(), label.middle() ? height : 0};
     CachedLayout& c = layouts_[&label];
     c.used = true;
+    style.lineHeight = c.style.lineHeight;  // the font's, set below
     if (c.letters.empty() || c.text != label.text() || !(c.style == style)) {
         // Laid out with the metrics of the canvas size, so that lines break
         // alike in every window and in screenshots.
         GlyphAtlas& metrics = atlas(static_cast<int>(std::lround(style.fontSize)));
         const float unit = style.fontSize / static_cast<float>(metrics.pixelSize());
+        style.lineHeight = style.middle ? static_cast<float>(metrics.height()) * unit : 0;
         c.text = label.text();
         c.style = style;
         c.letters =
@@ -168,7 +171,7 @@ Damage CanvasRenderer::damage(const engine::Engine& engine, const Letterbox& box
 
 void CanvasRenderer::letterBoxes(const engine::Label& label, const engine::Rect& rect,
                                  std::vector<LetterBox>& out) {
-    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w);
+    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w, rect.h);
     if (letters.empty()) return;
     CachedLayout& cached = layouts_[&label];
     const std::array<float, 6> key{rect.x, rect.y, rect.w, box_.x, box_.y, box_.scale};
@@ -404,13 +407,13 @@ void CanvasRenderer::drawSlider(const engine::Slider& slider, const engine::Rect
 
 void CanvasRenderer::drawLabel(const engine::Object& o, const engine::Label& label,
                                const engine::Rect& rect) {
-    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w);
+    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w, rect.h);
     drawLetters(letters, rect, label.fontSize(), label.color(), LetterVisibility::of(o));
 }
 
 void CanvasRenderer::drawText(std::u16string_view text, const engine::Rect& rect, float fontSize,
                               engine::Label::Align align, const engine::Color& color) {
-    const TextStyle style{fontSize, 1.25f, align, true, rect.w};
+    const TextStyle style{fontSize, 1.25f, align, true, rect.w, true};
     GlyphAtlas& metrics = atlas(static_cast<int>(std::lround(fontSize)));
     const float unit = fontSize / static_cast<float>(metrics.pixelSize());
     const auto letters =

@@ -65,7 +65,7 @@ public:
 
     // The letters of a label as they are laid out (canvas units, relative to
     // its rectangle).
-    const std::vector<PlacedLetter>& layoutOf(const engine::Label& label, float width);
+    const std::vector<PlacedLetter>& layoutOf(const engine::Label& label, float width, float height);
 
     // Drops the glyph textures of sizes no longer in use (after a resize).
     void dropUnusedAtlases();
