@@ -168,21 +168,21 @@ float breakCost(std::u16string_view text, std::size_t i) {
     return 20;
 }
 
-std::size_t lettersIn(std::u16string_view text, std::size_t begin, std::size_t end) {
-    std::size_t n = 0;
-    for (std::size_t i = begin; i < end; ++i)
-        if (!isLowSurrogate(text[i]) && text[i] != u' ') ++n;
-    return n;
-}
-
 // One paragraph (no '\n') by the phrase rules, in `lineCount` lines; false
 // when the allowed breaks cannot set it so.
 bool breakPhrases(std::u16string_view text, std::size_t from, std::size_t to, float width,
                   std::size_t lineCount, const std::function<float(char16_t)>& advance,
                   std::vector<LineSpan>& out) {
     const std::size_t n = to - from;
-    std::vector<float> pen(n + 1, 0);  // pen[k]: width of text[from, from + k)
-    for (std::size_t k = 0; k < n; ++k) pen[k + 1] = pen[k] + advance(text[from + k]);
+    // Over text[from, from + k): pen[k] the width, letters[k] the letters
+    // (a surrogate pair is one, a space none).
+    std::vector<float> pen(n + 1, 0);
+    std::vector<std::size_t> letters(n + 1, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        const char16_t c = text[from + k];
+        pen[k + 1] = pen[k] + advance(c);
+        letters[k + 1] = letters[k] + (isLowSurrogate(c) || c == u' ' ? 0 : 1);
+    }
     // A line from `s` to a break at `b`: spaces at the break are dropped.
     auto lineEnd = [&](std::size_t s, std::size_t b) {
         while (b > s + 1 && text[b - 1] == u' ') --b;
@@ -192,41 +192,39 @@ bool breakPhrases(std::u16string_view text, std::size_t from, std::size_t to, fl
         while (b < to && text[b] == u' ') ++b;
         return b;
     };
-    auto fits = [&](std::size_t s, std::size_t e) { return pen[e - from] - pen[s - from] <= width + 1e-3f; };
+    auto widthOfLine = [&](std::size_t s, std::size_t e) { return pen[e - from] - pen[s - from]; };
+    auto fits = [&](std::size_t s, std::size_t e) { return widthOfLine(s, e) <= width + 1e-3f; };
     // Of two breaks alike, the one that gives lines nearer the same width.
     const float even = pen[n] / static_cast<float>(lineCount);
     auto lineCost = [&](std::size_t s, std::size_t e) {
-        const float c = lettersIn(text, s, e) <= 2 ? 100.0f : 0.0f;
-        return c + 0.5f * std::abs(pen[e - from] - pen[s - from] - even) / width;
+        const float alone = letters[e - from] - letters[s - from] <= 2 ? 100.0f : 0.0f;
+        return alone + 0.5f * std::abs(widthOfLine(s, e) - even) / width;
     };
 
     constexpr float kNone = 1e30f;
-    // best[k][j]: least cost of setting text[from, from + j) as k lines that
-    // end with a break at from + j; start[k][j] the start of the k-th line.
+    // best[k][j]: the least cost of setting text[from, from + j) as k + 1
+    // lines, the last of them ended by a break at from + j; previous[k][j]:
+    // where the break before that line fell (for k > 0).
     std::vector<std::vector<float>> best(lineCount, std::vector<float>(n + 1, kNone));
-    std::vector<std::vector<std::size_t>> from1(lineCount, std::vector<std::size_t>(n + 1, 0));
+    std::vector<std::vector<std::size_t>> previous(lineCount, std::vector<std::size_t>(n + 1, 0));
     for (std::size_t k = 0; k + 1 < lineCount; ++k) {
         for (std::size_t j = 1; j < n; ++j) {
             const std::size_t b = from + j;
             if (!breakAllowedBefore(text, b)) continue;
-            for (std::size_t i = 0; i < j; ++i) {
-                float before = 0;
-                std::size_t s = from;
-                if (k > 0) {
-                    if (best[k - 1][i] >= kNone) continue;
-                    before = best[k - 1][i];
-                    s = nextStart(from + i);
-                } else if (i > 0) {
-                    break;
-                }
+            // The line's start: the paragraph's, or after an earlier break,
+            // nearest first, until the line no longer fits.
+            for (std::size_t i = k == 0 ? 0 : j - 1; k == 0 ? i == 0 : i > 0; --i) {
+                const std::size_t s = k == 0 ? from : nextStart(from + i);
                 if (s >= b) continue;
                 const std::size_t e = lineEnd(s, b);
-                if (!fits(s, e)) continue;
-                const float c = before + lineCost(s, e) + breakCost(text, b);
+                if (!fits(s, e)) break;
+                if (k > 0 && best[k - 1][i] >= kNone) continue;
+                const float c = (k > 0 ? best[k - 1][i] : 0) + lineCost(s, e) + breakCost(text, b);
                 if (c < best[k][j]) {
                     best[k][j] = c;
-                    from1[k][j] = i;
+                    previous[k][j] = i;
                 }
+                if (k == 0) break;
             }
         }
     }
@@ -248,7 +246,7 @@ bool breakPhrases(std::u16string_view text, std::size_t from, std::size_t to, fl
     std::vector<std::size_t> breaks(lineCount - 1);
     for (std::size_t k = lineCount - 1, j = lastBreak; k-- > 0;) {
         breaks[k] = j;
-        j = from1[k][j];
+        j = previous[k][j];
     }
     std::size_t s = from;
     for (std::size_t b : breaks) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "engine/utf.h"
@@ -102,6 +103,39 @@ const Case kPhraseCases[] = {
 TEST(LineBreak, PhraseRules) {
     for (const Case& c : kPhraseCases)
         EXPECT_EQ(broken(c.text, c.width, LineBreakRules::Phrases), c.lines) << c.what;
+}
+
+// Over many texts of a mixed alphabet: the phrase rules take as many lines
+// as the Japanese rules, keep every letter in order, fit the width and break
+// only where the Japanese rules allow, or else set the text as they do.
+TEST(LineBreak, PhraseRulesKeepTheLettersLineCountAndKinsoku) {
+    const std::u16string alphabet = u"あいの漢字カナ。、「」ーっ a";
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text;
+        const std::size_t length = next() % 24;
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+        if (next() % 4 == 0 && !text.empty()) text[next() % text.size()] = u'\n';
+        const float width = static_cast<float>(2 + next() % 9);
+        const auto japanese = breakLines(text, width, unitAdvance, LineBreakRules::Japanese);
+        const auto phrases = breakLines(text, width, unitAdvance, LineBreakRules::Phrases);
+        const std::string what = engine::utf16ToUtf8(text) + " at " + std::to_string(width);
+        ASSERT_EQ(phrases.size(), japanese.size()) << what;
+        if (phrases == japanese) continue;
+        std::size_t at = 0;
+        for (std::size_t l = 0; l < phrases.size(); ++l) {
+            const LineSpan& span = phrases[l];
+            for (; at < span.begin; ++at)
+                ASSERT_TRUE(text[at] == u' ' || text[at] == u'\n') << what << ": a letter lost";
+            EXPECT_LE(span.width, width) << what;
+            if (l > 0 && text[span.begin - 1] != u'\n' && text[span.begin - 1] != u' ') {
+                EXPECT_TRUE(engine::breakAllowedBefore(text, span.begin)) << what << ", line " << l;
+            }
+            at = span.end;
+        }
+        for (; at < text.size(); ++at) ASSERT_TRUE(text[at] == u' ' || text[at] == u'\n') << what;
+    }
 }
 
 const Case kPlainCases[] = {
