@@ -308,9 +308,7 @@ void Window::tapAtPoint(float x, float y, std::string_view aimedAt) {
     if (!engine_) return;
     auto c = box_.canvasAt(x, y);
     if (!c) return;
-    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
-        if ((*it)->takeTap(c->x, c->y)) return;
-    engine_->tap(c->x, c->y, aimedAt);
+    deliverTap(*engine_, layers_, c->x, c->y, aimedAt);
 }
 
 void Window::press(const char* name) {
