@@ -221,6 +221,24 @@ TEST_F(WindowApp, WithoutADisplayItSaysHowToRunItAndExits2) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+// As a user starts it on a machine without a display (over ssh, in a
+// container): nothing names SDL's drivers, and SDL would fall back to its
+// offscreen one, where a window "opens" that nobody can see.
+TEST_F(WindowApp, StartedAsAUserStartsItWithoutADisplayItSaysSoAtOnce) {
+    const fs::path dir = sdltest::scratchDir("nodisplay");
+    AppRun r = keep(testsupport::runApp(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER "
+        "-u SDL_AUDIODRIVER timeout -s KILL 20 " LUMITERA_BINARY " --store " +
+            (dir / "p.dat").string(),
+        dir));
+    EXPECT_EQ(r.status, 2) << "it never ended, or ended otherwise: " << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "p.dat")) << "no progress without a window";
+    EXPECT_FALSE(fs::exists(dir / "reminders.jsonl"));
+}
+
 TEST_F(WindowApp, WithoutASoundDeviceItPlaysSilentAndSaysSoOnce) {
     AppRun r = keep(run("--screen Buttons --frames 2", {},
                         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=none SDL_RENDER_DRIVER=software"));
