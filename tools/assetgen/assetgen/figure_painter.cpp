@@ -51,7 +51,7 @@ class Figure {
         ink_ = rgb(0.08f, 0.07f, 0.08f);
         const Color darkMain = shade(main_, 0.45f);
         lower_ = luminance(accent_) < luminance(darkMain) ? accent_ : darkMain;
-        back_ = sil_.has("back_turned");
+        back_ = entry.view == "back";
     }
 
     void paint() {
@@ -620,7 +620,7 @@ class Figure {
             headP.addEllipse({hc.x + hw * 0.98f, hc.y + hh * 0.02f}, hw * 0.16f, hh * 0.11f);
         }
         headP = headP.transformed(Affine::rotate(r_.headTilt, hc));
-        const float shadowX = sil_.has("half_turned") ? 0.55f : 1.0f;
+        const float shadowX = (entry_.view == "over_shoulder") ? 0.55f : 1.0f;
         c_.fill(headP, [&](float x, float y) {
             const float u = clamp01((x - (hc.x - hw)) / (2.0f * hw));
             float f = 1.08f - 0.3f * u * u;
@@ -642,7 +642,7 @@ class Figure {
         const float eyeDx = hw * 0.42f;
         const float eyeW = hw * 0.17f;
         const float eyeH = hh * 0.034f * r_.eyeOpen + hh * 0.008f;
-        const bool shadowed = sil_.has("half_turned");
+        const bool shadowed = (entry_.view == "over_shoulder");
         const Color eyeC = shadowed ? rgb(0.02f, 0.02f, 0.02f) : rgb(0.16f, 0.1f, 0.08f);
         for (int side = -1; side <= 1; side += 2) {
             const float sd = static_cast<float>(side);

@@ -79,7 +79,7 @@ FigureRig FigureRig::build(const FigureEntry& entry, int width, int height) {
     r.forearmWidth = hh * 0.25f * std::min(build, 1.1f);
 
     // Pose words.
-    if (says(pose, "half turned") || s.has("half_turned")) r.turn = 0.45f;
+    if (entry.view == "three_quarter" || entry.view == "over_shoulder") r.turn = 0.45f;
     if (says(pose, "turning")) r.turn = 0.35f;
     if (says(pose, "tilted")) r.headTilt = 0.22f;
     if (says(pose, "bow") || says(pose, "lowered")) {

@@ -39,6 +39,10 @@ struct FigureEntry {
     std::string kind;  // "living", "dead" or "nameless"
     std::string pose;
     std::string mood;
+    std::string expression = "neutral";  // what the face shows
+    std::string view = "front";          // which way the figure faces the viewer
+    std::string sex;                     // "female", "male", or empty for the formless
+    int age = 20;                        // the age the figure looks
     Silhouette silhouette;
     Color mainColor;
     Color accentColor;
