@@ -76,7 +76,7 @@ TEST_F(PicturesTest, LivingFiguresStandSolidOnClearGround) {
 }
 
 TEST_F(PicturesTest, TheReturnedAreTranslucent) {
-    const PngImage k = make("K12");
+    const PngImage k = make("K08");
     ASSERT_EQ(k.channels, 4);
     EXPECT_EQ(k.width, 700);
     EXPECT_EQ(k.height, 1300);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -116,15 +117,20 @@ class Sheet {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string cast, assets, out;
+    std::string cast, assets, out, only;
+    double top = 1.0;
+    int maxColumns = 8;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--cast") cast = argv[i + 1];
         else if (a == "--assets") assets = argv[i + 1];
         else if (a == "--out") out = argv[i + 1];
+        else if (a == "--top") top = std::atof(argv[i + 1]);
+        else if (a == "--only") only = argv[i + 1];
+        else if (a == "--columns") maxColumns = std::max(1, std::atoi(argv[i + 1]));
     }
     if (cast.empty() || assets.empty() || out.empty() || argc % 2 == 0) {
-        std::fputs("usage: lumitera-contact-sheet --cast CAST.json --assets DIR --out FILE.png\n",
+        std::fputs("usage: lumitera-contact-sheet --cast CAST.json --assets DIR --out FILE.png [--top F] [--only S01,K02] [--columns N]\n",
                    stderr);
         return 2;
     }
@@ -134,8 +140,14 @@ int main(int argc, char** argv) {
         for (const auto& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
         return 2;
     }
-    const auto& figures = sheet->figures();
-    const int columns = 8, tileW = 210, pictureH = 390, labelH = 50, gap = 8;
+    // --top F keeps the upper part of each picture (the faces); --only A,B the named slots.
+    std::vector<assetgen::FigureEntry> figures;
+    for (const auto& f : sheet->figures())
+        if (only.empty() || ("," + only + ",").find("," + f.slot + ",") != std::string::npos)
+            figures.push_back(f);
+    const int columns = std::min(maxColumns, std::max(1, static_cast<int>(figures.size()))), labelH = 50, gap = 8;
+    const int tileW = top < 1.0 ? 320 : 210;
+    const int pictureH = top < 1.0 ? static_cast<int>(tileW * 1300 * top / 700) : 390;
     const int rows = (static_cast<int>(figures.size()) + columns - 1) / columns;
     Sheet canvas(columns * (tileW + gap) + gap, rows * (pictureH + labelH + gap) + gap);
     for (std::size_t n = 0; n < figures.size(); ++n) {
@@ -149,9 +161,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", f.slot.c_str(), error.c_str());
             return 1;
         }
-        canvas.picture(*img, x, y, tileW, pictureH);
+        PngImage part = *img;
+        if (top < 1.0 && top > 0.05) {
+            part.height = static_cast<int>(img->height * top);
+            part.pixels.resize(static_cast<std::size_t>(part.width) * part.height * part.channels);
+        }
+        canvas.picture(part, x, y, tileW, pictureH);
         canvas.text(f.slot + " " + f.character, x + 4, y + pictureH + 6, 2);
-        std::string view = f.view == "three_quarter" ? " 3/4" : f.view == "front" ? "" : " " + f.view;
+        std::string view = f.view == "three_quarter" ? " 3/4"
+                           : f.view == "over_shoulder" ? " half turned"
+                           : f.view == "front"         ? ""
+                                                       : " " + f.view;
         std::replace(view.begin(), view.end(), '_', ' ');
         canvas.text(f.expression + view, x + 4, y + pictureH + 26, 2);
     }

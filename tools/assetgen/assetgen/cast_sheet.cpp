@@ -318,6 +318,8 @@ std::optional<CastSheet> CastSheet::parse(std::string_view text, const std::stri
             }
             entry.mainColor = check.color(p, entry.slot, "main_color");
             entry.accentColor = check.color(p, entry.slot, "accent_color");
+            if (p.contains("hair_color")) entry.hairColor = check.color(p, entry.slot, "hair_color");
+            if (p.contains("skin_color")) entry.skinColor = check.color(p, entry.slot, "skin_color");
             sheet.figures_.push_back(std::move(entry));
         }
     }

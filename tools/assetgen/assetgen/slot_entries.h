@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct FigureEntry {
     Silhouette silhouette;
     Color mainColor;
     Color accentColor;
+    std::optional<Color> hairColor;  // else black, or grey on the old
+    std::optional<Color> skinColor;
 };
 
 struct EffectEntry {
