@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
     std::string cast, assets, out, only;
     double top = 1.0;
     int maxColumns = 8;
+    std::string shrink;
+    int width = 360;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--cast") cast = argv[i + 1];
@@ -127,10 +129,31 @@ int main(int argc, char** argv) {
         else if (a == "--out") out = argv[i + 1];
         else if (a == "--top") top = std::atof(argv[i + 1]);
         else if (a == "--only") only = argv[i + 1];
+        else if (a == "--shrink") shrink = argv[i + 1];
+        else if (a == "--width") width = std::atoi(argv[i + 1]);
         else if (a == "--columns") maxColumns = std::max(1, std::atoi(argv[i + 1]));
     }
+    if (!shrink.empty() && !out.empty()) {
+        // Makes a smaller copy of one picture, for the README.
+        std::string error;
+        const auto img = assetgen::PngCodec::read(shrink, error);
+        if (!img) {
+            std::fprintf(stderr, "%s: %s\n", shrink.c_str(), error.c_str());
+            return 1;
+        }
+        const int w = std::max(16, width);
+        const int h = static_cast<int>(static_cast<long long>(img->height) * w / img->width);
+        Sheet small(w, h);
+        small.picture(*img, 0, 0, w, h);
+        if (!assetgen::PngCodec::write(out, small.image(), error)) {
+            std::fprintf(stderr, "%s: %s\n", out.c_str(), error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (cast.empty() || assets.empty() || out.empty() || argc % 2 == 0) {
-        std::fputs("usage: lumitera-contact-sheet --cast CAST.json --assets DIR --out FILE.png [--top F] [--only S01,K02] [--columns N]\n",
+        std::fputs("usage: lumitera-contact-sheet --cast CAST.json --assets DIR --out FILE.png [--top F] [--only S01,K02] [--columns N]\n"
+                   "       lumitera-contact-sheet --shrink PICTURE.png --width W --out FILE.png\n",
                    stderr);
         return 2;
     }

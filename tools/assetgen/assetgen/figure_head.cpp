@@ -661,6 +661,17 @@ void HeadPainter::frontHair() {
                             {hc.x + sd * outer * (h == "bob" ? 0.98f : 1.02f), len - hh * 0.06f}});
         }
     }
+    if (entry_.view == "over_shoulder") {
+        // Seen from behind and turned back: the back of the head, hair down to the nape,
+        // fills the side away from the face.
+        const float sd = -d;
+        cap.moveTo({hc.x + sd * hw * 0.1f, hc.y - hh * 0.56f})
+            .cubicTo({hc.x + sd * hw * 1.0f, hc.y - hh * 0.62f}, {hc.x + sd * hw * 1.25f, hc.y - hh * 0.05f},
+                     {hc.x + sd * hw * 1.0f, hc.y + hh * 0.2f})
+            .quadTo({hc.x + sd * hw * 0.75f, hc.y + hh * 0.34f}, {hc.x + sd * hw * 0.5f, hc.y + hh * 0.3f})
+            .quadTo({hc.x + sd * hw * 0.4f, hc.y - hh * 0.05f}, {hc.x + sd * hw * 0.1f, hc.y - hh * 0.56f})
+            .close();
+    }
     fillHair(cap);
     if (h == "bun") {
         Path bun;

@@ -184,7 +184,9 @@ class Figure {
         const float hh = r_.hh;
         const std::string& k = sil_.clothing;
         const float sh = r_.shoulderHalf;
-        const float turnSquash = 1.0f - 0.25f * r_.turn;
+        // Turned, the shoulder on the side the figure faces recedes.
+        const float squashR = 1.0f - (r_.faceDir > 0 ? 0.4f : 0.1f) * r_.turn;
+        const float squashL = 1.0f - (r_.faceDir < 0 ? 0.4f : 0.1f) * r_.turn;
         const float cx = r_.cx;
         const float hem = hemY();
         float hemHalf = r_.hipHalf * 1.05f;
@@ -228,17 +230,17 @@ class Figure {
         Path body;
         body.moveTo({cx - sh * 0.35f, r_.neckY})
             .lineTo({cx + sh * 0.35f, r_.neckY})
-            .quadTo({cx + sh * 0.9f * turnSquash, r_.neckY + hh * 0.05f},
-                    {cx + sh * turnSquash, r_.shoulderY + hh * 0.12f})
-            .lineTo({cx + sh * 0.9f * turnSquash, r_.shoulderY + hh * 0.75f})
+            .quadTo({cx + sh * 0.9f * squashR, r_.neckY + hh * 0.05f},
+                    {cx + sh * squashR, r_.shoulderY + hh * 0.12f})
+            .lineTo({cx + sh * 0.9f * squashR, r_.shoulderY + hh * 0.75f})
             .quadTo({cx + waist * 1.02f, r_.waistY - hh * 0.3f}, {cx + waist, r_.waistY})
             .lineTo({cx + hemHalf, hem})
             .lineTo({cx - hemHalf, hem})
             .lineTo({cx - waist, r_.waistY})
             .quadTo({cx - waist * 1.02f, r_.waistY - hh * 0.3f},
-                    {cx - sh * 0.9f * turnSquash, r_.shoulderY + hh * 0.75f})
-            .lineTo({cx - sh * turnSquash, r_.shoulderY + hh * 0.12f})
-            .quadTo({cx - sh * 0.9f * turnSquash, r_.neckY + hh * 0.05f},
+                    {cx - sh * 0.9f * squashL, r_.shoulderY + hh * 0.75f})
+            .lineTo({cx - sh * squashL, r_.shoulderY + hh * 0.12f})
+            .quadTo({cx - sh * 0.9f * squashL, r_.neckY + hh * 0.05f},
                     {cx - sh * 0.35f, r_.neckY})
             .close();
         const float x0 = cx - sh;
@@ -263,12 +265,18 @@ class Figure {
             }
             return c;
         });
-        if (!back_)
+        if (!back_) {
             torsoDetails(hem, hemHalf);
-        else {
+        } else {
+            // From behind: the collar round the nape and the seam down the back.
             Path collar;
             collar.addEllipse({cx, r_.neckY + hh * 0.02f}, sh * 0.36f, hh * 0.07f);
             c_.fill(collar, shade(main_, 0.8f));
+            const float seamX = cx - static_cast<float>(r_.faceDir) * r_.turn * sh * 0.25f;
+            Path seam;
+            seam.addLine({seamX, r_.neckY + hh * 0.1f}, {seamX, hem - hh * 0.05f},
+                         std::max(1.2f, hh * 0.018f));
+            c_.fill(seam, withAlpha(shade(main_, 0.6f), 0.5f));
         }
         // Fold shadows down the garment.
         Path folds;
@@ -1002,6 +1010,12 @@ Canvas FigurePainter::paint(const FigureEntry& entry) {
     else if (entry.kind == "dead" && s.has("glow"))
         out.recolor([](Color px, float, float) { return withAlpha(px, px.a * 0.8f); });
     out.draw(lights, 0, 0, entry.layer == "K" ? 0.9f : 1.0f);
+    if (rig.feet > static_cast<float>(kHeight)) {
+        // The legs run on below the picture: they fade out over its last stretch instead
+        // of ending on a hard edge under the text box.
+        const float h = static_cast<float>(kHeight);
+        out.fadeBy([h](float, float y) { return 1.0f - smoothstep(h - 170.0f, h - 4.0f, y); });
+    }
     if (s.has("far")) {
         // Distance: a little haze and less contrast.
         out.recolor([](Color px, float, float) {

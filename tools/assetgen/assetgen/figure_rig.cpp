@@ -215,6 +215,11 @@ FigureRig FigureRig::build(const FigureEntry& entry, int width, int height) {
                 wr = {el.x + sd * hh * 0.1f, el.y + hh * 2.4f};
                 break;
         }
+        if (r.child && a != Arm::Cap) {
+            // A child's arms are shorter against its head.
+            el = sh + (el - sh) * 0.8f;
+            wr = sh + (wr - sh) * 0.8f;
+        }
         if (side < 0) {
             r.elbowLeft = el;
             r.wristLeft = wr;
