@@ -292,8 +292,10 @@ class Figure {
 
     void torsoDetails(float hem, float hemHalf) {
         const float hh = r_.hh;
-        const float cx = r_.cx;
         const float sh = r_.shoulderHalf;
+        // Turned, the middle of the chest (collar, buttons, the crossing of a kimono)
+        // moves toward the side the figure faces.
+        const float cx = r_.cx + static_cast<float>(r_.faceDir) * r_.turn * sh * 0.32f;
         const std::string& k = sil_.clothing;
         const Color line = shade(main_, 0.6f);
         const float lw = std::max(1.2f, hh * 0.025f);
