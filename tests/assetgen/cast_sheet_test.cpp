@@ -75,6 +75,18 @@ TEST(CastSheet, MinimalSheetLoads) {
     EXPECT_FLOAT_EQ(sheet->music().at(0).bpm, 120.0f);
 }
 
+TEST(CastSheet, TheOlderTurnWordsStillSayWhichWayAFigureFaces) {
+    for (const auto& [extra, view] : std::vector<std::pair<std::string, std::string>>{
+             {"half_turned", "over_shoulder"}, {"back_turned", "back"}}) {
+        std::string picture = kPicture;
+        picture.replace(picture.find("\"wet\""), 5, "\"wet\", \"" + extra + "\"");
+        std::vector<std::string> faults;
+        const auto sheet = CastSheet::parse(sheetWith(kBackground, picture, kMusic, kSound), "cast.json", faults);
+        ASSERT_TRUE(sheet) << (faults.empty() ? "" : faults.front());
+        EXPECT_EQ(sheet->figures().at(0).view, view);
+    }
+}
+
 struct FaultCase {
     const char* what;
     std::string text;

@@ -315,6 +315,11 @@ std::optional<CastSheet> CastSheet::parse(std::string_view text, const std::stri
                 s.build = check.word(*sil, entry.slot, "build", Vocabulary::builds());
                 s.clothing = check.word(*sil, entry.slot, "clothing", Vocabulary::clothing());
                 s.extras = check.words(*sil, entry.slot, "extras", Vocabulary::extras(), true);
+                // The older way of saying which way a figure faces, where no view is given.
+                if (!p.contains("view")) {
+                    if (s.has("back_turned")) entry.view = "back";
+                    if (s.has("half_turned")) entry.view = "over_shoulder";
+                }
             }
             entry.mainColor = check.color(p, entry.slot, "main_color");
             entry.accentColor = check.color(p, entry.slot, "accent_color");

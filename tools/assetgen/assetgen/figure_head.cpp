@@ -195,9 +195,10 @@ void HeadPainter::backHair() {
         fillHair(p);
     } else if (h == "bob" || h == "medium" || h == "swept") {
         // The mass behind the head, down to the chin or the nape.
-        const float bottom =
-            h == "bob" ? hc.y + hh * 0.5f : hc.y + hh * (h == "swept" || !female_ ? 0.36f : 0.55f);
-        const float half = hw * (h == "bob" ? 1.3f : 1.18f);
+        float bottom = hc.y + hh * (female_ ? 0.55f : 0.36f);
+        if (h == "bob") bottom = hc.y + hh * 0.5f;
+        if (h == "swept") bottom = hc.y + hh * 0.16f;  // cut short at the nape
+        const float half = hw * (h == "bob" ? 1.3f : (h == "swept" ? 1.1f : 1.18f));
         Path p;
         p.moveTo({hc.x - half, hc.y - hh * 0.1f})
             .cubicTo({hc.x - half * 1.05f, hc.y - hh * 0.8f}, {hc.x + half * 1.05f, hc.y - hh * 0.8f},

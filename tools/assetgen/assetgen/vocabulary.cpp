@@ -48,8 +48,8 @@ const std::vector<std::string>& Vocabulary::extras() {
     static const std::vector<std::string> words = {
         "glasses",     "camera",   "notebook", "lantern",   "bag",       "cane",
         "bundle",      "mask",     "veil",     "cap",       "headband",  "beads",
-        "wet",      "seaweed",  "no_face", "lamp_head", "long_arms", "close_up",
-        "far",      "glow",     "smile_wide"};
+        "wet",      "seaweed",  "no_face", "lamp_head", "long_arms", "back_turned",
+        "half_turned", "close_up", "far",  "glow",      "smile_wide"};
     return words;
 }
 
