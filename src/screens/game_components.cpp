@@ -1,6 +1,8 @@
 #include "screens/game_components.h"
 
 #include "screens/btn.h"
+#include "screens/credits_roll.h"
+#include "screens/endings_screen.h"
 #include "screens/main.h"
 #include "screens/result.h"
 #include "services/ad_mob.h"
@@ -18,6 +20,10 @@ void registerGameComponents(engine::ComponentRegistry& r) {
     r.add<screens::Main>("Main");
     r.add<screens::Result>("Result");
     r.add<screens::BTN>("BTN");
+    r.add<screens::EndingsScreen>("EndingsScreen");
+    r.add<screens::EndingsTab>("EndingsTab");
+    r.add<screens::EndingReplay>("EndingReplay");
+    r.add<screens::CreditsRoll>("CreditsRoll");
     r.add<services::AdMob>("AdMob");
     r.add<staging::TextFader>("TextFader");
     r.add<staging::TextFaderE>("TextFaderE");

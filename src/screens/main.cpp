@@ -11,6 +11,7 @@
 #include "story/k_fade_k_state.h"
 #include "story/k_fade_s_state.h"
 #include "story/progress.h"
+#include "story/reached_endings.h"
 
 namespace screens {
 
@@ -65,7 +66,10 @@ void Main::buildDay(int day) {
     // At most one of these holds for any line.
     stageOverlay(day);
     if (branches.isAutoAdvance(day, I)) SceneNextF = true;
-    if (branches.isRunEnd(day, I)) GameEndF = true;
+    if (branches.isRunEnd(day, I)) {
+        GameEndF = true;
+        story::ReachedEndings(engine().prefs(), story::storyEndings()).record(day, I);
+    }
 
     if (branches.markerOf(day, line)) raiseChoicePanel(line);
 

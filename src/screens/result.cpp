@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "screens/result_ending.h"
 #include "services/ad_mob.h"
 #include "staging/sound.h"
 #include "story/all_novel.h"
@@ -28,6 +29,9 @@ void Result::bind(engine::Binder& b) {
     b.ref("Day2", Day2, true);
     b.ref("Day3", Day3, true);
     b.ref("Day4", Day4, true);
+    b.ref("EndingTitle", EndingTitle);
+    b.ref("EndingCount", EndingCount);
+    b.ref("Credits", Credits);
 }
 
 void Result::start() {
@@ -54,7 +58,7 @@ void Result::start() {
             Yarinaoshi->setActive(true);
         }
     }
-    traceResult();
+    traceResult(showEnding(engine(), {EndingTitle.get(), EndingCount.get(), Credits.get()}));
 }
 
 void Result::update() {
@@ -70,7 +74,7 @@ void Result::update() {
     engine().loadScreen("StartAdmob");
 }
 
-void Result::traceResult() {
+void Result::traceResult(const engine::TraceFields& ending) {
     auto& trace = engine().trace();
     if (!trace.enabled()) return;
     // Every day button on screen: day 1's too, which the layout alone shows.
@@ -79,7 +83,8 @@ void Result::traceResult() {
         if (engine().find("Day" + std::to_string(n))) days.push_back(n);
     trace.emit("result", {{"text", ImaTxt->textUtf8()},
                           {"retry", Yarinaoshi->activeSelf()},
-                          {"days", days}});
+                          {"days", days},
+                          {"ending", ending}});
 }
 
 void Result::endMusic() { staging::Sound::DeleteInstance(); }

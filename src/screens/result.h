@@ -7,6 +7,7 @@
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "engine/label.h"
+#include "engine/trace.h"
 #include "story/result_state.h"
 
 namespace screens {
@@ -19,6 +20,11 @@ public:
     engine::ObjectRef Day2;
     engine::ObjectRef Day3;
     engine::ObjectRef Day4;
+    // The ending line beside the fixed text, and the staff roll's button
+    // (screens/result_ending.h); the layout may leave them out.
+    engine::ComponentRef<engine::Label> EndingTitle;
+    engine::ComponentRef<engine::Label> EndingCount;
+    engine::ObjectRef Credits;
 
     float T1 = 1.0f;  // counts down only while a retry is pending
 
@@ -31,7 +37,7 @@ public:
     static std::u16string gameOverText(int day);
 
 private:
-    void traceResult();
+    void traceResult(const engine::TraceFields& ending);
     void endMusic();
     bool interstitialLoaded() const;
     void showInterstitial();

@@ -41,6 +41,22 @@ void Progress::setReviewInt(std::int32_t value) {
     setAndSave(kReviewInt, value);
 }
 
+std::string Progress::endingsKey(int day) {
+    return "EndingsDay" + std::to_string(day);
+}
+
+std::int32_t Progress::reachedEndings(int day) const {
+    return store_.getInt(endingsKey(day), kEndingsDefault);
+}
+
+bool Progress::addReachedEndings(int day, std::int32_t bits) {
+    const std::int32_t kept = reachedEndings(day);
+    if ((kept | bits) == kept) return false;
+    store_.setInt(endingsKey(day), kept | bits);
+    store_.save();
+    return true;
+}
+
 void Progress::save() {
     store_.save();
 }

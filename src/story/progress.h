@@ -5,6 +5,7 @@
 // after a restart the story begins again at line 0 of the saved day.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/progress_store.h"
 
@@ -21,6 +22,12 @@ class Progress {
     static constexpr std::int32_t kDaysDefault = 1;
     static constexpr std::int32_t kPushFDefault = 0;
     static constexpr std::int32_t kReviewIntDefault = 0;
+
+    // The endings reached on day d, one bit per ending in the day's story
+    // order (story/endings.h), under "EndingsDay1" .. "EndingsDay4". A store
+    // from before endings were kept has none of these keys: none reached.
+    static std::string endingsKey(int day);
+    static constexpr std::int32_t kEndingsDefault = 0;
 
     explicit Progress(engine::ProgressStore& store) : store_(store) {}
 
@@ -39,6 +46,12 @@ class Progress {
     // 1 once the review prompt has been started.
     std::int32_t reviewInt() const;
     void setReviewInt(std::int32_t value);
+
+    // The reached endings of the day, as bits.
+    std::int32_t reachedEndings(int day) const;
+    // Adds the bits to what is kept (bits are only ever added) and saves when
+    // something was new; returns whether something was.
+    bool addReachedEndings(int day, std::int32_t bits);
 
     // A save with nothing pending, as the page loop does before the result screen.
     void save();

@@ -6,6 +6,7 @@
 #include "story/k_fade_k_state.h"
 #include "story/k_fade_s_state.h"
 #include "story/main_state.h"
+#include "story/reached_endings.h"
 #include "story/result_state.h"
 
 namespace story {
@@ -23,6 +24,7 @@ void resetStoryState() {
     ResultState::reset();
     KFadeSState::reset();
     KFadeKState::reset();
+    LastEnding::reset();
     for (auto* reset : extraResets()) reset();
 }
 
