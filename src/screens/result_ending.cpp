@@ -8,7 +8,7 @@
 namespace screens {
 namespace {
 
-constexpr std::u16string_view kNewMark = u"NEW";
+constexpr std::u16string_view kNewMark = u"NEW ";
 
 void setActive(engine::Label* label, bool on) {
     if (label) label->object().setActive(on);

@@ -11,7 +11,7 @@
 namespace screens {
 
 struct EndingLine {
-    engine::Label* title = nullptr;  // "NEW「潮に呑まれた灯」", "1日目クリア"
+    engine::Label* title = nullptr;  // "NEW 「満ち潮の穴」", "1日目クリア"
     engine::Label* count = nullptr;  // "エンディング 3 / 44"
     engine::Object* credits = nullptr;
 };
