@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/run_headless.h"
 #include "app/run_window.h"
+#include "story/map_command.h"
 #include "story/story_commands.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
         return story::runCheckCommand({args.begin() + 1, args.end()}, app::defaultDataDir(argv[0]));
     if (!args.empty() && args[0] == "routes")
         return story::runRoutesCommand({args.begin() + 1, args.end()}, app::defaultDataDir(argv[0]));
+    if (!args.empty() && args[0] == "map")
+        return story::runMapCommand({args.begin() + 1, args.end()}, app::defaultDataDir(argv[0]));
 
     app::ParsedOptions parsed = app::parseOptions(args);
     if (!parsed.error.empty()) {

@@ -13,6 +13,7 @@ const char* usage() {
            "       lumitera --headless [--script FILE|-] [--trace FILE|-] [--dt SECONDS] ...\n"
            "       lumitera check [--data DIR]\n"
            "       lumitera routes [--data DIR] [--day N]\n"
+           "       lumitera map [--data DIR] [--day N] (--svg FILE | --dot FILE)\n"
            "options:\n"
            "  --headless        run without a window, steered by a script, writing a trace\n"
            "  --script FILE     script to play ('-' reads standard input; the headless default)\n"
