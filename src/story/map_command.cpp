@@ -8,22 +8,11 @@
 #include <iostream>
 
 #include "story/graphviz_dot.h"
-#include "story/message_text.h"
 #include "story/story_loader.h"
 #include "story/story_map.h"
 #include "story/story_map_dot.h"
 
 namespace story {
-
-const char* const kMapUsage =
-    "usage: lumitera map [--data DIR] [--day N] (--svg FILE | --dot FILE)...\n"
-    "Draws the branch structure of every day (or of day N): the passages\n"
-    "between choices with their checkpoints, self-turning lines and background\n"
-    "changes, each choice with its question and answers, the bad ends with\n"
-    "their titles, merge jumps, retries and the clear. --dot writes the\n"
-    "Graphviz graph; --svg has Graphviz's dot program lay it out as SVG.\n"
-    "FILE may be - for standard output. The data is checked first, as by\n"
-    "lumitera check. Exit status 0, or 2 on faulty data or a file not written.\n";
 
 namespace {
 
@@ -71,7 +60,7 @@ bool writeOutput(const std::string& target, const std::string& bytes) {
 
 int runMapCommand(const MapRequest& request) {
     if (request.svg.empty() && request.dot.empty()) {
-        std::cerr << kWho << "nothing to write: give --svg FILE or --dot FILE\n" << kMapUsage;
+        std::cerr << kWho << "nothing to write: give --svg FILE or --dot FILE\n";
         return 2;
     }
     if (request.svg == "-" && request.dot == "-") {
@@ -130,48 +119,6 @@ int runMapCommand(const MapRequest& request) {
         if (!request.dot.empty()) std::cout << kWho << "wrote " << request.dot << "\n";
     }
     return 0;
-}
-
-int runMapCommand(const std::vector<std::string>& args,
-                  const std::filesystem::path& defaultDataDir) {
-    MapRequest request;
-    request.dataDir = defaultDataDir;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-h" || a == "--help") {
-            std::cout << kMapUsage;
-            return 0;
-        }
-        const std::size_t eq = a.find('=');
-        const std::string name = a.substr(0, eq);
-        if (name != "--data" && name != "--day" && name != "--svg" && name != "--dot") {
-            std::cerr << kWho << "unknown argument " << quoteText(a) << "\n" << kMapUsage;
-            return 2;
-        }
-        std::string value;
-        if (eq != std::string::npos) {
-            value = a.substr(eq + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            std::cerr << kWho << name << " needs a value\n" << kMapUsage;
-            return 2;
-        }
-        if (name == "--data") {
-            request.dataDir = value;
-        } else if (name == "--svg") {
-            request.svg = value;
-        } else if (name == "--dot") {
-            request.dot = value;
-        } else if (value.size() == 1 && value[0] >= '1' && value[0] <= '0' + kDayCount) {
-            request.day = value[0] - '0';
-        } else {
-            std::cerr << kWho << "--day must be 1, 2, 3 or 4, not " << quoteText(value) << "\n"
-                      << kMapUsage;
-            return 2;
-        }
-    }
-    return runMapCommand(request);
 }
 
 }  // namespace story

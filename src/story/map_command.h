@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace story {
 
@@ -20,11 +19,5 @@ struct MapRequest {
 // files asked for. Returns the exit status: 0, or 2 with the reason on
 // standard error.
 int runMapCommand(const MapRequest& request);
-
-// The same from the words after the command name (e.g. {"--svg", "FILE"}).
-int runMapCommand(const std::vector<std::string>& args,
-                  const std::filesystem::path& defaultDataDir);
-
-extern const char* const kMapUsage;
 
 }  // namespace story

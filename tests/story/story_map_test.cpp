@@ -426,15 +426,5 @@ TEST(MapCommandTest, WithoutDotTheSvgIsRefusedInOneLineAndTheDotStillWritten) {
     EXPECT_NE(testing::readFile(dotFile).find("choice 1 · line 7"), std::string::npos);
 }
 
-TEST(MapCommandTest, BadArgumentsAreRefused) {
-    for (const char* args : {"map", "map --day 5 --svg x.svg", "map --day x --dot x.dot",
-                             "map --svg", "map --frobnicate"}) {
-        SCOPED_TRACE(args);
-        const BinaryRun r = lumitera(args);
-        EXPECT_EQ(r.status, 2) << r.output;
-        EXPECT_NE(r.output.find("usage: lumitera map"), std::string::npos) << r.output;
-    }
-}
-
 }  // namespace
 }  // namespace story
