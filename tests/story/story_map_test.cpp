@@ -426,5 +426,25 @@ TEST(MapCommandTest, WithoutDotTheSvgIsRefusedInOneLineAndTheDotStillWritten) {
     EXPECT_NE(testing::readFile(dotFile).find("choice 1 · line 7"), std::string::npos);
 }
 
+TEST(MapCommandTest, AFileThatCannotBeWrittenFailsTheRun) {
+    testing::TempDir dir;
+    for (const char* option : {"--svg", "--dot"}) {
+        SCOPED_TRACE(option);
+        const auto target = dir.path() / "no-such-folder" / "map.out";
+        const BinaryRun r = lumitera(std::string("map --day 1 ") + option + " " + quoted(target));
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("lumitera map: cannot write " + target.string()), std::string::npos)
+            << r.output;
+    }
+    // Nothing is left beside a file that could not take the map's place.
+    const auto folder = dir.path() / "map.svg";
+    std::filesystem::create_directory(folder);
+    const BinaryRun r = lumitera("map --day 1 --svg " + quoted(folder));
+    EXPECT_EQ(r.status, 2) << r.output;
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
 }  // namespace
 }  // namespace story
