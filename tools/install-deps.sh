@@ -12,6 +12,7 @@ packages=(
     xvfb xauth
     libpng-dev libvorbis-dev libogg-dev
     desktop-file-utils appstream lintian
+    graphviz libxml2-dev
 )
 
 missing=()
