@@ -8,6 +8,7 @@
 #include "app/data_dir.h"
 #include "app/startup.h"
 #include "app/phone_stand_ins.h"
+#include "app/progress_file.h"
 #include "screens/game_components.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -44,11 +45,11 @@ int runHeadless(const Options& o, const char* argv0) {
 
     frontends::headless::JsonlTrace trace(traceOut);
     frontends::headless::HeadlessPlatform platform(trace, o.display);
-    const fs::path storePath =
-        o.store.empty() ? engine::FileProgressStore::defaultPath() : fs::path(o.store);
-    engine::FileProgressStore store(storePath);
+    auto progressFile = ProgressFile::open(o, std::cerr);
+    if (!progressFile) return 2;
+    ProgressFile& store = *progressFile;
     std::string error;
-    auto phone = PhoneStandIns::create(o, trace, storePath.parent_path(), error);
+    auto phone = PhoneStandIns::create(o, trace, store.folder(), error);
     if (!phone) {
         std::cerr << "lumitera: " << error << '\n';
         return 2;
@@ -72,9 +73,9 @@ int runHeadless(const Options& o, const char* argv0) {
                   << layoutDir.string() << '\n';
         return 2;
     }
-    if (!store.damagedCopy().empty())
+    if (!store.file().damagedCopy().empty())
         engine::Log::debug("the progress file was damaged; kept it as " +
-                           store.damagedCopy().string() + " and started afresh");
+                           store.file().damagedCopy().string() + " and started afresh");
 
     frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
     if (!o.assets.empty()) driver.setAssetsDir(o.assets);

@@ -140,6 +140,7 @@ private:
         }
         void setInt(const std::string& key, std::int32_t value) override;
         void save() override;
+        std::string lastSaveError() const override { return inner_.lastSaveError(); }
 
     private:
         ProgressStore& inner_;

@@ -1,4 +1,5 @@
 #include "engine/progress_store.h"
+#include "engine/store_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -33,7 +34,7 @@ class FileProgressStoreTestPeer {
 public:
     static std::unique_ptr<FileProgressStore> open(std::filesystem::path path,
                                                    std::string_view key) {
-        return std::unique_ptr<FileProgressStore>(new FileProgressStore(std::move(path), key));
+        return std::unique_ptr<FileProgressStore>(new FileProgressStore(std::move(path), key, StoreFiles::system()));
     }
 };
 
@@ -196,7 +197,8 @@ TEST_F(FileProgressStoreTest, MissingFileIsAnEmptyStoreAndSaveCreatesTheFolders)
     store.save();
     EXPECT_TRUE(store.lastSaveOk());
     EXPECT_EQ(FileProgressStore(deep).getInt("DAYS", 1), 3);
-    EXPECT_EQ(namesIn(deep.parent_path()), std::vector<std::string>{"progress.dat"});
+    EXPECT_EQ(namesIn(deep.parent_path()),
+              (std::vector<std::string>{"progress.dat", "progress.dat.lock"}));
 }
 
 TEST_F(FileProgressStoreTest, FileHidesKeysAndValues) {
@@ -285,7 +287,7 @@ TEST_P(FileProgressStoreDamageTest, ReadsDefaultsKeepsTheFileAsideAndSavesAfresh
     FileProgressStore reopened(file_);
     EXPECT_TRUE(reopened.damagedCopy().empty());
     EXPECT_EQ(reopened.getInt("NowDAYS", 1), 2);
-    EXPECT_EQ(namesIn(dir_).size(), 2u) << "the new file and the damaged copy";
+    EXPECT_EQ(namesIn(dir_).size(), 3u) << "the new file, the damaged copy and the lock file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileProgressStoreDamageTest, ::testing::ValuesIn(kDamageCases),
@@ -348,7 +350,8 @@ TEST_F(FileProgressStoreTest, LeftoverTemporaryFilesAreIgnored) {
     FileProgressStore store(file_);
     EXPECT_TRUE(store.damagedCopy().empty());
     EXPECT_EQ(store.getInt("NowDAYS", 1), 3);
-    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"notes.txt", "progress.dat"}));
+    EXPECT_EQ(namesIn(dir_),
+              (std::vector<std::string>{"notes.txt", "progress.dat", "progress.dat.lock"}));
 }
 
 TEST_F(FileProgressStoreTest, LeftoverTemporaryFileWithoutARealFileIsAnEmptyStore) {
@@ -419,7 +422,7 @@ TEST_F(FileProgressStoreTest, WriteFailureKeepsTheOldFileAndLeavesNoTemporary) {
     });
     ASSERT_EQ(status, 0);
     EXPECT_EQ(readBytes(file_), old);
-    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"progress.dat"});
+    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"progress.dat", "progress.dat.lock"}));
 }
 
 // ---------------------------------------------------------------------------

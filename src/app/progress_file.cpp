@@ -1,0 +1,30 @@
+#include "app/progress_file.h"
+
+#include "story/progress.h"
+
+namespace app {
+
+ProgressFile::ProgressFile(const std::filesystem::path& path, std::ostream& err)
+    : file_(path), folder_(path.parent_path()), err_(err) {
+    file_.setMergeRules(&story::Progress::mergeRule);
+}
+
+std::unique_ptr<ProgressFile> ProgressFile::open(const Options& o, std::ostream& err) {
+    const std::filesystem::path path =
+        o.store.empty() ? engine::FileProgressStore::defaultPath() : std::filesystem::path(o.store);
+    std::unique_ptr<ProgressFile> f(new ProgressFile(path, err));
+    if (!f->file_.openError().empty()) {
+        err << "lumitera: the progress file " << f->file_.openError() << '\n';
+        return nullptr;
+    }
+    return f;
+}
+
+void ProgressFile::save() {
+    file_.save();
+    const std::string error = file_.lastSaveError();
+    if (!error.empty() && told_.insert(error).second)
+        err_ << "lumitera: progress not saved (" << error << "); playing on, it is tried again at the next save\n";
+}
+
+}  // namespace app
