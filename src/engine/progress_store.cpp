@@ -145,9 +145,8 @@ bool encode(const std::map<std::string, std::int32_t>& values, const StoreKeys& 
         payload += kEntryOverhead + entry.first.size();
         if (kHeaderSize + payload + kChecksumSize > kMaxFileSize) return false;
     }
-    out.clear();
+    out.assign(std::begin(kMagic), std::end(kMagic));
     out.reserve(kHeaderSize + payload + kChecksumSize);
-    out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
     put32(out, kVersion);
     put32(out, static_cast<std::uint32_t>(payload));
     put64(out, nonce);
