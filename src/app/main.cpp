@@ -7,12 +7,14 @@
 #include "app/options.h"
 #include "app/run_headless.h"
 #include "app/run_window.h"
+#include "app/startup.h"
 #include "story/story_commands.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "check")
-        return story::runCheckCommand({args.begin() + 1, args.end()}, app::defaultDataDir(argv[0]));
+        return story::runCheckCommand({args.begin() + 1, args.end()}, app::defaultDataDir(argv[0]),
+                                      app::checkScreens);
     if (!args.empty() && args[0] == "routes")
         return story::runRoutesCommand({args.begin() + 1, args.end()}, app::defaultDataDir(argv[0]));
 

@@ -64,6 +64,10 @@ int runHeadless(const Options& o, const char* argv0) {
     screens::registerGameComponents(engine.registry());
 
     auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
+    if (isGameScreen(o.screen)) {
+        const auto missing = missingGameScreens(engine.layouts(), layoutDir);
+        faults.insert(faults.end(), missing.begin(), missing.end());
+    }
     if (!faults.empty()) {
         for (auto& f : faults) std::cerr << f << '\n';
         return 2;

@@ -339,6 +339,10 @@ int runWindow(const Options& o, const char* argv0) {
         screens::registerGameComponents(engine.registry());
 
         auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
+        if (isGameScreen(o.screen) && engine.layouts().find(o.screen)) {
+            const auto missing = missingGameScreens(engine.layouts(), layoutDir);
+            faults.insert(faults.end(), missing.begin(), missing.end());
+        }
         if (!faults.empty()) {
             for (auto& f : faults) std::cerr << f << '\n';
             status = 2;

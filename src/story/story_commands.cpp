@@ -60,6 +60,7 @@ constexpr const char* kCheckUsage =
     "usage: lumitera check [--data DIR]\n"
     "Checks the day scripts, the choice texts, the branch tables and the cue\n"
     "sheets in DIR, the cue sheets against the objects of DIR/layouts/Main.json,\n"
+    "every screen layout in DIR/layouts as the app reads it at start,\n"
     "and reports every fault as FILE:LINE: message. Exit status 0 when all\n"
     "holds, 2 otherwise.\n";
 
@@ -97,7 +98,7 @@ void printDay(std::ostream& out, int day, const ScriptFile& script, const DayBra
 }  // namespace
 
 int runCheckCommand(const std::vector<std::string>& args,
-                    const std::filesystem::path& defaultDataDir) {
+                    const std::filesystem::path& defaultDataDir, const ScreenCheck& screenCheck) {
     const Options o = parseOptions(args, defaultDataDir, false);
     if (o.help) {
         std::cout << kCheckUsage;
@@ -108,14 +109,18 @@ int runCheckCommand(const std::vector<std::string>& args,
         return 2;
     }
     const Diagnostics faults = checkStory(readStorySources(o.dataDir));
-    if (faults.empty()) {
+    const std::vector<std::string> screenFaults =
+        screenCheck ? screenCheck(o.dataDir / "layouts") : std::vector<std::string>{};
+    if (faults.empty() && screenFaults.empty()) {
         std::cout << "lumitera check: " << o.dataDir.string() << ": all checks hold (" << kDayCount
                   << " days, " << kChoiceCount << " choices)\n";
         return 0;
     }
     printDiagnostics(std::cerr, faults);
+    for (const std::string& line : screenFaults) std::cerr << line << '\n';
+    const std::size_t count = faults.size() + screenFaults.size();
     std::cerr << "lumitera check: the data in " << o.dataDir.string() << " has faults ("
-              << faults.size() << (faults.size() == 1 ? " message" : " messages") << " above)\n";
+              << count << (count == 1 ? " message" : " messages") << " above)\n";
     return 2;
 }
 
