@@ -356,6 +356,19 @@ std::filesystem::path FileProgressStore::defaultPath() {
     }
 }
 
+std::vector<std::uint8_t> FileProgressStore::sealPayload(const std::vector<std::uint8_t>& plain,
+                                                         std::uint64_t nonce) {
+    const StoreKeys keys = deriveKeys(LUMITERA_STORE_KEY);
+    Bytes out(std::begin(kMagic), std::end(kMagic));
+    put32(out, kVersion);
+    put32(out, static_cast<std::uint32_t>(plain.size()));
+    put64(out, nonce);
+    out.insert(out.end(), plain.begin(), plain.end());
+    applyKeystream(keys.stream, nonce, out.data() + kHeaderSize, plain.size());
+    put64(out, keyedHash(keys.check, out.data(), out.size()));
+    return out;
+}
+
 FileProgressStore::Stored FileProgressStore::readStored(std::map<std::string, std::int32_t>& out,
                                                         std::string& error) {
     const std::string file = file_.string();

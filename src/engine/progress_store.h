@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -92,6 +93,12 @@ public:
     // an absolute path, else ~/.local/share/lumitera/progress.dat, else (no
     // HOME either) ./lumitera/progress.dat.
     static std::filesystem::path defaultPath();
+
+    // A store file whose payload (in the clear: the entry count and the
+    // entries) is `plain`, obscured and checksummed with the build's key, so
+    // that the fuzz target reaches the entry reader with any payload at all.
+    static std::vector<std::uint8_t> sealPayload(const std::vector<std::uint8_t>& plain,
+                                                 std::uint64_t nonce);
 
 private:
     // Lets tests write a file under another key, as an older build would.
