@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/options.h"
+#include "engine/engine.h"
+#include "engine/layout.h"
 #include "engine/progress_store.h"
 
 namespace app {
@@ -32,6 +34,9 @@ public:
 
     // Whether the last save failed: the reader is shown a notice until one succeeds.
     bool saveFailing() const { return !file_.lastSaveOk(); }
+    // Builds that notice in `engine`, over every screen and switched off: one
+    // small line at the top of the canvas, switched on while saves fail.
+    void showNoticeIn(engine::Engine& engine);
     const std::filesystem::path& folder() const { return folder_; }
     const engine::FileProgressStore& file() const { return file_; }
 
@@ -42,6 +47,8 @@ private:
     std::filesystem::path folder_;
     std::ostream& err_;
     std::set<std::string> told_;
+    std::unique_ptr<engine::LayoutLibrary> noticeLayout_;
+    engine::Object* notice_ = nullptr;
 };
 
 }  // namespace app

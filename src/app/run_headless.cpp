@@ -62,6 +62,7 @@ int runHeadless(const Options& o, const char* argv0) {
     trace.setClock(&engine.clock());
     phone->install(engine);
     screens::registerGameComponents(engine.registry());
+    store.showNoticeIn(engine);
 
     auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
     if (isGameScreen(o.screen)) {

@@ -337,6 +337,7 @@ int runWindow(const Options& o, const char* argv0) {
         if (jsonl) jsonl->setClock(&engine.clock());
         phone->install(engine);
         screens::registerGameComponents(engine.registry());
+        store.showNoticeIn(engine);
 
         auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
         if (isGameScreen(o.screen) && engine.layouts().find(o.screen)) {

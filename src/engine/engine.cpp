@@ -290,6 +290,13 @@ void Engine::keepAcrossLoads(Object& o) {
     sp->refreshLive(true);
 }
 
+Object& Engine::addKept(std::shared_ptr<Object> root) {
+    root->kept_ = true;
+    keptRoots_.push_back(root);
+    root->refreshLive(true);
+    return *root;
+}
+
 namespace {
 void flagDestroyed(Object& o, std::vector<Object*>& order) {
     order.push_back(&o);

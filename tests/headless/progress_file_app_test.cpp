@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -163,6 +164,11 @@ TEST(ProgressFileApp, AFolderWhereSavesFailIsToldOnceTracedAndPlayGoesOn) {
             << s.dump();
     }
     EXPECT_EQ(linesOf(r.err), 1) << "one line per reason, not per save:\n" << r.err;
+    // The reader sees it on screen, over every screen, until a save succeeds.
+    const auto shown = r.events("active");
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& e) {
+        return e["name"] == "SaveNotice" && e["on"] == true;
+    }));
     EXPECT_NE(r.err.find("progress not saved"), std::string::npos) << r.err;
     // Kept in memory: the first page was built and the flag is not set again.
     ASSERT_FALSE(r.events("page").empty());
