@@ -7,7 +7,9 @@
 # TARGET: story_fuzz layout_fuzz store_fuzz script_fuzz (default: all), each
 # for N seconds (default 60), one after another. The inputs a run finds are
 # merged into fuzz/corpus/TARGET/ and the corpus kept minimal (only inputs
-# that add coverage); --ci leaves the committed corpus as it is. A crash
+# that add coverage beyond the seeds; for story_fuzz and layout_fuzz only
+# those under 4 KiB, since the larger ones are edits of whole committed files,
+# which the seeds stand for); --ci leaves the committed corpus as it is. A crash
 # leaves its input in build/fuzz/artifacts/ and fails the run.
 #
 # Needs clang-14 and libclang-rt-14-dev (tools/install-deps.sh --fuzz); without
@@ -23,7 +25,7 @@ while (($#)); do
         --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
         --seconds=*) seconds=${1#*=}; shift ;;
         --ci) ci=true; shift ;;
-        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
         -*) echo "fuzz/run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
         *) targets+=("$1"); shift ;;
     esac
@@ -97,13 +99,19 @@ for t in "${targets[@]}"; do
     fi
     if ! $ci; then
         # Keep the corpus small: only inputs that add coverage.
+        # The seeds go in first, so that only what adds to them is kept; then out.
         merged=$build/merged/$t
         rm -rf "$merged" && mkdir -p "$merged"
-        "$bin" -merge=1 -dict="$dict" "$merged" "$corpus" "$grown" "$seeds/$t" >"$build/$t.merge.log" 2>&1
+        cp "$seeds/$t"/* "$merged"/
+        "$bin" -merge=1 -dict="$dict" "$merged" "$corpus" "$grown" >"$build/$t.merge.log" 2>&1
+        for s in "$seeds/$t"/*; do rm -f "$merged/$(basename "$s")"; done
+        if [[ $t == story_fuzz || $t == layout_fuzz ]]; then
+            find "$merged" -type f -size +4k -delete
+        fi
         rm -rf "$corpus" && mv "$merged" "$corpus"
         rm -rf "$grown"
     fi
     echo "$t: ${runs:-?} inputs in ${seconds} s, coverage ${cov:-?} edges, ${ft:-?} features," \
-         "corpus $(find "$corpus" -type f | wc -l) files ($(du -sk "$corpus" | cut -f1) KiB)"
+         "corpus $(find "$corpus" -type f | wc -l) files ($(cat "$corpus"/* 2>/dev/null | wc -c) bytes)"
 done
 exit $status
