@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
     switch (o.mode) {
         case app::Options::Mode::Check:
-            return story::runCheckCommand(folders.data);
+            return story::runCheckCommand(folders.data, app::checkScreens);
         case app::Options::Mode::Routes:
             return story::runRoutesCommand(folders.data, o.day);
         case app::Options::Mode::Map:

@@ -198,8 +198,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     CLI::App* check = app.add_subcommand("check", "Checks the story data and reports every fault");
     check->footer(
         "Checks the day scripts, the choice texts, the branch tables and the cue sheets in DIR,\n"
-        "and the cue sheets against the objects of DIR/layouts/Main.json; reports every fault\n"
-        "as FILE:LINE: message. Exit status 0 when all holds, 2 otherwise.");
+        "the cue sheets against the objects of DIR/layouts/Main.json, and every screen layout\n"
+        "in DIR/layouts as the app reads it at start; reports every fault as FILE:LINE: message.\n"
+        "Exit status 0 when all holds, 2 otherwise.");
     check->add_option("--data", checkData, "Story data folder (default: the installed data)")
         ->type_name("DIR");
     check->allow_extras();
