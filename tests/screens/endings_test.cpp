@@ -22,6 +22,10 @@ using Json = AppHarness::Json;
 
 // The title a bad end's script line gives ("BADEND「…」"), read off the data.
 std::string titleAt(int day, int line) {
+    if (!story::AllNovel::isBuilt()) {
+        auto loaded = story::loadStory(std::filesystem::path(LUMITERA_DATA_DIR));
+        if (loaded.story) story::AllNovel::build(std::move(*loaded.story));
+    }
     const std::string raw = engine::utf16ToUtf8(story::AllNovel::line(day, line));
     const std::string head = "BADEND「", tail = "」";
     EXPECT_EQ(raw.rfind(head, 0), 0u) << "day " << day << " line " << line << ": " << raw;

@@ -7,6 +7,7 @@
 
 #include "engine/utf.h"
 #include "story/endings.h"
+#include "story/progress.h"
 #include "story_test_support.h"
 
 namespace story {
@@ -64,6 +65,33 @@ TEST(EndingsModel, TitlesAndCountsFollowTheStoryGiven) {
     // A line of another form is its own title rather than nothing.
     EXPECT_EQ(Endings::badEndTitle(u"BADEND「」"), u"BADEND「」");
     EXPECT_EQ(Endings::badEndTitle(u"終わり"), u"終わり");
+}
+
+// Two instances of the app on one progress file, each reaching another
+// ending of the same day, and an old store without the keys.
+TEST(ReachedEndingsStore, TwoInstancesSavesKeepBothAndAnOldStoreHasNone) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("lumitera-reached-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "progress.dat";
+    {
+        engine::FileProgressStore old(file);
+        old.setMergeRules(&Progress::mergeRule);
+        Progress(old).setDays(3);
+    }
+    engine::FileProgressStore a(file), b(file);
+    a.setMergeRules(&Progress::mergeRule);
+    b.setMergeRules(&Progress::mergeRule);
+    for (int d = 1; d <= kDayCount; ++d) EXPECT_EQ(Progress(a).reachedEndings(d), 0);
+    EXPECT_TRUE(Progress(a).addReachedEndings(2, 1 << 0));
+    EXPECT_TRUE(Progress(b).addReachedEndings(2, 1 << 3));
+    EXPECT_FALSE(Progress(b).addReachedEndings(2, 1 << 3)) << "nothing new, nothing saved";
+    engine::FileProgressStore after(file);
+    EXPECT_EQ(Progress(after).reachedEndings(2), (1 << 0) | (1 << 3));
+    EXPECT_EQ(Progress(after).days(), 3);
+    EXPECT_EQ(Progress(after).reachedEndings(1), 0);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
