@@ -329,7 +329,9 @@ TEST(Credits, TheStaffRollRisesByItselfStopsAndCloses) {
     const float stopped = roll->worldRect().y;
     app.run("wait 1");
     EXPECT_EQ(roll->worldRect().y, stopped) << "the roll stays where it stopped";
-    const std::string text = labelText(app, "Roll");
+    std::string text;  // every label the roll carries
+    for (auto& part : roll->children())
+        if (auto* label = part->getComponent<engine::Label>()) text += label->textUtf8() + "\n";
     for (const char* what : {"lumitera-assetgen", "SDL2", "Noto Sans CJK JP", "SIL Open Font License"})
         EXPECT_NE(text.find(what), std::string::npos) << what;
     const std::size_t before = app.mark();
