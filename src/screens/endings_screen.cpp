@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/utf.h"
 #include "story/all_novel.h"
@@ -69,12 +70,20 @@ void EndingsScreen::showDay(int day) {
     const story::ReachedEndings reached(engine().prefs(), endings);
     const bool locked = day > story::Progress(engine().prefs()).days();
     day_ = day;
+
     rows_.clear();
 
+    const int unlocked = story::Progress(engine().prefs()).days();
     for (int d = 1; d <= endings.dayCount(); ++d) {
         char name[24];
         std::snprintf(name, sizeof name, "Tab%dMark", d);
         setActive(engine().screenObject(name), d == day);
+        // A locked day's tab is dimmed.
+        std::snprintf(name, sizeof name, "Tab%d", d);
+        if (engine::Object* tab = engine().screenObject(name))
+            if (auto* image = tab->getComponent<engine::Image>())
+                image->setColor(d > unlocked ? engine::Color{0.45f, 0.45f, 0.5f, 0.6f}
+                                             : engine::Color{});
     }
     const auto& list = endings.day(day);
     const auto got = reached.reachedOn(day);
