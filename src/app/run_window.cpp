@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -24,9 +25,13 @@
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_loop.h"
 #include "frontends/sdl/mixer_audio.h"
+#include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_platform.h"
 #include "screens/game_components.h"
+#include "story/all_novel.h"
+#include "story/diagnostic.h"
+#include "story/story_loader.h"
 
 namespace app {
 namespace {
@@ -244,7 +249,34 @@ struct SdlShutdown {
 int runWindow(const Options& o, const char* argv0) {
     const Folders folders = foldersOf(o, argv0);
     const fs::path& layoutDir = folders.layouts;
-    if (!loadStory(folders.data)) return 2;
+
+    // Connecting to the display is the longest step of the start: the story
+    // and the font are read beside it, and reported on (in the same order
+    // and words as ever) once it is done.
+    struct Read {
+        std::optional<story::LoadResult> story;
+        std::optional<sdl::FontFile> font;
+    };
+    std::future<Read> reading = std::async(std::launch::async, [&] {
+        Read r;
+        if (!story::AllNovel::isBuilt()) r.story = story::loadStory(folders.data);
+        if (o.font.empty()) r.font = sdl::findJapaneseFont();
+        return r;
+    });
+    SdlShutdown sdlShutdown;
+    {
+        // Window::open below finds it started, or says why it is not.
+        sdl::QuietStderr quiet;
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    Read read = reading.get();
+    if (read.story) {
+        if (!read.story->story) {
+            story::printDiagnostics(std::cerr, read.story->diagnostics);
+            return 2;
+        }
+        story::AllNovel::build(std::move(*read.story->story));
+    }
 
     std::optional<sdl::FontFile> font;
     if (!o.font.empty()) {
@@ -255,7 +287,7 @@ int runWindow(const Options& o, const char* argv0) {
         }
         font = sdl::FontFile{o.font, 0};
     } else {
-        font = sdl::findJapaneseFont();
+        font = read.font;
         if (!font) {
             std::cerr << "lumitera: no Japanese font found; install fonts-noto-cjk or give one "
                          "with --font FILE\n";
@@ -293,7 +325,6 @@ int runWindow(const Options& o, const char* argv0) {
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
 
-    SdlShutdown sdlShutdown;
     sdl::Window::Settings settings;
     settings.width = o.windowWidth;
     settings.height = o.windowHeight;

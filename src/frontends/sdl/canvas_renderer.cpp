@@ -38,7 +38,9 @@ bool showsInk(char32_t cp) {
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, FontFile font, std::filesystem::path assets)
-    : renderer_(renderer), font_(std::move(font)), pictures_(renderer, std::move(assets)) {
+    : renderer_(renderer),
+      font_(std::make_shared<FontFace>(font)),
+      pictures_(renderer, std::move(assets)) {
     SDL_RendererInfo info{};
     scalesPictures_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -100,12 +102,23 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
     // Nothing under the last opaque picture that covers the whole canvas can
     // show: drawing starts there (the rest is wasted fill, dear on the CPU).
     collectDrawList(engine);
+    // The pictures about to be drawn are read together, before the opaque
+    // test below would read the one under the rest alone: from the last
+    // that spans the canvas, and under it only when that one lets it show.
+    std::size_t spans = 0;
+    for (std::size_t i = drawList_.size(); i-- > 0;)
+        if (spansCanvas(*drawList_[i])) {
+            spans = i;
+            break;
+        }
+    preparePictures(spans);
     std::size_t first = 0;
     for (std::size_t i = drawList_.size(); i-- > 0;)
         if (coversCanvas(*drawList_[i])) {
             first = i;
             break;
         }
+    if (first < spans) preparePictures(first);
     clearAround(clip, !drawList_.empty() && covers(*drawList_[first], clip));
     SDL_RenderSetClipRect(renderer_, &clip);
     // While a line is revealed only its label changes from frame to frame:
@@ -129,6 +142,27 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
             }
         pictures_.dropUnusedSizes();
     }
+}
+
+void CanvasRenderer::preparePictures(std::size_t first) {
+    wants_.clear();
+    for (std::size_t i = first; i < drawList_.size(); ++i) {
+        const auto* image = drawList_[i]->getComponent<engine::Image>();
+        if (!image || !image->live() || image->picture().empty() || byteOf(image->color().a) == 0)
+            continue;
+        PictureCache::Want& want = wants_.emplace_back();
+        want.name = image->picture();
+        if (scalesPictures_) {
+            const SDL_Rect px = wholePixels(box_.toPixels(drawList_[i]->worldRect()));
+            if (px.w <= 0 || px.h <= 0) {
+                wants_.pop_back();
+                continue;
+            }
+            want.w = px.w;
+            want.h = px.h;
+        }
+    }
+    pictures_.prepare(wants_);
 }
 
 void CanvasRenderer::clearAround(const SDL_Rect& canvas, bool canvasCovered) {
@@ -326,12 +360,16 @@ bool CanvasRenderer::covers(const engine::Object& o, const SDL_Rect& area) {
     return picture.empty() || !pictures_.present(picture) || pictures_.opaque(picture);
 }
 
-bool CanvasRenderer::coversCanvas(const engine::Object& o) {
+bool CanvasRenderer::spansCanvas(const engine::Object& o) {
     const auto* image = o.getComponent<engine::Image>();
     if (!image || !image->live() || byteOf(image->color().a) != 255) return false;
     const engine::Rect r = o.worldRect();
-    if (r.x > 0 || r.y > 0 || r.x + r.w < kCanvasWidth || r.y + r.h < kCanvasHeight) return false;
-    const std::string& picture = image->picture();
+    return r.x <= 0 && r.y <= 0 && r.x + r.w >= kCanvasWidth && r.y + r.h >= kCanvasHeight;
+}
+
+bool CanvasRenderer::coversCanvas(const engine::Object& o) {
+    if (!spansCanvas(o)) return false;
+    const std::string& picture = o.getComponent<engine::Image>()->picture();
     if (picture.empty()) return true;
     // A missing picture is drawn as an opaque rectangle of its colour.
     return !pictures_.present(picture) || pictures_.opaque(picture);

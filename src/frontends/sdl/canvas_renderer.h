@@ -77,11 +77,17 @@ private:
     };
 
     void collectDrawList(const engine::Engine& engine);
+    // Reads the pictures of the draw list from `first` on that are not at
+    // hand yet, side by side.
+    void preparePictures(std::size_t first);
     // Blacks the bars around the canvas, and the canvas unless a picture
     // about to be drawn covers it.
     void clearAround(const SDL_Rect& canvas, bool canvasCovered);
     void drawObject(engine::Object& o);
     bool coversCanvas(const engine::Object& o);
+    // Whether its picture is drawn opaque over the whole canvas rectangle
+    // (its own pixels may still let through what is under it).
+    static bool spansCanvas(const engine::Object& o);
     // Whether the object's picture hides every pixel of `area`.
     bool covers(const engine::Object& o, const SDL_Rect& area);
     void letterBoxes(const engine::Label& label, const engine::Rect& rect,
@@ -99,7 +105,7 @@ private:
     SDL_Renderer* renderer_;
     // A renderer that draws on the CPU gets its pictures at their drawn size.
     bool scalesPictures_ = false;
-    FontFile font_;
+    std::shared_ptr<FontFace> font_;
     PictureCache pictures_;
     std::vector<engine::Object*> drawList_;
     SDL_Texture* cache_ = nullptr;
@@ -113,6 +119,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<char32_t> codePoints_;
+    std::vector<PictureCache::Want> wants_;
     FrameDamage damage_;
     std::vector<LayerState> layerStates_;
     const SDL_Rect* clip_ = nullptr;  // drawing only inside it (damage)

@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace frontends::sdl {
 
@@ -24,6 +25,17 @@ public:
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
+
+    // A picture about to be drawn: at w x h pixels, or at its own size when
+    // w or h is 0.
+    struct Want {
+        std::string name;
+        int w = 0, h = 0;
+    };
+    // Reads (and filters to size) the pictures not yet at hand side by side,
+    // one thread a file, so that a frame that brings several new pictures
+    // waits for the largest alone; get() and sized() then find them.
+    void prepare(const std::vector<Want>& wants);
 
     // The picture at its own size; null when it is missing or unreadable.
     SDL_Texture* get(const std::string& name);
@@ -57,6 +69,8 @@ private:
         bool used = true;
     };
     const Info& info(const std::string& name);
+    // Records what reading a file found, the first time.
+    void noteRead(const std::string& name, SDL_Surface* surface, bool opaque);
     SDL_Surface* load(const std::string& name);  // null: missing (reported once)
 
     SDL_Renderer* renderer_;

@@ -1,0 +1,164 @@
+#include "frontends/sdl/png_reader.h"
+
+#include <SDL_image.h>
+#include <libdeflate.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace frontends::sdl {
+namespace {
+
+std::uint32_t bigEndian(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+// Undoes one row's filter in place; `prev` is the row above, unfiltered
+// (null for the first row).
+bool unfilter(unsigned type, unsigned char* row, const unsigned char* prev, std::size_t n, int bpp) {
+    const std::size_t b = static_cast<std::size_t>(bpp);
+    switch (type) {
+        case 0:
+            return true;
+        case 1:
+            for (std::size_t i = b; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - b]);
+            return true;
+        case 2:
+            if (prev)
+                for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= b ? row[i - b] : 0;
+                const int up = prev ? prev[i] : 0;
+                row[i] = static_cast<unsigned char>(row[i] + ((left + up) >> 1));
+            }
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= b ? row[i - b] : 0;
+                const int up = prev ? prev[i] : 0;
+                const int upLeft = prev && i >= b ? prev[i - b] : 0;
+                row[i] = static_cast<unsigned char>(row[i] + paeth(left, up, upLeft));
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// The quick path; null when the file is not one it reads (the caller then
+// asks SDL_image, which also reports what is wrong with a broken file).
+SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), kSignature, 8) != 0) return nullptr;
+    std::size_t pos = 8;
+    std::uint32_t width = 0, height = 0;
+    int channels = 0;
+    std::vector<unsigned char> compressed;
+    bool header = false, end = false;
+    while (!end && pos + 12 <= bytes.size()) {
+        const std::uint32_t length = bigEndian(&bytes[pos]);
+        const unsigned char* type = &bytes[pos + 4];
+        const unsigned char* data = &bytes[pos + 8];
+        if (length > bytes.size() - pos - 12) return nullptr;
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (length != 13) return nullptr;
+            width = bigEndian(data);
+            height = bigEndian(data + 4);
+            const int depth = data[8], colour = data[9], interlace = data[12];
+            if (depth != 8 || data[10] != 0 || data[11] != 0 || interlace != 0) return nullptr;
+            if (colour == 2) channels = 3;
+            else if (colour == 6) channels = 4;
+            else return nullptr;
+            header = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            compressed.insert(compressed.end(), data, data + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            end = true;
+        } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
+            return nullptr;  // a colour key: the general reader honours it
+        }
+        pos += 12 + length;
+    }
+    if (!header || !end || width == 0 || height == 0 || width > 16384 || height > 16384) return nullptr;
+
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    const std::size_t rawSize = (rowBytes + 1) * height;
+    std::vector<unsigned char> raw(rawSize);
+    static thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(
+        libdeflate_alloc_decompressor());
+    if (!inflater) return nullptr;
+    std::size_t got = 0;
+    if (libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), raw.data(),
+                                   rawSize, &got) != LIBDEFLATE_SUCCESS ||
+        got != rawSize)
+        return nullptr;
+
+    // Without an alpha channel the picture is known opaque (and copies the
+    // quick way).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(width), static_cast<int>(height), 32,
+        channels == 4 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+    if (!surface) return nullptr;
+    const unsigned char* prev = nullptr;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        unsigned char* row = &raw[y * (rowBytes + 1)];
+        if (!unfilter(row[0], row + 1, prev, rowBytes, channels)) {
+            SDL_FreeSurface(surface);
+            return nullptr;
+        }
+        prev = row + 1;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) +
+                                                     static_cast<std::size_t>(y) *
+                                                         static_cast<std::size_t>(surface->pitch));
+        const unsigned char* in = row + 1;
+        if (channels == 3) {
+            for (std::uint32_t x = 0; x < width; ++x, in += 3)
+                out[x] = 0xFF000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x, in += 4)
+                out[x] = std::uint32_t{in[3]} << 24 | std::uint32_t{in[0]} << 16 |
+                         std::uint32_t{in[1]} << 8 | in[2];
+        }
+    }
+    return surface;
+}
+
+}  // namespace
+
+SDL_Surface* readPicture(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        SDL_SetError("cannot open %s", file.string().c_str());
+        return nullptr;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    std::vector<unsigned char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        SDL_SetError("cannot read %s", file.string().c_str());
+        return nullptr;
+    }
+    if (SDL_Surface* s = readPlainPng(bytes)) return s;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
+
+}  // namespace frontends::sdl
