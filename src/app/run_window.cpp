@@ -25,6 +25,7 @@
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_loop.h"
 #include "frontends/sdl/mixer_audio.h"
+#include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_platform.h"
@@ -247,6 +248,7 @@ struct SdlShutdown {
 }  // namespace
 
 int runWindow(const Options& o, const char* argv0) {
+    sdl::noteStartStep("main");
     const Folders folders = foldersOf(o, argv0);
     const fs::path& layoutDir = folders.layouts;
 
@@ -260,7 +262,9 @@ int runWindow(const Options& o, const char* argv0) {
     std::future<Read> reading = std::async(std::launch::async, [&] {
         Read r;
         if (!story::AllNovel::isBuilt()) r.story = story::loadStory(folders.data);
+        sdl::noteStartStep("story");
         if (o.font.empty()) r.font = sdl::findJapaneseFont();
+        sdl::noteStartStep("font");
         return r;
     });
     SdlShutdown sdlShutdown;
@@ -269,6 +273,7 @@ int runWindow(const Options& o, const char* argv0) {
         sdl::QuietStderr quiet;
         SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
+    sdl::noteStartStep("display");
     Read read = reading.get();
     if (read.story) {
         if (!read.story->story) {
@@ -343,6 +348,7 @@ int runWindow(const Options& o, const char* argv0) {
         return 2;
     }
 
+    sdl::noteStartStep("window");
     std::string audioError;
     auto mixer = sdl::MixerAudio::open(assets, audioError, /*readInBackground=*/true);
     if (!mixer)

@@ -39,7 +39,6 @@ void expectSamePixels(SDL_Surface* got, SDL_Surface* want) {
     ASSERT_NE(want, nullptr) << IMG_GetError();
     ASSERT_EQ(got->w, want->w);
     ASSERT_EQ(got->h, want->h);
-    EXPECT_EQ(SDL_ISPIXELFORMAT_ALPHA(got->format->format), SDL_ISPIXELFORMAT_ALPHA(want->format->format));
     SDL_Surface* a = SDL_ConvertSurfaceFormat(got, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_Surface* b = SDL_ConvertSurfaceFormat(want, SDL_PIXELFORMAT_RGBA32, 0);
     int wrong = 0;
@@ -59,10 +58,11 @@ TEST(PngReader, ReadsWhatSdlImageReads) {
     struct Case {
         const char* name;
         Uint32 format;  // of the surface saved
+        bool knownOpaque;
     } cases[] = {
-        {"opaque", SDL_PIXELFORMAT_RGB24},      // 8-bit RGB: the quick path
-        {"alpha", SDL_PIXELFORMAT_ARGB8888},    // 8-bit RGBA: the quick path
-        {"palette", SDL_PIXELFORMAT_INDEX8},    // the general reader
+        {"opaque", SDL_PIXELFORMAT_RGB24, true},       // 8-bit RGB: the quick path
+        {"alpha", SDL_PIXELFORMAT_ARGB8888, false},    // 8-bit RGBA: the quick path
+        {"palette", SDL_PIXELFORMAT_INDEX8, false},    // the general reader
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +76,9 @@ TEST(PngReader, ReadsWhatSdlImageReads) {
         }
         const fs::path file = dir / (std::string(c.name) + ".png");
         ASSERT_EQ(IMG_SavePNG(saved, file.string().c_str()), 0) << IMG_GetError();
-        SDL_Surface* got = readPicture(file);
+        bool opaque = false;
+        SDL_Surface* got = readPicture(file, &opaque);
+        EXPECT_EQ(opaque, c.knownOpaque);
         SDL_Surface* want = IMG_Load(file.string().c_str());
         expectSamePixels(got, want);
         SDL_FreeSurface(got);

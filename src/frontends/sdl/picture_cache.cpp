@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "frontends/sdl/png_reader.h"
+#include "frontends/sdl/process_clock.h"
 
 namespace frontends::sdl {
 
@@ -61,7 +62,12 @@ namespace {
 // The picture filtered to w x h pixels, in ARGB8888; null when that fails.
 // Touches nothing but its arguments, so any thread may call it.
 SDL_Surface* filteredTo(SDL_Surface* s, int w, int h) {
-    SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    // The filter reads what it writes, ARGB8888: a picture already in it is
+    // read in place.
+    SDL_Surface* src = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                           ? SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32,
+                                                                s->pitch, SDL_PIXELFORMAT_ARGB8888)
+                           : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_Surface* dst =
         src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     bool ok = false;
@@ -96,8 +102,10 @@ SDL_Surface* PictureCache::load(const std::string& name) {
         stash_ = nullptr;
         return s;
     }
-    SDL_Surface* surface = readPicture(fileOf(assets_, name));
-    noteRead(name, surface, infos_.count(name) || (surface && allOpaque(surface)));
+    bool opaque = false;
+    SDL_Surface* surface = readPicture(fileOf(assets_, name), &opaque);
+    if (surface && !opaque && !infos_.count(name)) opaque = allOpaque(surface);
+    noteRead(name, surface, opaque);
     return surface;
 }
 
@@ -133,9 +141,9 @@ void PictureCache::prepare(const std::vector<Want>& wants) {
     if (jobs.size() < 2) return;
 
     const auto run = [this](Job& job) {
-        job.surface = readPicture(fileOf(assets_, job.name));
+        job.surface = readPicture(fileOf(assets_, job.name), &job.opaque);
         if (!job.surface) return;
-        if (job.fresh) job.opaque = allOpaque(job.surface);
+        if (job.fresh && !job.opaque) job.opaque = allOpaque(job.surface);
         for (const auto& [w, h] : job.sizes)
             job.results.push_back(w > 0 ? filteredTo(job.surface, w, h) : nullptr);
     };
@@ -162,6 +170,7 @@ void PictureCache::prepare(const std::vector<Want>& wants) {
         }
         SDL_FreeSurface(job.surface);
     }
+    noteStartStep("pictures");
 }
 
 const PictureCache::Info& PictureCache::info(const std::string& name) {

@@ -17,41 +17,34 @@ std::uint32_t bigEndian(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-int paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// a: left, b: up, c: up-left.
+inline int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// Undoes one row's filter in place; `prev` is the row above, unfiltered
-// (null for the first row).
-bool unfilter(unsigned type, unsigned char* row, const unsigned char* prev, std::size_t n, int bpp) {
-    const std::size_t b = static_cast<std::size_t>(bpp);
+// Undoes one row's filter in place, for B bytes a pixel; `prev` is the row
+// above, unfiltered (zeros above the first row).
+template <std::size_t B>
+bool unfilter(unsigned type, unsigned char* row, const unsigned char* prev, std::size_t n) {
     switch (type) {
         case 0:
             return true;
         case 1:
-            for (std::size_t i = b; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - b]);
+            for (std::size_t i = B; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - B]);
             return true;
         case 2:
-            if (prev)
-                for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
             return true;
         case 3:
-            for (std::size_t i = 0; i < n; ++i) {
-                const int left = i >= b ? row[i - b] : 0;
-                const int up = prev ? prev[i] : 0;
-                row[i] = static_cast<unsigned char>(row[i] + ((left + up) >> 1));
-            }
+            for (std::size_t i = 0; i < B; ++i) row[i] = static_cast<unsigned char>(row[i] + (prev[i] >> 1));
+            for (std::size_t i = B; i < n; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + ((row[i - B] + prev[i]) >> 1));
             return true;
         case 4:
-            for (std::size_t i = 0; i < n; ++i) {
-                const int left = i >= b ? row[i - b] : 0;
-                const int up = prev ? prev[i] : 0;
-                const int upLeft = prev && i >= b ? prev[i - b] : 0;
-                row[i] = static_cast<unsigned char>(row[i] + paeth(left, up, upLeft));
-            }
+            for (std::size_t i = 0; i < B; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            for (std::size_t i = B; i < n; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + paeth(row[i - B], prev[i], prev[i - B]));
             return true;
         default:
             return false;
@@ -64,7 +57,7 @@ struct FreeDecompressor {
 
 // The quick path; null when the file is not one it reads (the caller then
 // asks SDL_image, which also reports what is wrong with a broken file).
-SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes) {
+SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes, bool* opaque) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), kSignature, 8) != 0) return nullptr;
     std::size_t pos = 8;
@@ -110,16 +103,18 @@ SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes) {
         got != rawSize)
         return nullptr;
 
-    // Without an alpha channel the picture is known opaque (and copies the
-    // quick way).
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(width), static_cast<int>(height), 32,
-        channels == 4 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+        0, static_cast<int>(width), static_cast<int>(height), 32, SDL_PIXELFORMAT_ARGB8888);
+    // Without an alpha channel the picture is known opaque.
+    if (surface && opaque && channels == 3) *opaque = true;
     if (!surface) return nullptr;
-    const unsigned char* prev = nullptr;
+    const std::vector<unsigned char> zeros(rowBytes, 0);
+    const unsigned char* prev = zeros.data();
     for (std::uint32_t y = 0; y < height; ++y) {
         unsigned char* row = &raw[y * (rowBytes + 1)];
-        if (!unfilter(row[0], row + 1, prev, rowBytes, channels)) {
+        const bool ok = channels == 3 ? unfilter<3>(row[0], row + 1, prev, rowBytes)
+                                      : unfilter<4>(row[0], row + 1, prev, rowBytes);
+        if (!ok) {
             SDL_FreeSurface(surface);
             return nullptr;
         }
@@ -142,7 +137,7 @@ SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-SDL_Surface* readPicture(const std::filesystem::path& file) {
+SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         SDL_SetError("cannot open %s", file.string().c_str());
@@ -156,7 +151,7 @@ SDL_Surface* readPicture(const std::filesystem::path& file) {
         SDL_SetError("cannot read %s", file.string().c_str());
         return nullptr;
     }
-    if (SDL_Surface* s = readPlainPng(bytes)) return s;
+    if (SDL_Surface* s = readPlainPng(bytes, opaque)) return s;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }

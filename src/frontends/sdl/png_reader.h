@@ -1,8 +1,8 @@
 #pragma once
 // Reads a picture file into a surface. The PNGs the asset tool writes
 // (8-bit RGB or RGBA, not interlaced) are inflated with libdeflate and
-// unfiltered straight into 32-bit pixels (RGB888 when opaque, else
-// ARGB8888), in about half the time of the general reader; any other PNG (palette, grey, 16-bit, interlaced) and
+// unfiltered straight into ARGB8888 pixels, in about half the time
+// of the general reader; any other PNG (palette, grey, 16-bit, interlaced) and
 // any other format go through SDL_image. Any thread may call it.
 
 #include <SDL.h>
@@ -12,6 +12,8 @@
 namespace frontends::sdl {
 
 // Null when the file is missing or unreadable (SDL_GetError says why).
-SDL_Surface* readPicture(const std::filesystem::path& file);
+// `opaque`, when given, is set when the reader knows every pixel opaque
+// (the picture has no alpha channel), else left as it is.
+SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque = nullptr);
 
 }  // namespace frontends::sdl
