@@ -33,7 +33,8 @@ const char* usage() {
            "  --assets DIR      pictures and sounds (default: the installed assets)\n"
            "  --font FILE       font of the labels (default: found with fontconfig)\n"
            "  --frames N        quit after N frames\n"
-           "  --screenshot FILE save the canvas as PNG when quitting after --frames (default 1)\n";
+           "  --screenshot FILE save the canvas as PNG and quit: after --frames, else once the\n"
+           "                    first page is drawn whole (its fade-in over)\n";
 }
 
 std::optional<engine::DisplayMetrics> parseDisplay(const std::string& text) {
@@ -157,7 +158,6 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                     "the canvas with `screenshot FILE`";
     // The window plays interactively unless it is given a script.
     if (o.mode == Options::Mode::Window && !scriptGiven) o.script.clear();
-    if (!o.screenshot.empty() && !o.frames) o.frames = 1;
     return out;
 }
 

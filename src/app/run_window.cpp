@@ -399,6 +399,11 @@ int runWindow(const Options& o, const char* argv0) {
             if (o.script == "-") feed = LineFeed::fromStdin();
 
             sdl::FrameLoop loop(*window, engine, trace);
+            // A screenshot without --frames waits for the first page drawn
+            // whole: the scene steady but for the line being revealed (its
+            // fade-in over, the banner in), or 10 s at most.
+            const bool shotWhenDrawn = !o.screenshot.empty() && !o.frames;
+            window->watchSteadiness(shotWhenDrawn);
             std::unique_ptr<WindowScript> script;
             if (feed)
                 script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
@@ -415,7 +420,9 @@ int runWindow(const Options& o, const char* argv0) {
                 if (script) script->afterFrame();
                 // A controlling program sees each frame's events as they come.
                 if (jsonl) jsonl->flush();
-                if (o.frames && loop.frames() >= static_cast<std::uint64_t>(*o.frames)) {
+                if (o.frames ? loop.frames() >= static_cast<std::uint64_t>(*o.frames)
+                             : shotWhenDrawn && loop.frames() >= 2 &&
+                                   (window->sceneSteady() || engine.time() >= 10.0f)) {
                     status = 0;
                     if (!o.screenshot.empty() && !window->saveScreenshot(o.screenshot, error)) {
                         std::cerr << "lumitera: " << error << '\n';

@@ -31,6 +31,12 @@ SDL_Rect wholePixels(const engine::Rect& p) {
 // flat picture (see fillRect).
 constexpr float kSolidArea = 256.0f * 256.0f;
 
+// A label whose line is being revealed letter by letter.
+bool revealsLine(const engine::Object& o) {
+    const auto* fader = o.getComponent<engine::LetterFader>();
+    return fader && fader->live() && o.getComponent<engine::Label>();
+}
+
 bool showsInk(char32_t cp) {
     return cp > U' ' && cp != U'\u3000' && cp != U'\u00A0';
 }
@@ -195,6 +201,18 @@ Damage CanvasRenderer::damage(const engine::Engine& engine, const Letterbox& box
     collectDrawList(engine);
     layerStates_.clear();
     for (const CanvasLayer* l : layers) layerStates_.push_back({l->revision(), l->area()});
+    if (watchSteady_) {
+        // Everything but the revealing label, and the layers.
+        const std::size_t n = drawList_.size();
+        const std::size_t r = revealingLabel(0);
+        const bool revealing = r < n && revealsLine(*drawList_[r]);
+        std::uint64_t key = 0xCBF29CE484222325ull ^ n;
+        key = revealing ? lookOf(r + 1, n, lookOf(0, r, key)) : lookOf(0, n, key);
+        for (const LayerState& l : layerStates_) key = (key ^ (l.revision + (l.area ? 1 : 0))) * 0x100000001B3ull;
+        steady_ = lookValid_ && key == lastLook_;
+        lastLook_ = key;
+        lookValid_ = true;
+    }
     return damage_.update(drawList_, box, layerStates_,
                           [this](const engine::Label& label, const engine::Rect& rect,
                                  std::vector<LetterBox>& out) { letterBoxes(label, rect, out); });
@@ -283,26 +301,12 @@ std::uint64_t bitsOf(float f) {
 }  // namespace
 
 std::size_t CanvasRenderer::revealingLabel(std::size_t first) const {
-    for (std::size_t i = drawList_.size(); i-- > first;) {
-        const engine::Object& o = *drawList_[i];
-        const auto* fader = o.getComponent<engine::LetterFader>();
-        if (fader && fader->live() && o.getComponent<engine::Label>()) return i;
-    }
+    for (std::size_t i = drawList_.size(); i-- > first;)
+        if (revealsLine(*drawList_[i])) return i;
     return first;
 }
 
-bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip) {
-    // Only when drawing straight into the window (a screenshot draws into a
-    // target of its own).
-    if (SDL_GetRenderTarget(renderer_) != nullptr) return false;
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-
-    // Everything that decides how the objects under the label are drawn.
-    std::uint64_t key = 0xCBF29CE484222325ull;
-    key = mix(key, static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint64_t>(h));
-    key = mix(key, static_cast<std::uint64_t>(clip.x) << 32 | static_cast<std::uint32_t>(clip.y));
-    key = mix(key, static_cast<std::uint64_t>(clip.w) << 32 | static_cast<std::uint32_t>(clip.h));
+std::uint64_t CanvasRenderer::lookOf(std::size_t first, std::size_t end, std::uint64_t key) const {
     key = mix(key, end - first);
     for (std::size_t i = first; i < end; ++i) {
         const engine::Object& o = *drawList_[i];
@@ -319,6 +323,22 @@ bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, cons
         if (const auto* sl = o.getComponent<engine::Slider>(); sl && sl->live())
             key = mix(key, sl->revision() + 7);
     }
+    return key;
+}
+
+bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip) {
+    // Only when drawing straight into the window (a screenshot draws into a
+    // target of its own).
+    if (SDL_GetRenderTarget(renderer_) != nullptr) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+
+    // Everything that decides how the objects under the label are drawn.
+    std::uint64_t key = 0xCBF29CE484222325ull;
+    key = mix(key, static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint64_t>(h));
+    key = mix(key, static_cast<std::uint64_t>(clip.x) << 32 | static_cast<std::uint32_t>(clip.y));
+    key = mix(key, static_cast<std::uint64_t>(clip.w) << 32 | static_cast<std::uint32_t>(clip.h));
+    key = lookOf(first, end, key);
 
     if (!cache_ || cacheW_ != w || cacheH_ != h) {
         if (cache_) SDL_DestroyTexture(cache_);

@@ -63,6 +63,13 @@ public:
     // Drops the glyph textures of sizes no longer in use (after a resize).
     void dropUnusedAtlases();
 
+    // While watched, damage() also tells whether the scene, apart from the
+    // line being revealed, looks as it did at the last call: no fade, no
+    // picture or layer changing (a pass over the scene per frame, so only
+    // on request).
+    void watchSteadiness(bool on) { watchSteady_ = on; }
+    bool steady() const { return steady_; }
+
 private:
     struct CachedLayout {
         std::u16string text;
@@ -98,6 +105,9 @@ private:
     // Copies the objects [first, end) from the cached picture of them, drawn
     // anew when any of them changed; false when no cache can be used.
     bool drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip);
+    // Mixes into `key` everything that decides how the objects [first, end)
+    // of the draw list look.
+    std::uint64_t lookOf(std::size_t first, std::size_t end, std::uint64_t key) const;
     void drawLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect);
     void drawSlider(const engine::Slider& slider, const engine::Rect& rect);
     GlyphAtlas& atlas(int pixelSize);
@@ -123,6 +133,10 @@ private:
     FrameDamage damage_;
     std::vector<LayerState> layerStates_;
     const SDL_Rect* clip_ = nullptr;  // drawing only inside it (damage)
+    bool watchSteady_ = false;
+    bool steady_ = false;
+    bool lookValid_ = false;
+    std::uint64_t lastLook_ = 0;
 };
 
 }  // namespace frontends::sdl
