@@ -168,7 +168,21 @@ void CanvasRenderer::preparePictures(std::size_t first) {
             want.h = px.h;
         }
     }
-    pictures_.prepare(wants_);
+    // Meanwhile the labels' letters are laid out and their glyphs rendered
+    // (the first time, the font opened).
+    pictures_.prepare(wants_, [&] {
+        for (std::size_t i = first; i < drawList_.size(); ++i) {
+            const engine::Object& o = *drawList_[i];
+            const auto* label = o.getComponent<engine::Label>();
+            if (!label || !label->live()) continue;
+            const std::vector<PlacedLetter>& letters = layoutOf(*label, o.worldRect().w);
+            codePoints_.clear();
+            for (const PlacedLetter& l : letters)
+                if (showsInk(l.codePoint)) codePoints_.push_back(l.codePoint);
+            if (!codePoints_.empty())
+                atlas(static_cast<int>(std::lround(label->fontSize() * box_.scale))).prepare(codePoints_);
+        }
+    });
 }
 
 void CanvasRenderer::clearAround(const SDL_Rect& canvas, bool canvasCovered) {

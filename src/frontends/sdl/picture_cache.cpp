@@ -109,7 +109,7 @@ SDL_Surface* PictureCache::load(const std::string& name) {
     return surface;
 }
 
-void PictureCache::prepare(const std::vector<Want>& wants) {
+void PictureCache::prepare(const std::vector<Want>& wants, const std::function<void()>& meanwhile) {
     // Per file not yet at hand: the sizes asked of it (0x0: its own).
     struct Job {
         std::string name;
@@ -137,8 +137,9 @@ void PictureCache::prepare(const std::vector<Want>& wants) {
         if (std::find(job->sizes.begin(), job->sizes.end(), size) == job->sizes.end())
             job->sizes.push_back(size);
     }
-    // One file is read where it is asked for, as before.
-    if (jobs.size() < 2) return;
+    // Nothing to read: nothing to do meanwhile either (the drawing does it).
+    // One file alone is read where it is asked for.
+    if (jobs.empty() || (jobs.size() == 1 && !meanwhile)) return;
 
     const auto run = [this](Job& job) {
         job.surface = readPicture(fileOf(assets_, job.name), &job.opaque);
@@ -148,9 +149,13 @@ void PictureCache::prepare(const std::vector<Want>& wants) {
             job.results.push_back(w > 0 ? filteredTo(job.surface, w, h) : nullptr);
     };
     std::vector<std::thread> threads;
-    threads.reserve(jobs.size() - 1);
-    for (std::size_t i = 1; i < jobs.size(); ++i) threads.emplace_back(run, std::ref(jobs[i]));
-    run(jobs[0]);
+    threads.reserve(jobs.size());
+    for (std::size_t i = meanwhile ? 0 : 1; i < jobs.size(); ++i)
+        threads.emplace_back(run, std::ref(jobs[i]));
+    if (meanwhile)
+        meanwhile();
+    else
+        run(jobs[0]);
     for (std::thread& t : threads) t.join();
 
     // Textures are made here, on the thread that draws.

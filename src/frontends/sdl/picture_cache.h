@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -35,7 +36,9 @@ public:
     // Reads (and filters to size) the pictures not yet at hand side by side,
     // one thread a file, so that a frame that brings several new pictures
     // waits for the largest alone; get() and sized() then find them.
-    void prepare(const std::vector<Want>& wants);
+    // `meanwhile` runs on the calling thread while they are read (not at
+    // all when every picture is at hand).
+    void prepare(const std::vector<Want>& wants, const std::function<void()>& meanwhile = {});
 
     // The picture at its own size; null when it is missing or unreadable.
     SDL_Texture* get(const std::string& name);

@@ -93,21 +93,34 @@ SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes, bool* opaque)
 
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     const std::size_t rawSize = (rowBytes + 1) * height;
-    std::vector<unsigned char> raw(rawSize);
+    // Every byte is written before it is read: no clearing of fresh memory.
+    const std::unique_ptr<unsigned char[]> rawBytes(new unsigned char[rawSize]);
+    unsigned char* raw = rawBytes.get();
     static thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(
         libdeflate_alloc_decompressor());
     if (!inflater) return nullptr;
     std::size_t got = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), raw.data(),
+    if (libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), raw,
                                    rawSize, &got) != LIBDEFLATE_SUCCESS ||
         got != rawSize)
         return nullptr;
 
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(width), static_cast<int>(height), 32, SDL_PIXELFORMAT_ARGB8888);
+    // Pixels of our own, not cleared first (every one is written below),
+    // handed to the surface to free as its own.
+    const std::size_t pitch = std::size_t{width} * 4;
+    void* pixels = SDL_malloc(pitch * height);
+    SDL_Surface* surface =
+        pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, static_cast<int>(width),
+                                                    static_cast<int>(height), 32,
+                                                    static_cast<int>(pitch), SDL_PIXELFORMAT_ARGB8888)
+               : nullptr;
+    if (!surface) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
     // Without an alpha channel the picture is known opaque.
     if (surface && opaque && channels == 3) *opaque = true;
-    if (!surface) return nullptr;
     const std::vector<unsigned char> zeros(rowBytes, 0);
     const unsigned char* prev = zeros.data();
     for (std::uint32_t y = 0; y < height; ++y) {
