@@ -148,6 +148,12 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
         for (const auto& [w, h] : job.sizes)
             job.results.push_back(w > 0 ? filteredTo(job.surface, w, h) : nullptr);
     };
+    // SDL keeps one description per pixel format, made by the first to ask
+    // for it: the formats the threads use are made here first, so that no
+    // thread reads one another thread is making.
+    SDL_PixelFormat* formats[] = {
+        SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888), SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32),
+        SDL_AllocFormat(SDL_PIXELFORMAT_RGB24), SDL_AllocFormat(SDL_PIXELFORMAT_INDEX8)};
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
     for (std::size_t i = meanwhile ? 0 : 1; i < jobs.size(); ++i)
@@ -157,6 +163,7 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
     else
         run(jobs[0]);
     for (std::thread& t : threads) t.join();
+    for (SDL_PixelFormat* f : formats) SDL_FreeFormat(f);
 
     // Textures are made here, on the thread that draws.
     for (Job& job : jobs) {
