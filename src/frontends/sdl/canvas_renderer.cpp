@@ -156,18 +156,18 @@ void CanvasRenderer::preparePictures(std::size_t first) {
         const auto* image = drawList_[i]->getComponent<engine::Image>();
         if (!image || !image->live() || image->picture().empty() || byteOf(image->color().a) == 0)
             continue;
-        PictureCache::Want& want = wants_.emplace_back();
-        want.name = image->picture();
+        int w = 0, h = 0;
         if (scalesPictures_) {
             const SDL_Rect px = wholePixels(box_.toPixels(drawList_[i]->worldRect()));
-            if (px.w <= 0 || px.h <= 0) {
-                wants_.pop_back();
-                continue;
-            }
-            want.w = px.w;
-            want.h = px.h;
+            if (px.w <= 0 || px.h <= 0) continue;
+            w = px.w;
+            h = px.h;
         }
+        // Those drawn before cost a lookup each, frame after frame: no copy.
+        if (pictures_.atHand(image->picture(), w, h)) continue;
+        wants_.push_back({image->picture(), w, h});
     }
+    if (wants_.empty()) return;
     // Meanwhile the labels' letters are laid out and their glyphs rendered
     // (the first time, the font opened).
     pictures_.prepare(wants_, [&] {

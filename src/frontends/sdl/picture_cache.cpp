@@ -109,6 +109,12 @@ SDL_Surface* PictureCache::load(const std::string& name) {
     return surface;
 }
 
+bool PictureCache::atHand(const std::string& name, int w, int h) const {
+    if (w <= 0 || h <= 0 ? textures_.count(name) > 0 : sized_.count({name, {w, h}}) > 0) return true;
+    const auto i = infos_.find(name);
+    return i != infos_.end() && !i->second.present;
+}
+
 void PictureCache::prepare(const std::vector<Want>& wants, const std::function<void()>& meanwhile) {
     // Per file not yet at hand: the sizes asked of it (0x0: its own).
     struct Job {
@@ -122,11 +128,8 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
     std::vector<Job> jobs;
     for (const Want& want : wants) {
         const bool own = want.w <= 0 || want.h <= 0;
-        if (own ? textures_.count(want.name) > 0
-                : sized_.count({want.name, {want.w, want.h}}) > 0)
-            continue;
+        if (atHand(want.name, want.w, want.h)) continue;
         const auto i = infos_.find(want.name);
-        if (i != infos_.end() && !i->second.present) continue;
         auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.name == want.name; });
         if (job == jobs.end()) {
             job = jobs.emplace(jobs.end());

@@ -39,6 +39,9 @@ public:
     // `meanwhile` runs on the calling thread while they are read (not at
     // all when every picture is at hand).
     void prepare(const std::vector<Want>& wants, const std::function<void()>& meanwhile = {});
+    // Whether drawing the picture at w x h (0: its own size) would read
+    // nothing: it is at hand, or known missing.
+    bool atHand(const std::string& name, int w, int h) const;
 
     // The picture at its own size; null when it is missing or unreadable.
     SDL_Texture* get(const std::string& name);
