@@ -115,6 +115,29 @@ TEST_F(WindowApp, AScreenshotWithoutFramesWaitsForTheFirstPageDrawnWhole) {
     EXPECT_GT(meanBrightness(shot), 25.0);
 }
 
+TEST_F(WindowApp, BadStoryDataStopsTheWindowAtStartWithTheCheckersMessages) {
+    // The story is checked while the display is being connected; its faults
+    // are still reported as they are without a window, and nothing opens.
+    const fs::path dir = sdltest::scratchDir("app-bad-data");
+    fs::copy(LUMITERA_DATA_DIR, dir / "data", fs::copy_options::recursive);
+    {
+        std::ifstream in(dir / "data" / "Bun01.txt", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir / "data" / "Bun01.txt", std::ios::binary | std::ios::trunc)
+            << "\xEF\xBB\xBF" << text;  // a byte-order mark
+    }
+    AppRun r = keep(testsupport::runApp(
+        std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ") +
+            LUMITERA_BINARY + " --data " + (dir / "data").string() + " --store " +
+            (dir / "p.dat").string() + " --trace " + (dir / "trace.jsonl").string(),
+        dir));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Bun01.txt:1: the file begins with a byte-order mark"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.events("shown").empty());
+    EXPECT_FALSE(fs::exists(dir / "p.dat"));
+}
+
 TEST_F(WindowApp, AScriptPlaysThroughTheWindowsInputInRealTime) {
     AppRun r = keep(run("--screen Buttons --window 800x600",
                         "frames 2\n"
