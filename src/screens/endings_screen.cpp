@@ -95,7 +95,7 @@ void EndingsScreen::showDay(int day) {
 
     int row = 1;
     int choice = 0;
-    for (const story::Ending& e : list) {
+    for (const story::StoryEnding& e : list) {
         if (locked) break;
         engine::Object* o = rowObject(row);
         if (!o) {
@@ -128,7 +128,7 @@ void EndingsScreen::showDay(int day) {
 
 void EndingsScreen::replay(int row) {
     if (row < 1 || row > static_cast<int>(rows_.size())) return;
-    const story::Ending& e = *rows_[static_cast<std::size_t>(row - 1)];
+    const story::StoryEnding& e = *rows_[static_cast<std::size_t>(row - 1)];
     if (e.clear || e.marker < 0) return;
     if (!story::ReachedEndings(engine().prefs(), story::storyEndings()).reached(e)) return;
     story::Progress progress(engine().prefs());
@@ -146,7 +146,7 @@ void EndingsScreen::traceEndings() {
     engine::TraceFields days = engine::TraceFields::array();
     for (int d = 1; d <= endings.dayCount(); ++d) {
         engine::TraceFields titles = engine::TraceFields::array();
-        for (const story::Ending* e : reached.reachedOn(d)) titles.push_back(engine::utf16ToUtf8(e->title));
+        for (const story::StoryEnding* e : reached.reachedOn(d)) titles.push_back(engine::utf16ToUtf8(e->title));
         days.push_back({{"day", d},
                         {"reached", titles},
                         {"total", endings.day(d).size()},

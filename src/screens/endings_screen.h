@@ -49,7 +49,7 @@ private:
     engine::Object* rowObject(int row, const char* part = "") const;
     void traceEndings();
 
-    std::vector<const story::Ending*> rows_;
+    std::vector<const story::StoryEnding*> rows_;
     int day_ = 0;
 };
 

@@ -17,7 +17,7 @@ void setActive(engine::Label* label, bool on) {
 }  // namespace
 
 bool offersCredits(int day, std::int32_t line) {
-    const story::Ending* e = story::storyEndings().at(day, line);
+    const story::StoryEnding* e = story::storyEndings().at(day, line);
     return e && e->clear && day == story::kDayCount;
 }
 
@@ -25,7 +25,7 @@ engine::TraceFields showEnding(engine::Engine& engine, const EndingLine& line) {
     const int day = story::MainState::StoryInt;
     const std::int32_t at = story::MainState::I;
     const story::Endings& endings = story::storyEndings();
-    const story::Ending* e = endings.at(day, at);
+    const story::StoryEnding* e = endings.at(day, at);
     if (line.credits) line.credits->setActive(offersCredits(day, at));
     if (!e) {
         setActive(line.title, false);

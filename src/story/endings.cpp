@@ -8,7 +8,7 @@ namespace {
 constexpr std::u16string_view kBadEndHead = u"BADEND「";
 constexpr std::u16string_view kBadEndTail = u"」";
 
-const std::vector<Ending> kNone;
+const std::vector<StoryEnding> kNone;
 
 }  // namespace
 
@@ -28,11 +28,11 @@ std::u16string Endings::clearTitle(int day) {
 
 Endings::Endings(const Story& story) {
     for (int d = 1; d <= kDayCount; ++d) {
-        std::vector<Ending> list;
+        std::vector<StoryEnding> list;
         const DayBranches* table = story.branches().day(d);
         if (table) {
             for (const Marker& m : table->markers) {
-                Ending e;
+                StoryEnding e;
                 e.day = d;
                 e.bit = static_cast<int>(list.size());
                 e.line = m.badEndSecond;
@@ -41,7 +41,7 @@ Endings::Endings(const Story& story) {
                 e.title = badEndTitle(story.line(d, m.badEndSecond));
                 list.push_back(std::move(e));
             }
-            Ending clear;
+            StoryEnding clear;
             clear.day = d;
             clear.bit = static_cast<int>(list.size());
             clear.line = table->clearLine;
@@ -54,13 +54,13 @@ Endings::Endings(const Story& story) {
     }
 }
 
-const std::vector<Ending>& Endings::day(int d) const {
+const std::vector<StoryEnding>& Endings::day(int d) const {
     if (d < 1 || d > static_cast<int>(days_.size())) return kNone;
     return days_[static_cast<std::size_t>(d - 1)];
 }
 
-const Ending* Endings::at(int d, std::int32_t line) const {
-    for (const Ending& e : day(d))
+const StoryEnding* Endings::at(int d, std::int32_t line) const {
+    for (const StoryEnding& e : day(d))
         if (e.line == line) return &e;
     return nullptr;
 }

@@ -12,7 +12,7 @@
 
 namespace story {
 
-struct Ending {
+struct StoryEnding {
     int day = 0;
     int bit = 0;                // place in the day's list
     std::int32_t line = 0;      // its run-end line
@@ -28,9 +28,9 @@ class Endings {
     explicit Endings(const Story& story);
 
     // The day's endings in story order, the clear last; empty outside the story.
-    const std::vector<Ending>& day(int day) const;
+    const std::vector<StoryEnding>& day(int day) const;
     // The ending whose run-end line `line` is, or null.
-    const Ending* at(int day, std::int32_t line) const;
+    const StoryEnding* at(int day, std::int32_t line) const;
     int total() const { return total_; }
     int dayCount() const { return static_cast<int>(days_.size()); }
 
@@ -39,7 +39,7 @@ class Endings {
     static std::u16string clearTitle(int day);
 
   private:
-    std::vector<std::vector<Ending>> days_;
+    std::vector<std::vector<StoryEnding>> days_;
     int total_ = 0;
 };
 

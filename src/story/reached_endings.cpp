@@ -12,7 +12,7 @@ namespace {
 // An int32 of bits holds at most 31 endings a day without touching the sign.
 constexpr int kBitsPerDay = 31;
 
-std::int32_t bitOf(const Ending& e) {
+std::int32_t bitOf(const StoryEnding& e) {
     return e.bit < kBitsPerDay ? static_cast<std::int32_t>(1) << e.bit : 0;
 }
 
@@ -38,14 +38,14 @@ const Endings& storyEndings() {
     return *built;
 }
 
-bool ReachedEndings::reached(const Ending& e) const {
+bool ReachedEndings::reached(const StoryEnding& e) const {
     const std::int32_t bit = bitOf(e);
     return bit != 0 && (Progress(store_).reachedEndings(e.day) & bit) != 0;
 }
 
-std::vector<const Ending*> ReachedEndings::reachedOn(int day) const {
-    std::vector<const Ending*> out;
-    for (const Ending& e : endings_.day(day))
+std::vector<const StoryEnding*> ReachedEndings::reachedOn(int day) const {
+    std::vector<const StoryEnding*> out;
+    for (const StoryEnding& e : endings_.day(day))
         if (reached(e)) out.push_back(&e);
     return out;
 }
@@ -56,8 +56,8 @@ int ReachedEndings::count() const {
     return n;
 }
 
-const Ending* ReachedEndings::record(int day, std::int32_t line) {
-    const Ending* e = endings_.at(day, line);
+const StoryEnding* ReachedEndings::record(int day, std::int32_t line) {
+    const StoryEnding* e = endings_.at(day, line);
     if (!e) return nullptr;
     const std::int32_t bit = bitOf(*e);
     if (bit == 0) engine::Log::debug("ending " + std::to_string(e->bit) + " of day " +

@@ -28,15 +28,15 @@ class ReachedEndings {
     ReachedEndings(engine::ProgressStore& store, const Endings& endings)
         : store_(store), endings_(endings) {}
 
-    bool reached(const Ending& e) const;
+    bool reached(const StoryEnding& e) const;
     // The day's reached endings, in story order.
-    std::vector<const Ending*> reachedOn(int day) const;
+    std::vector<const StoryEnding*> reachedOn(int day) const;
     // Reached endings over every day.
     int count() const;
 
     // Records the ending whose run-end line this is, if any (and saves when
     // it is new); returns it, or null. Sets LastEnding.
-    const Ending* record(int day, std::int32_t line);
+    const StoryEnding* record(int day, std::int32_t line);
 
   private:
     engine::ProgressStore& store_;

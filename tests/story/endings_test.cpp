@@ -25,7 +25,7 @@ TEST(EndingsModel, EveryMarkersBadEndThenTheClearOnEachDay) {
         const auto& list = endings.day(d);
         ASSERT_EQ(list.size(), table.markers.size() + 1);
         for (std::size_t k = 0; k < table.markers.size(); ++k) {
-            const Ending& e = list[k];
+            const StoryEnding& e = list[k];
             EXPECT_FALSE(e.clear);
             EXPECT_EQ(e.bit, static_cast<int>(k));
             EXPECT_EQ(e.line, table.markers[k].badEndSecond);
@@ -34,7 +34,7 @@ TEST(EndingsModel, EveryMarkersBadEndThenTheClearOnEachDay) {
             EXPECT_TRUE(titles.insert(e.title).second) << "a title twice";
             EXPECT_EQ(endings.at(d, e.line), &e);
         }
-        const Ending& clear = list.back();
+        const StoryEnding& clear = list.back();
         EXPECT_TRUE(clear.clear);
         EXPECT_EQ(clear.line, table.clearLine);
         EXPECT_EQ(clear.title, Endings::clearTitle(d));
