@@ -11,6 +11,7 @@
 #include "story/k_fade_k_state.h"
 #include "story/k_fade_s_state.h"
 #include "story/progress.h"
+#include "story/story_shape.h"
 
 namespace screens {
 
@@ -39,7 +40,7 @@ void Main::bind(engine::Binder& b) {
 void Main::start() {
     const std::int32_t startLine = I;
     prologue();
-    if (StoryInt >= 1 && StoryInt <= 4) buildDay(StoryInt);
+    if (story::isDay(StoryInt)) buildDay(StoryInt);
     commonTail();
     tracePage(startLine);
 }
@@ -92,7 +93,7 @@ void Main::buildDay(int day) {
             stageMusic(day);
             stageSoundEffects(day);
             break;
-        default:  // days 3 and 4
+        default:  // every later day
             stagePictures(day);
             stagePictureFadeFlags(day);
             stageBlood(day);
