@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "services/ads_stand_in.h"
 #include "services/notification_stand_in.h"
+#include "services/phone_services.h"
 #include "services/review_stand_in.h"
 
 namespace app {
@@ -23,7 +24,10 @@ public:
                                                  const std::filesystem::path& dataFolder,
                                                  std::string& error);
 
-    // Hands the services to the engine; the stand-ins keep time with its frames.
+    ~PhoneStandIns();
+
+    // Supplies the services to the game (services::phone()); the stand-ins
+    // keep time with the engine's frames. They are taken back when this goes.
     void install(engine::Engine& engine);
 
     services::AdsStandIn& ads() { return *ads_; }
@@ -32,6 +36,7 @@ private:
     std::unique_ptr<services::AdsStandIn> ads_;
     std::unique_ptr<services::ReviewStandIn> review_;
     std::unique_ptr<services::NotificationStandIn> notify_;
+    bool installed_ = false;
 };
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/utf.h"
 #include "services/ad_mob.h"
+#include "services/phone_services.h"
 #include "staging/sound.h"
 #include "story/all_novel.h"
 #include "story/k_fade_k_state.h"
@@ -319,13 +320,13 @@ void Main::stageMusic(int day) {
 // ===========================================================================
 
 void Main::registerReturnReminder() {
-    auto& scheduler = engine().phone().notifications();
+    auto& scheduler = services::phone().notifications();
     scheduler.initialize();
     scheduler.registerNotification(86400, "今日時間ある？これからご飯どうかな？", "ルミテラ");
 }
 
 void Main::GetRewiew() {
-    _reviewManager = engine().phone().review().createClient();
+    _reviewManager = services::phone().review().createClient();
     reviewRequest_ = _reviewManager->requestReviewFlow();
     reviewStep_ = 1;
 }
