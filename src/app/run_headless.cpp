@@ -16,6 +16,7 @@
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
 #include "frontends/headless/jsonl_trace.h"
+#include "frontends/sdl/canvas_pictures.h"
 
 namespace app {
 
@@ -78,11 +79,15 @@ int runHeadless(const Options& o, const char* argv0) {
                            store.damagedCopy().string() + " and started afresh");
 
     frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
-    if (!o.assets.empty()) driver.setAssetsDir(o.assets);
     // The banner and the panel as the window shows them: drawn in
     // screenshots, and the panel takes every tap while it is up.
     AdsLayer adsLayer(phone->ads(), o.display);
     driver.addLayer(&adsLayer);
+    // Screenshots drawn as the window draws, with no window.
+    frontends::sdl::CanvasPictures pictures(o.assets);
+    driver.setScreenshooter([&](const std::string& file) {
+        return pictures.save(engine, driver.layers(), file);
+    });
     driver.addCommand("close-ad", [&phone](const std::vector<std::string>& args) -> std::string {
         if (!args.empty()) return "close-ad takes no arguments";
         return phone->ads().closeShown() ? "" : "close-ad: no interstitial is showing";

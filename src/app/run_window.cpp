@@ -1,7 +1,5 @@
 #include "app/run_window.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -234,11 +232,6 @@ private:
     std::shared_ptr<Watch> watch_ = std::make_shared<Watch>();
 };
 
-// SDL is shut down after everything that uses it is gone.
-struct SdlShutdown {
-    ~SdlShutdown() { SDL_Quit(); }
-};
-
 }  // namespace
 
 int runWindow(const Options& o, const char* argv0) {
@@ -288,7 +281,7 @@ int runWindow(const Options& o, const char* argv0) {
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
 
-    SdlShutdown sdlShutdown;
+    sdl::SdlShutdown sdlShutdown;
     sdl::Window::Settings settings;
     settings.width = o.windowWidth;
     settings.height = o.windowHeight;

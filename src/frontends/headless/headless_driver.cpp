@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include "frontends/sdl/assets_dir.h"
-#include "frontends/sdl/canvas_layer.h"
-#include "frontends/sdl/font_file.h"
-#include "frontends/sdl/offscreen_canvas.h"
 
 namespace frontends::headless {
 
@@ -19,16 +15,9 @@ HeadlessDriver::HeadlessDriver(engine::Engine& engine, JsonlTrace& trace, float 
 HeadlessDriver::~HeadlessDriver() = default;
 
 std::string HeadlessDriver::screenshot(const std::string& file) {
-    if (!canvas_) {
-        auto font = sdl::findJapaneseFont();
-        if (!font) return "screenshot: no Japanese font found (install fonts-noto-cjk)";
-        std::string error;
-        canvas_ = sdl::OffscreenCanvas::create(*font, assets_.empty() ? sdl::defaultAssetsDir() : assets_, error);
-        if (!canvas_) return "screenshot: " + error;
-    }
-    canvas_->draw(engine_, layers_);
-    std::string error;
-    if (!canvas_->save(file, error)) return "screenshot: " + error;
+    if (!shoot_) return "screenshot: this run draws no pictures";
+    std::string error = shoot_(file);
+    if (!error.empty()) return "screenshot: " + error;
     trace_.emit("screenshot", {{"file", file}});
     return {};
 }
@@ -102,10 +91,10 @@ int HeadlessDriver::runLine(const std::string& line, int lineNo, const std::stri
                     trace_.emit("tap", {{"name", c.name}, {"target", nullptr}});
                 } else {
                     engine::Rect r = o->worldRect();
-                    sdl::deliverTap(engine_, layers_, r.x + r.w / 2, r.y + r.h / 2, c.name);
+                    deliverTap(engine_, layers_, r.x + r.w / 2, r.y + r.h / 2, c.name);
                 }
             } else if constexpr (std::is_same_v<T, TapPointCmd>) {
-                sdl::deliverTap(engine_, layers_, c.x, c.y);
+                deliverTap(engine_, layers_, c.x, c.y);
             } else if constexpr (std::is_same_v<T, UntilCmd>) {
                 if (!runUntil(c)) {
                     err << where << untilTimedOut(c) << '\n';

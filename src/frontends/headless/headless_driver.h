@@ -16,12 +16,8 @@
 
 #include "engine/engine.h"
 #include "frontends/headless/jsonl_trace.h"
+#include "frontends/layers/canvas_layer.h"
 #include "frontends/headless/script_command.h"
-
-namespace frontends::sdl {
-class CanvasLayer;
-class OffscreenCanvas;
-}
 
 namespace frontends::headless {
 
@@ -47,11 +43,16 @@ public:
     // Something drawn over the scene that may take taps before it (the ads'
     // banner and panel), as in the window: taps are offered to the layers,
     // front-most (the last added) first, and screenshots draw them.
-    void addLayer(sdl::CanvasLayer* layer) { layers_.push_back(layer); }
+    void addLayer(CanvasLayer* layer) { layers_.push_back(layer); }
+    const std::vector<CanvasLayer*>& layers() const { return layers_; }
+
+    // Saves a picture of the canvas (the scene and the layers) in a file;
+    // returns an error message, or empty on success.
+    using Screenshooter = std::function<std::string(const std::string& file)>;
+    // How `screenshot` draws; without one the command says there are no pictures.
+    void setScreenshooter(Screenshooter shoot) { shoot_ = std::move(shoot); }
 
     float dt() const { return dt_; }
-    // Pictures for headless screenshots; default: the build's or installed assets.
-    void setAssetsDir(std::filesystem::path dir) { assets_ = std::move(dir); }
 
     // Whether a whole trace line (t, frame, ev, fields) is what `u` waits for;
     // the window's scripts wait alike.
@@ -60,7 +61,6 @@ public:
 private:
     void step();
     bool runUntil(const UntilCmd& u);
-    // Drawn with the software renderer, no window needed; made on first use.
     std::string screenshot(const std::string& file);
 
     engine::Engine& engine_;
@@ -70,9 +70,8 @@ private:
     std::vector<std::string> extraNames_;  // the keys of extra_, for the parser
     const UntilCmd* waitingFor_ = nullptr;
     bool matched_ = false;
-    std::unique_ptr<sdl::OffscreenCanvas> canvas_;
-    std::vector<sdl::CanvasLayer*> layers_;
-    std::filesystem::path assets_;
+    std::vector<CanvasLayer*> layers_;
+    Screenshooter shoot_;
 };
 
 }  // namespace frontends::headless

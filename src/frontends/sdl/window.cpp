@@ -1,5 +1,6 @@
 #include "frontends/sdl/window.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -11,12 +12,15 @@
 #include <iostream>
 
 #include "engine/log.h"
+#include "frontends/sdl/canvas_renderer.h"
 #include "frontends/sdl/display_wait.h"
 #include "frontends/sdl/graphics_device.h"
 #include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/screenshot.h"
 
 namespace frontends::sdl {
+
+SdlShutdown::~SdlShutdown() { SDL_Quit(); }
 namespace {
 
 // Marks the mouse events that a script posts.

@@ -8,8 +8,6 @@
 // test at its centre returns it (so whatever guards it blocks the key as it
 // blocks a click); F11 toggles fullscreen; F12 saves a screenshot.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -18,13 +16,29 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontends/sdl/canvas_layer.h"
-#include "frontends/sdl/canvas_renderer.h"
-#include "frontends/sdl/display_wait.h"
+#include "frontends/layers/canvas_layer.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/letterbox.h"
 
+// SDL's own types stay out of this header: the app includes it, and only the
+// window front-end sees SDL.
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
 namespace frontends::sdl {
+
+class CanvasRenderer;
+class DisplayWait;
+
+// Shuts SDL down as a whole when it goes; made before anything that uses SDL,
+// so that it goes after all of it.
+struct SdlShutdown {
+    SdlShutdown() = default;
+    ~SdlShutdown();
+    SdlShutdown(const SdlShutdown&) = delete;
+    SdlShutdown& operator=(const SdlShutdown&) = delete;
+};
 
 class Window {
 public:
