@@ -4,8 +4,10 @@
 // engine. Shared by both front-ends.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/engine.h"
@@ -31,6 +33,10 @@ public:
     void install(engine::Engine& engine);
 
     services::AdsStandIn& ads() { return *ads_; }
+    // The script command "close-ad", for either front-end's script.
+    std::function<std::string(const std::vector<std::string>&)> closeAdCommand() {
+        return [this](const std::vector<std::string>& args) { return services::closeAdCommand(*ads_, args); };
+    }
 
 private:
     std::unique_ptr<services::AdsStandIn> ads_;

@@ -88,10 +88,7 @@ int runHeadless(const Options& o, const char* argv0) {
     driver.setScreenshooter([&](const std::string& file) {
         return pictures.save(engine, driver.layers(), file);
     });
-    driver.addCommand("close-ad", [&phone](const std::vector<std::string>& args) -> std::string {
-        if (!args.empty()) return "close-ad takes no arguments";
-        return phone->ads().closeShown() ? "" : "close-ad: no interstitial is showing";
-    });
+    driver.addCommand("close-ad", phone->closeAdCommand());
     engine.boot(o.screen);
     int status = driver.run(*script, scriptName, std::cerr);
     trace.flush();

@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
-#include "frontends/headless/headless_driver.h"
+#include "frontends/headless/script_runner.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "frontends/headless/script_command.h"
 #include "frontends/sdl/assets_dir.h"
@@ -77,159 +77,64 @@ struct LineFeed {
     }
 };
 
-// A headless script played in the window: the same lines, but frames take
-// real time, and taps are posted as mouse events at the window point of
-// their canvas point, so they pass through the letterbox and the hit test as
-// a click does.
+// A headless script played in the window: the same lines and the same
+// runner, but frames take real time, and taps are posted as mouse events at
+// the window point of their canvas point, so they pass through the letterbox
+// and the hit test as a click does.
 class WindowScript {
-    struct Watch {
-        bool active = false;
-        bool matched = false;
-        hl::UntilCmd until;
-    };
-
 public:
     WindowScript(std::shared_ptr<LineFeed> feed, std::string name, sdl::Window& window,
                  engine::Engine& engine, hl::JsonlTrace& trace, std::ostream& err,
-                 services::AdsStandIn& ads)
-        : ads_(ads),
-          feed_(std::move(feed)),
+                 hl::ScriptRunner::CommandHandler closeAd)
+        : feed_(std::move(feed)),
           name_(std::move(name)),
-          window_(window),
-          engine_(engine),
           trace_(trace),
-          err_(err) {
-        // The trace outlives the script: the listener holds only the watch.
-        trace_.addListener([watch = watch_](std::string_view, const engine::TraceFields& line) {
-            if (watch->active && !watch->matched && hl::HeadlessDriver::matches(line, watch->until))
-                watch->matched = true;
-        });
+          err_(err),
+          runner_(engine, trace,
+                  hl::ScriptRunner::Hands{
+                      [&window](float x, float y, const std::string& aimedAt) {
+                          window.postTap({x, y}, aimedAt);
+                          window.handleEvents();
+                      },
+                      [&window](const std::string& file) {
+                          std::string error;
+                          if (!window.saveScreenshot(file, error) && error.empty())
+                              error = "the screenshot was not saved";
+                          return error;
+                      }},
+                  /*fixedDt=*/0) {
+        runner_.addCommand("close-ad", std::move(closeAd));
     }
 
     // Carries out lines until one needs frames (or none has come yet).
     // Returns the exit status once the run ends, else -1.
     int betweenFrames() {
-        for (;;) {
-            if (wait_ != Wait::None) {
-                if (!waitIsOver()) return -1;
-                if (wait_ == Wait::Event && !watch_->matched) {
-                    err_ << where() << hl::untilTimedOut(watch_->until) << '\n';
-                    return 1;
-                }
-                wait_ = Wait::None;
-                watch_->active = false;
-            }
+        if (ended_ >= 0) return ended_;
+        while (!runner_.waiting()) {
             std::string line;
             bool over = false;
             if (!feed_->next(line, over)) return over ? 0 : -1;
             ++lineNo_;
-            const int status = carryOut(line);
+            const int status = runner_.carryOut(line, name_ + ":" + std::to_string(lineNo_) + ": ", err_);
             trace_.flush();
             if (status >= 0) return status;
         }
+        return -1;
     }
 
+    // An `until` that ran out of time ends the run before the next frame.
     void afterFrame() {
-        ++framesRun_;
-        elapsed_ += engine_.deltaTime();
+        if (ended_ < 0) ended_ = runner_.afterFrame();
     }
 
 private:
-    enum class Wait { None, Frames, Time, Event };
-
-    std::string where() const { return name_ + ":" + std::to_string(lineNo_) + ": "; }
-
-    bool waitIsOver() const {
-        switch (wait_) {
-            case Wait::Frames:
-                return framesRun_ >= frames_;
-            case Wait::Time:
-                return elapsed_ >= seconds_ - 1e-6;
-            case Wait::Event:
-                return watch_->matched || elapsed_ >= watch_->until.maxSeconds - 1e-6;
-            case Wait::None:
-                break;
-        }
-        return true;
-    }
-
-    void startWait(Wait w) {
-        wait_ = w;
-        framesRun_ = 0;
-        elapsed_ = 0;
-        watch_->matched = false;
-        watch_->active = w == Wait::Event;
-    }
-
-    int carryOut(const std::string& line) {
-        hl::ParsedLine parsed = hl::parseScriptLine(line, {"close-ad"});
-        if (!parsed.error.empty()) {
-            err_ << where() << parsed.error << '\n';
-            return 2;
-        }
-        if (!parsed.command) return -1;
-        int status = -1;
-        std::visit(
-            [&](auto&& c) {
-                using T = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<T, hl::FramesCmd>) {
-                    frames_ = static_cast<std::uint64_t>(c.count);
-                    if (c.count > 0) startWait(Wait::Frames);
-                } else if constexpr (std::is_same_v<T, hl::WaitCmd>) {
-                    seconds_ = c.seconds;
-                    if (c.seconds > 0) startWait(Wait::Time);
-                } else if constexpr (std::is_same_v<T, hl::TapNameCmd>) {
-                    engine::Object* o = engine_.find(c.name);
-                    if (!o) {
-                        trace_.emit("tap", {{"name", c.name}, {"target", nullptr}});
-                    } else {
-                        const engine::Rect r = o->worldRect();
-                        window_.postTap({r.x + r.w / 2, r.y + r.h / 2}, c.name);
-                        window_.handleEvents();
-                    }
-                } else if constexpr (std::is_same_v<T, hl::TapPointCmd>) {
-                    window_.postTap({c.x, c.y});
-                    window_.handleEvents();
-                } else if constexpr (std::is_same_v<T, hl::UntilCmd>) {
-                    watch_->until = c;
-                    startWait(Wait::Event);
-                } else if constexpr (std::is_same_v<T, hl::EchoCmd>) {
-                    trace_.emit("echo", {{"text", c.text}});
-                } else if constexpr (std::is_same_v<T, hl::ScreenshotCmd>) {
-                    std::string error;
-                    if (!window_.saveScreenshot(c.file, error)) {
-                        err_ << where() << error << '\n';
-                        status = 2;
-                    }
-                } else if constexpr (std::is_same_v<T, hl::QuitCmd>) {
-                    status = 0;
-                } else if constexpr (std::is_same_v<T, hl::ExtraCmd>) {
-                    // close-ad: the reader closes the interstitial
-                    if (!c.args.empty() || !ads_.closeShown()) {
-                        err_ << where()
-                             << (c.args.empty() ? "close-ad: no interstitial is showing"
-                                                : "close-ad takes no arguments")
-                             << '\n';
-                        status = 2;
-                    }
-                }
-            },
-            *parsed.command);
-        return status;
-    }
-
-    services::AdsStandIn& ads_;
     std::shared_ptr<LineFeed> feed_;
     std::string name_;
-    sdl::Window& window_;
-    engine::Engine& engine_;
     hl::JsonlTrace& trace_;
     std::ostream& err_;
+    hl::ScriptRunner runner_;
     int lineNo_ = 0;
-    Wait wait_ = Wait::None;
-    std::uint64_t frames_ = 0, framesRun_ = 0;
-    double seconds_ = 0, elapsed_ = 0;
-    std::shared_ptr<Watch> watch_ = std::make_shared<Watch>();
+    int ended_ = -1;
 };
 
 }  // namespace
@@ -353,7 +258,7 @@ int runWindow(const Options& o, const char* argv0) {
             std::unique_ptr<WindowScript> script;
             if (feed)
                 script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
-                                                        std::cerr, phone->ads());
+                                                        std::cerr, phone->closeAdCommand());
             if (jsonl) jsonl->flush();
             while (status < 0) {
                 if (!loop.waitForFrame()) {

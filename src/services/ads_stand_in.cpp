@@ -342,4 +342,9 @@ void AdsStandIn::fire(const Event& e) {
     }
 }
 
+std::string closeAdCommand(AdsStandIn& ads, const std::vector<std::string>& args) {
+    if (!args.empty()) return "close-ad takes no arguments";
+    return ads.closeShown() ? "" : "close-ad: no interstitial is showing";
+}
+
 }  // namespace services

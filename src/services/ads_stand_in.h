@@ -112,4 +112,8 @@ private:
     std::thread thread_;
 };
 
+// The script command "close-ad" of both front-ends: the reader closes the
+// interstitial that is showing. Returns an error message, or empty.
+std::string closeAdCommand(AdsStandIn& ads, const std::vector<std::string>& args);
+
 }  // namespace services

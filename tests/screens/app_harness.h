@@ -64,8 +64,8 @@ public:
             ads_ = std::make_unique<services::AdsStandIn>(*config.ads, config.display, trace_);
             services::phone().setAds(ads_.get());
             engine_.addFrameStartHook([this] { ads_->advance(engine_.time()); });
-            driver_.addCommand("close-ad", [this](const std::vector<std::string>&) -> std::string {
-                return ads_->closeShown() ? "" : "close-ad: no interstitial is showing";
+            driver_.addCommand("close-ad", [this](const std::vector<std::string>& args) {
+                return services::closeAdCommand(*ads_, args);
             });
         }
         if (config.review) {
