@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and
-# only those that are missing. Uses sudo when not run as root.
+# only those that are missing. Uses sudo when not run as root. With --fuzz,
+# also the compiler and runtime of the fuzz targets (fuzz/run.sh).
 set -euo pipefail
 
 packages=(
@@ -8,11 +9,16 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libcli11-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
+    libdeflate-dev libxtst-dev libxdamage-dev
     fonts-noto-cjk
     xvfb xauth
     libpng-dev libvorbis-dev libogg-dev
     desktop-file-utils appstream lintian
+    graphviz libxml2-dev
 )
+if [[ "${1:-}" == "--fuzz" ]]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "app/data_dir.h"
 #include "app/startup.h"
 #include "app/phone_stand_ins.h"
+#include "app/progress_file.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
@@ -22,9 +24,13 @@
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_loop.h"
 #include "frontends/sdl/mixer_audio.h"
+#include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_platform.h"
 #include "screens/game_components.h"
+#include "story/all_novel.h"
+#include "story/diagnostic.h"
+#include "story/story_loader.h"
 
 namespace app {
 namespace {
@@ -140,15 +146,42 @@ private:
 }  // namespace
 
 int runWindow(const Options& o, const char* argv0) {
+    sdl::noteStartStep("main");
     const Folders folders = foldersOf(o, argv0);
     const fs::path& layoutDir = folders.layouts;
-    if (!loadStory(folders.data)) return 2;
+
+    // Connecting to the display is the longest step of the start: the story
+    // and the font are read beside it, and reported on (in the same order
+    // and words as ever) once it is done.
+    struct Read {
+        std::optional<story::LoadResult> story;
+        std::optional<sdl::FontFile> font;
+    };
+    std::future<Read> reading = std::async(std::launch::async, [&] {
+        Read r;
+        if (!story::AllNovel::isBuilt()) r.story = story::loadStory(folders.data);
+        sdl::noteStartStep("story");
+        if (o.font.empty()) r.font = sdl::findJapaneseFont();
+        sdl::noteStartStep("font");
+        return r;
+    });
+    sdl::SdlShutdown sdlShutdown;
+    sdl::startVideo();  // Window::open below finds it started, or says why it is not
+    sdl::noteStartStep("display");
+    Read read = reading.get();
+    if (read.story) {
+        if (!read.story->story) {
+            story::printDiagnostics(std::cerr, read.story->diagnostics);
+            return 2;
+        }
+        story::AllNovel::build(std::move(*read.story->story));
+    }
 
     std::optional<sdl::FontFile> font;
     if (!o.font.empty()) {
         font = sdl::FontFile{o.font, 0};  // a font the font library opens (startup_inputs)
     } else {
-        font = sdl::findJapaneseFont();
+        font = read.font;
         if (!font) {
             std::cerr << "lumitera: no Japanese font found; install fonts-noto-cjk or give one "
                          "with --font FILE\n";
@@ -182,11 +215,15 @@ int runWindow(const Options& o, const char* argv0) {
     if (traceOut || !o.script.empty()) jsonl = std::make_unique<hl::JsonlTrace>(traceOut);
     engine::Trace& trace = jsonl ? static_cast<engine::Trace&>(*jsonl) : noTrace;
 
+    // Refused before anything opens: a path that holds no progress file.
+    auto progressFile = ProgressFile::open(o, std::cerr);
+    if (!progressFile) return 2;
+    ProgressFile& store = *progressFile;
+
     int stderrSink = 0;
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
 
-    sdl::SdlShutdown sdlShutdown;
     sdl::Window::Settings settings;
     settings.width = o.windowWidth;
     settings.height = o.windowHeight;
@@ -205,16 +242,14 @@ int runWindow(const Options& o, const char* argv0) {
         return 2;
     }
 
+    sdl::noteStartStep("window");
     std::string audioError;
     auto mixer = sdl::MixerAudio::open(assets, audioError, /*readInBackground=*/true);
     if (!mixer)
         std::cerr << "lumitera: no sound device (" << audioError << "); playing without sound\n";
 
     sdl::WindowPlatform platform(trace, mixer.get(), o.script.empty(), o.display);
-    const fs::path storePath =
-        o.store.empty() ? engine::FileProgressStore::defaultPath() : fs::path(o.store);
-    engine::FileProgressStore store(storePath);
-    auto phone = PhoneStandIns::create(o, trace, storePath.parent_path(), error);
+    auto phone = PhoneStandIns::create(o, trace, store.folder(), error);
     if (!phone) {
         std::cerr << "lumitera: " << error << '\n';
         return 2;
@@ -227,8 +262,13 @@ int runWindow(const Options& o, const char* argv0) {
         if (jsonl) jsonl->setClock(&engine.clock());
         phone->install(engine);
         screens::registerGameComponents(engine.registry());
+        store.showNoticeIn(engine);
 
         auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
+        if (isGameScreen(o.screen) && engine.layouts().find(o.screen)) {
+            const auto missing = missingGameScreens(engine.layouts(), layoutDir);
+            faults.insert(faults.end(), missing.begin(), missing.end());
+        }
         if (!faults.empty()) {
             for (auto& f : faults) std::cerr << f << '\n';
             status = 2;
@@ -246,15 +286,20 @@ int runWindow(const Options& o, const char* argv0) {
             }
         }
         if (status < 0) {
-            if (!store.damagedCopy().empty())
+            if (!store.file().damagedCopy().empty())
                 engine::Log::debug("the progress file was damaged; kept it as " +
-                                   store.damagedCopy().string() + " and started afresh");
+                                   store.file().damagedCopy().string() + " and started afresh");
             window->attach(engine);
             window->addLayer(&adsLayer);
             engine.boot(first);
             if (o.script == "-") feed = LineFeed::fromStdin();
 
             sdl::FrameLoop loop(*window, engine, trace);
+            // A screenshot without --frames waits for the first page drawn
+            // whole: the scene steady but for the line being revealed (its
+            // fade-in over, the banner in), or 10 s at most.
+            const bool shotWhenDrawn = !o.screenshot.empty() && !o.frames;
+            window->watchSteadiness(shotWhenDrawn);
             std::unique_ptr<WindowScript> script;
             if (feed)
                 script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
@@ -271,7 +316,9 @@ int runWindow(const Options& o, const char* argv0) {
                 if (script) script->afterFrame();
                 // A controlling program sees each frame's events as they come.
                 if (jsonl) jsonl->flush();
-                if (o.frames && loop.frames() >= static_cast<std::uint64_t>(*o.frames)) {
+                if (o.frames ? loop.frames() >= static_cast<std::uint64_t>(*o.frames)
+                             : shotWhenDrawn && loop.frames() >= 2 &&
+                                   (window->sceneSteady() || engine.time() >= 10.0f)) {
                     status = 0;
                     if (!o.screenshot.empty() && !window->saveScreenshot(o.screenshot, error)) {
                         std::cerr << "lumitera: " << error << '\n';

@@ -5,8 +5,10 @@
 // after a restart the story begins again at line 0 of the saved day.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/progress_store.h"
+#include "story/story_shape.h"
 
 namespace story {
 
@@ -22,9 +24,30 @@ class Progress {
     static constexpr std::int32_t kPushFDefault = 0;
     static constexpr std::int32_t kReviewIntDefault = 0;
 
+    // Every key in one table: its default, the values the app can use, and
+    // how a save merges it with what another instance saved. Values that only
+    // grow (the unlocked day, the one-time flags) take the higher; values that
+    // are a choice (the day to play) are the last one saved. A key added later
+    // (read lines, reached endings, settings) declares its rule here.
+    struct Key {
+        const char* name;
+        std::int32_t defaultValue;
+        std::int32_t lowest, highest;
+        engine::MergeRule merge;
+    };
+    static constexpr Key kKeys[] = {
+        {kNowDays, kNowDaysDefault, 1, kDayCount, engine::MergeRule::kLastSaved},
+        {kDays, kDaysDefault, 1, kDayCount, engine::MergeRule::kHighest},
+        {kPushF, kPushFDefault, 0, 1, engine::MergeRule::kHighest},
+        {kReviewInt, kReviewIntDefault, 0, 1, engine::MergeRule::kHighest},
+    };
+    // For the store's saves; kLastSaved for a key not in the table.
+    static engine::MergeRule mergeRule(const std::string& key);
+
     explicit Progress(engine::ProgressStore& store) : store_(store) {}
 
-    // The day to play.
+    // The day to play. A stored value outside the table's range (a file
+    // written by hand or by another build) reads as the default, and is logged.
     std::int32_t nowDays() const;
     void setNowDays(std::int32_t day);
 
@@ -44,7 +67,7 @@ class Progress {
     void save();
 
   private:
-    std::int32_t get(const char* key, std::int32_t defaultValue) const;
+    std::int32_t get(const char* key) const;
     void setAndSave(const char* key, std::int32_t value);
 
     engine::ProgressStore& store_;

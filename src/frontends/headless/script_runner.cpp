@@ -1,6 +1,5 @@
 #include "frontends/headless/script_runner.h"
 
-#include <cmath>
 #include <type_traits>
 
 namespace frontends::headless {
@@ -41,9 +40,16 @@ bool ScriptRunner::matches(const engine::TraceFields& line, const UntilCmd& u) {
     return true;
 }
 
-std::uint64_t ScriptRunner::framesFor(double seconds) const {
-    const double n = std::ceil(seconds / fixedDt_ - 1e-6);
-    return n > 0 ? static_cast<std::uint64_t>(n) : 0;
+std::uint64_t ScriptRunner::fixedFrames(double seconds) const {
+    return static_cast<std::uint64_t>(framesFor(seconds, fixedDt_).value_or(0));
+}
+
+bool ScriptRunner::tooManyFrames(const ScriptCommand& command) const {
+    if (!(fixedDt_ > 0)) return false;
+    const double* seconds = nullptr;
+    if (auto* w = std::get_if<WaitCmd>(&command)) seconds = &w->seconds;
+    if (auto* u = std::get_if<UntilCmd>(&command)) seconds = &u->maxSeconds;
+    return seconds && !framesFor(*seconds, fixedDt_);
 }
 
 void ScriptRunner::startWait(Wait w) {
@@ -59,10 +65,10 @@ bool ScriptRunner::waitIsOver() const {
         case Wait::Frames:
             return framesRun_ >= frames_;
         case Wait::Time:
-            return fixedDt_ > 0 ? framesRun_ >= framesFor(seconds_) : elapsed_ >= seconds_ - 1e-6;
+            return fixedDt_ > 0 ? framesRun_ >= fixedFrames(seconds_) : elapsed_ >= seconds_ - 1e-6;
         case Wait::Event:
             if (watch_->matched) return true;
-            return fixedDt_ > 0 ? framesRun_ >= framesFor(watch_->until.maxSeconds)
+            return fixedDt_ > 0 ? framesRun_ >= fixedFrames(watch_->until.maxSeconds)
                                 : elapsed_ >= watch_->until.maxSeconds - 1e-6;
         case Wait::None:
             break;
@@ -105,6 +111,12 @@ int ScriptRunner::carryOut(const std::string& line, const std::string& where, st
         return 2;
     }
     if (!parsed.command) return -1;
+    // At a very small frame time even a day may be more frames than a line runs.
+    if (tooManyFrames(*parsed.command)) {
+        err << where << "more than " << kMaxScriptFrames << " frames of " << fixedDt_
+            << " s in one line\n";
+        return 2;
+    }
 
     std::string failure;  // a command that could not be carried out
     int status = -1;

@@ -67,7 +67,9 @@ private:
 
     void startWait(Wait w);
     // Frames that reach `seconds` of fixed frame time.
-    std::uint64_t framesFor(double seconds) const;
+    std::uint64_t fixedFrames(double seconds) const;
+    // Whether a wait of the line is more frames of fixed time than a line may run.
+    bool tooManyFrames(const ScriptCommand& command) const;
     bool waitIsOver() const;
     // Ends a wait that is over; 1 when it was an `until` that ran out.
     int finishWait();

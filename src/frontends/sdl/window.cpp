@@ -15,12 +15,18 @@
 #include "frontends/sdl/canvas_renderer.h"
 #include "frontends/sdl/display_wait.h"
 #include "frontends/sdl/graphics_device.h"
+#include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/screenshot.h"
 
 namespace frontends::sdl {
 
 SdlShutdown::~SdlShutdown() { SDL_Quit(); }
+
+void startVideo() {
+    QuietStderr quiet;
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
 namespace {
 
 // Marks the mouse events that a script posts.
@@ -368,6 +374,7 @@ bool Window::drawIfChanged() {
         ++partialPresents_;
     } else {
         canvas_->draw(*engine_, box_, layers_);
+        if (presents_ == 0) noteStartStep("drawn");
         before = SDL_GetPerformanceCounter();
         SDL_RenderPresent(renderer_);
     }
@@ -381,6 +388,10 @@ bool Window::drawIfChanged() {
     ++presents_;
     return true;
 }
+
+void Window::watchSteadiness(bool on) { canvas_->watchSteadiness(on); }
+
+bool Window::sceneSteady() const { return canvas_->steady(); }
 
 bool Window::saveScreenshot(const std::filesystem::path& file, std::string& error) {
     if (!engine_) {

@@ -40,6 +40,11 @@ struct SdlShutdown {
     SdlShutdown& operator=(const SdlShutdown&) = delete;
 };
 
+// Connects to the display ahead of Window::open (the longest step of the
+// start, so other work can run beside it), saying nothing on failure:
+// Window::open then says why.
+void startVideo();
+
 class Window {
 public:
     struct Settings {
@@ -83,6 +88,11 @@ public:
     // the software renderer only the changed rectangles are drawn anew and
     // sent to the display.
     bool drawIfChanged();
+    // While watched, sceneSteady() tells whether the last frame looked as
+    // the one before it, apart from the line being revealed (fades over,
+    // pictures and layers still).
+    void watchSteadiness(bool on);
+    bool sceneSteady() const;
     // The canvas at 1080x1920 as PNG.
     bool saveScreenshot(const std::filesystem::path& file, std::string& error);
 
