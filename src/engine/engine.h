@@ -44,7 +44,6 @@
 #include "engine/layout.h"
 #include "engine/main_thread_queue.h"
 #include "engine/object.h"
-#include "engine/phone_services.h"
 #include "engine/platform.h"
 #include "engine/progress_store.h"
 #include "engine/random.h"
@@ -120,7 +119,6 @@ public:
     MainThreadQueue& mainThread() { return queue_; }
     ProgressStore& prefs() { return prefs_; }
     Platform& platform() { return platform_; }
-    PhoneServices& phone() { return phone_; }
     Trace& trace() { return trace_; }
 
     // ---- for Object, Component and LayoutLibrary ----
@@ -164,7 +162,6 @@ private:
     bool oldScreenFrozen(const Object& o) const { return pendingLoad_ && !isKept(o); }
 
     Platform& platform_;
-    PhoneServices phone_;
     Trace& trace_;
     TracedStore prefs_;
     ComponentRegistry registry_;
