@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build.
 #
-#   tools/web.sh build [--native DIR]       static files into build/web/
+#   tools/web.sh build [--native DIR] [--out DIR]   static files into build/web/
 #   tools/web.sh serve [--port N] [--host ADDR]
 #
 # build compiles the game to WebAssembly (Debian's emscripten), makes the
@@ -27,6 +27,7 @@ build() {
     while (($#)); do
         case "$1" in
             --native) native="$(realpath -m "$2")"; shift 2 ;;
+            --out) out="$(realpath -m "$2")"; obj="$out-obj"; shift 2 ;;
             *) usage ;;
         esac
     done

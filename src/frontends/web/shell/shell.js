@@ -202,7 +202,8 @@
         },
         // The music that should be playing starts once sound is allowed.
         resumeLooping() {
-            for (const [id, v] of this.voices) if (v.loop && !v.source && !v.stopped) this.play(id, v.clip, v.volume, v.loop);
+            // A snapshot: play() puts a new voice in the map.
+            for (const [id, v] of [...this.voices]) if (v.loop && !v.source && !v.stopped) this.play(id, v.clip, v.volume, v.loop);
         },
     };
 
