@@ -168,7 +168,7 @@ test("the first page draws sharp in a phone's viewport, with the text in its box
     assert.equal(stats.width, Math.round(411 * 2.625), "the canvas is not drawn at the device's pixels");
     assert.ok(stats.colours >= 200, `only ${stats.colours} colours on the first page`);
     assert.ok(stats.bright > 500, `only ${stats.bright} text pixels in the text box`);
-    await page.screenshot({ path: join(shotsDir, "page.png") });
+    await page.screenshot({ path: join(shotsDir, "page.png"), scale: "css" });
     assert.deepEqual(problems, []);
     await context.close();
 });
@@ -186,16 +186,17 @@ test("day 1 by touch: a bad end, the retry, on to the clear, and the unlocked da
     let res = await playToResult(page, (line) => (line === firstMarker ? wrong(line) : right(line)));
     assert.equal(res.retry, true, "a bad end offers the retry");
     assert.deepEqual(res.days, [], "only day 1 is open");
-    await page.screenshot({ path: join(shotsDir, "result.png") });
 
     // The retry leads back to that choice.
     await runUntilActive(page, "Yarinaoshi");
+    await pass(page, 1500); // the screen has faded in
+    await page.screenshot({ path: join(shotsDir, "result.png"), scale: "css" });
     from = await eventCount(page);
     await touch(page, "Yarinaoshi");
     const back = await runUntil(page, from, (e) => e.ev === "page", "page after the retry");
     assert.equal(back.line, firstMarker, "the retry goes back to the choice that failed");
     assert.ok(back.choice);
-    await page.screenshot({ path: join(shotsDir, "choice.png") });
+    await page.screenshot({ path: join(shotsDir, "choice.png"), scale: "css" });
 
     // Every answer right from here on: the day is cleared and day 2 unlocked.
     res = await playToResult(page, right);
