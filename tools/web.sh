@@ -57,6 +57,8 @@ build() {
     mkdir -p "$out/assets" "$out/fonts" "$out/icons"
     cp "$obj/wasm/lumitera.js" "$obj/wasm/lumitera.wasm" "$obj/wasm/lumitera.data" "$out/"
     cp src/frontends/web/shell/* "$out/"
+    mv "$out/sw.js" "$out/sw.js.in"
+    /usr/bin/python3 tools/web/make_icon.py "$out/icons"
 
     # The font: Noto Sans CJK JP cut to the letters of the story and the interface.
     /usr/bin/python3 tools/web/make_font.py --out "$out/fonts/lumitera-sans.woff2" \
@@ -75,6 +77,7 @@ build() {
     ' sh
     find "$native/assets" -maxdepth 1 \( -name '*.ogg' -o -name '*.wav' \) -exec cp -u {} "$out/assets/" \;
     node tools/web/write_index.mjs "$out"
+    rm -f "$out/sw.js.in"
     echo "web build: $out"
 }
 

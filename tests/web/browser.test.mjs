@@ -286,3 +286,42 @@ test("keys as in the window and the script hook's errors", async () => {
     assert.deepEqual(problems, []);
     await context.close();
 });
+
+test("after one visit the game starts with the network cut, and is installable", async () => {
+    const context = await browser.newContext(PHONE);
+    const { page, problems } = await openGame(context, { clock: false });
+    const manifest = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.orientation, "portrait");
+    assert.ok(manifest.icons.some((i) => i.sizes === "512x512"));
+    // The worker has taken over and holds every file of the build.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const index = await page.evaluate(() => fetch("assets.json").then((r) => r.json()));
+    const wanted = [...Object.values(index.pictures), ...Object.values(index.sounds)];
+    for (let t = 0; ; t += 200) {
+        const missing = await page.evaluate(async (urls) => {
+            const keys = await caches.keys();
+            const cache = await caches.open(keys.find((k) => k.startsWith("lumitera-")));
+            const out = [];
+            for (const u of urls) if (!(await cache.match(u))) out.push(u);
+            return out;
+        }, wanted);
+        if (missing.length === 0) break;
+        assert.ok(t < 20000, `not cached after 20 s: ${missing.join(" ")}`);
+        await page.waitForTimeout(200);
+    }
+
+    await context.setOffline(true);
+    await page.reload();
+    await page.evaluate(() => window.lumitera.ready);
+    await page.evaluate(() => window.lumitera.run("wait 1.5"));
+    const evs = await events(page);
+    assert.ok(evs.some((e) => e.ev === "page" && e.day === 1), "no page offline");
+    assert.ok(evs.some((e) => e.ev === "shown"));
+    const stats = await canvasStats(page, await rectOf(page, "qLabel"));
+    assert.ok(stats.colours >= 200 && stats.bright > 500, "the first page offline lacks its picture or its text");
+    assert.deepEqual(problems, []);
+    await context.close();
+});

@@ -344,6 +344,9 @@
         if (mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio) !== 0)
             throw new Error("the game's data did not load");
         startFrames();
+        // Offline after one visit (a secure context: https, or this machine).
+        if ("serviceWorker" in navigator && window.isSecureContext)
+            navigator.serviceWorker.register("sw.js").catch(() => {});
     }
 
     const ready = start();
