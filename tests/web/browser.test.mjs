@@ -169,6 +169,11 @@ test("the first page draws sharp in a phone's viewport, with the text in its box
     assert.ok(stats.colours >= 200, `only ${stats.colours} colours on the first page`);
     assert.ok(stats.bright > 500, `only ${stats.bright} text pixels in the text box`);
     await page.screenshot({ path: join(shotsDir, "page.png"), scale: "css" });
+    // The first page of a fresh install schedules the reminder, kept in storage.
+    const notify = (await events(page)).find((e) => e.ev === "notify");
+    assert.equal(notify?.delay, 86400);
+    const kept = await page.evaluate(() => localStorage.getItem("lumitera.reminders"));
+    assert.equal(JSON.parse(kept.trim()).title, notify.title);
     assert.deepEqual(problems, []);
     await context.close();
 });
@@ -211,6 +216,14 @@ test("day 1 by touch: a bad end, the retry, on to the clear, and the unlocked da
     await runUntil(page, 0, (e) => e.ev === "page", "first page after the reload");
     res = await playToResult(page, (line) => (line === firstMarker ? wrong(line) : right(line)));
     assert.deepEqual(res.days, [2], "the unlocked day did not survive the reload");
+
+    // Day 2 by its button; its first page asks once for a review.
+    await runUntilActive(page, "Day2");
+    from = await eventCount(page);
+    await touch(page, "Day2");
+    const day2 = await runUntil(page, from, (e) => e.ev === "page", "day 2");
+    assert.equal(day2.day, 2);
+    await runUntil(page, from, (e) => e.ev === "review" && e.event === "done", "the review prompt");
     assert.deepEqual(problems, []);
     await context.close();
 });

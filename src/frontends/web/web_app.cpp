@@ -19,7 +19,8 @@ WebApp::WebApp(const PageSize& page) : page_(page) {}
 
 WebApp::~WebApp() = default;
 
-std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& dataDir) {
+std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& dataDir,
+                                     const std::string& review) {
     if (!story::AllNovel::isBuilt()) {
         story::LoadResult loaded = story::loadStory(std::filesystem::path(dataDir));
         if (!loaded.story) {
@@ -42,10 +43,17 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     display.safeWidth = page.pixelW;
     app->platform_ = std::make_unique<WebPlatform>(app->trace_, display);
     app->store_ = std::make_unique<WebProgressStore>(kStorePrefix);
+    std::string error;
+    app->services_ = WebServices::create(review, app->trace_, error);
+    if (!app->services_) {
+        browser::consoleError("lumitera: review=" + review + ": " + error);
+        return nullptr;
+    }
     app->engine_ = std::make_unique<engine::Engine>(*app->platform_, *app->store_, app->trace_,
                                                     static_cast<std::uint64_t>(browser::now()));
     engine::Engine& e = *app->engine_;
     app->trace_.setClock(&e.clock());
+    app->services_->install(e);
     screens::registerGameComponents(e.registry());
     const auto faults = e.layouts().loadDirectory(std::filesystem::path(dataDir) / "layouts", e.registry());
     if (!faults.empty()) {

@@ -16,6 +16,7 @@
 #include "frontends/web/web_platform.h"
 #include "frontends/web/web_progress_store.h"
 #include "frontends/web/web_script.h"
+#include "frontends/web/web_services.h"
 
 namespace frontends::web {
 
@@ -29,7 +30,9 @@ class WebApp {
 public:
     // Loads the story and the layouts from `dataDir` and shows the first
     // screen; null (and the reason on the console) when the data is bad.
-    static std::unique_ptr<WebApp> boot(const PageSize& page, const std::string& dataDir);
+    // `review` steers the review stand-in as --review does.
+    static std::unique_ptr<WebApp> boot(const PageSize& page, const std::string& dataDir,
+                                        const std::string& review = {});
     ~WebApp();
 
     // One frame of `dt` seconds; true when the canvas was drawn.
@@ -57,6 +60,7 @@ private:
     headless::JsonlTrace trace_{nullptr};
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebProgressStore> store_;
+    std::unique_ptr<WebServices> services_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<DrawList> drawList_;
     std::unique_ptr<WebScript> script_;

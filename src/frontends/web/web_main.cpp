@@ -17,10 +17,13 @@ frontends::web::PageSize pageOf(int pixelW, int pixelH, float cssW, float cssH, 
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int lumi_boot(int pixelW, int pixelH, float cssW, float cssH, float ratio) {
+// `review`: the page's review= setting (see WebServices).
+EMSCRIPTEN_KEEPALIVE int lumi_boot(int pixelW, int pixelH, float cssW, float cssH, float ratio,
+                                   const char* review) {
     if (app) return 0;
     try {
-        app = frontends::web::WebApp::boot(pageOf(pixelW, pixelH, cssW, cssH, ratio), "/data");
+        app = frontends::web::WebApp::boot(pageOf(pixelW, pixelH, cssW, cssH, ratio), "/data",
+                                           review ? review : "");
     } catch (...) {
         app.reset();
     }

@@ -341,7 +341,9 @@
         size = measureSize();
         canvas.width = size.pixelW;
         canvas.height = size.pixelH;
-        if (mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio) !== 0)
+        // ?review=ok|fail-request|fail-launch[,frames=N] steers the review stand-in.
+        const review = new URLSearchParams(location.search).get("review") || "";
+        if (withString(review, (p) => mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio, p)) !== 0)
             throw new Error("the game's data did not load");
         startFrames();
         // Offline after one visit (a secure context: https, or this machine).
