@@ -338,3 +338,36 @@ test("after one visit the game starts with the network cut, and is installable",
     assert.deepEqual(problems, []);
     await context.close();
 });
+
+// Which sounds started, seen at Web Audio's own door; `refuse` makes the
+// browser's decoder refuse Vorbis, as browsers without it do.
+async function watchSound(context, refuse) {
+    await context.addInitScript((refuseVorbis) => {
+        window.startedSounds = [];
+        const start = AudioBufferSourceNode.prototype.start;
+        AudioBufferSourceNode.prototype.start = function (...a) {
+            window.startedSounds.push({ duration: this.buffer.duration, channels: this.buffer.numberOfChannels, loop: this.loop });
+            return start.apply(this, a);
+        };
+        if (refuseVorbis)
+            AudioContext.prototype.decodeAudioData = () => Promise.reject(new DOMException("no Vorbis here", "EncodingError"));
+    }, refuse);
+}
+
+for (const refuse of [false, true]) {
+    test(`music starts with the first touch (${refuse ? "decoded in wasm where the browser refuses Vorbis" : "decoded by the browser"})`, async () => {
+        const context = await browser.newContext(PHONE);
+        await watchSound(context, refuse);
+        const { page, problems } = await openGame(context, { clock: false });
+        await page.evaluate(() => window.lumitera.run("wait 0.5"));
+        const music = (await events(page)).find((e) => e.ev === "sound" && e.event === "play" && e.loop);
+        assert.ok(music, "the first page plays no music");
+        assert.deepEqual(await page.evaluate(() => window.startedSounds), [], "sound before the reader touched the page");
+        await touch(page, "NextPage");
+        await page.waitForFunction(() => window.startedSounds.some((s) => s.loop), null, { timeout: 10000 });
+        const started = await page.evaluate(() => window.startedSounds.find((s) => s.loop));
+        assert.ok(started.duration > 1, `the music is ${started.duration} s long`);
+        assert.deepEqual(problems, []);
+        await context.close();
+    });
+}

@@ -146,6 +146,37 @@
 
     // ---- sound ----
 
+    // Ogg Vorbis to an AudioBuffer with the wasm side's decoder; null when
+    // the data is no Vorbis.
+    function decodeVorbis(data, context) {
+        const bytes = new Uint8Array(data);
+        const p = mod._malloc(bytes.length);
+        const info = mod._malloc(8);
+        const out = mod._malloc(4);
+        try {
+            mod.HEAPU8.set(bytes, p);
+            const frames = mod._lumi_decode_vorbis(p, bytes.length, info, out);
+            if (frames < 0) return null;
+            const channels = mod.HEAP32[info >> 2], rate = mod.HEAP32[(info >> 2) + 1];
+            const samples = mod.HEAP32[out >> 2];
+            try {
+                const buffer = context.createBuffer(channels, Math.max(1, frames), rate);
+                const pcm = mod.HEAP16.subarray(samples >> 1, (samples >> 1) + frames * channels);
+                for (let c = 0; c < channels; ++c) {
+                    const ch = buffer.getChannelData(c);
+                    for (let i = 0; i < frames; ++i) ch[i] = pcm[i * channels + c] / 32768;
+                }
+                return buffer;
+            } finally {
+                mod._free(samples);
+            }
+        } finally {
+            mod._free(p);
+            mod._free(info);
+            mod._free(out);
+        }
+    }
+
     const sound = {
         context: null,
         buffers: new Map(), // clip -> Promise<AudioBuffer|null>
@@ -162,8 +193,12 @@
             let b = this.buffers.get(clip);
             if (!b) {
                 const url = index.sounds[clip];
+                // The browser decodes what it can; Vorbis where it cannot is
+                // decoded by the wasm side.
                 b = !url || !this.context ? Promise.resolve(null)
-                    : fetch(url).then((r) => r.arrayBuffer()).then((data) => this.context.decodeAudioData(data)).catch(() => null);
+                    : fetch(url).then((r) => r.arrayBuffer())
+                        .then((data) => this.context.decodeAudioData(data.slice(0)).catch(() => decodeVorbis(data, this.context)))
+                        .catch(() => null);
                 if (url && this.context) this.buffers.set(clip, b);
             }
             return b;
