@@ -4,7 +4,9 @@
 //     first page's picture being in;
 //   - bytes transferred before the first line, and the whole build;
 //   - main-thread time per frame while the first line is revealed;
-//   - main-thread share of a core while the page waits, the line complete.
+//   - main-thread share of a core while the page waits, the line complete;
+// the last two in all (the browser's own painting included: headless
+// Chromium without a GPU paints on the CPU) and for the game's script alone.
 //
 //   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N]
 import { execFileSync } from "node:child_process";
@@ -71,13 +73,15 @@ for (let r = 0; r < runs; ++r) {
     const revealing = await page.evaluate(() => !window.lumitera.events.some((e) => e.ev === "reveal" && e.running === false));
     const frames = (f1 - f0) / (1000 / 60);
     const perFrame = ((m1.TaskDuration - m0.TaskDuration) * 1000) / frames;
+    const scriptPerFrame = ((m1.ScriptDuration - m0.ScriptDuration) * 1000) / frames;
     // Waiting: the line complete, nothing changing on screen.
     await page.evaluate(() => window.lumitera.run("until reveal running=false max 30\nwait 0.5"));
     const i0 = await metric();
     await page.waitForTimeout(4000);
     const i1 = await metric();
     const idle = ((i1.TaskDuration - i0.TaskDuration) / 4) * 100;
-    results.push({ ...load, perFrame, revealing, idle });
+    const idleScript = ((i1.ScriptDuration - i0.ScriptDuration) / 4) * 100;
+    results.push({ ...load, perFrame, scriptPerFrame, revealing, idle, idleScript });
     await context.close();
 }
 await browser.close();
@@ -89,5 +93,5 @@ console.log(`load to the first frame drawn (first line starting): ${pick("shown"
 console.log(`load to the first page's picture in: ${pick("pictureIn")?.toFixed(0)} ms`);
 console.log(`bytes before the first line: ${(pick("bytesBefore") / 1024).toFixed(0)} KiB`);
 console.log(`whole build (everything the game can load): ${(folderBytes(buildDir) / 1024).toFixed(0)} KiB`);
-console.log(`main-thread time per frame while the line is revealed: ${pick("perFrame").toFixed(2)} ms${results.every((x) => x.revealing) ? "" : " (the reveal ended inside the window in some runs)"}`);
-console.log(`main thread while the page waits: ${pick("idle").toFixed(2)} % of a core`);
+console.log(`main-thread time per frame while the line is revealed: ${pick("perFrame").toFixed(2)} ms, of which the game's script and wasm ${pick("scriptPerFrame").toFixed(2)} ms${results.every((x) => x.revealing) ? "" : " (the reveal ended inside the window in some runs)"}`);
+console.log(`main thread while the page waits: ${pick("idle").toFixed(2)} % of a core, of which the game's script and wasm ${pick("idleScript").toFixed(2)} %`);

@@ -5,7 +5,9 @@
 (() => {
     const FONT = "LumiteraSans";
     const canvas = document.getElementById("game");
-    const ctx = canvas.getContext("2d", { alpha: false });
+    // Desynchronized: drawn straight to the screen, not copied through the
+    // compositor each frame (a few ms a frame where the browser paints on the CPU).
+    const ctx = canvas.getContext("2d", { alpha: false, desynchronized: true });
     const measure = document.createElement("canvas").getContext("2d");
 
     let mod = null;
