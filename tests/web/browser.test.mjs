@@ -371,3 +371,33 @@ for (const refuse of [false, true]) {
         await context.close();
     });
 }
+
+test("turned sideways the canvas stays portrait, letterboxed, and touches still land", async () => {
+    const context = await browser.newContext(PHONE);
+    const { page, problems } = await openGame(context, { clock: false });
+    await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    await page.setViewportSize({ width: 869, height: 411 });
+    await page.waitForFunction(() => document.getElementById("game").width === Math.round(869 * 2.625));
+    await page.evaluate(() => window.lumitera.run("frames 2"));
+    // The whole-canvas control is the canvas: 411 points tall, 9:16, centred.
+    const r = await rectOf(page, "NextPage") ?? (await runUntilActive(page, "NextPage"), await rectOf(page, "NextPage"));
+    assert.ok(Math.abs(r.height - 411) < 1 && Math.abs(r.width - (411 * 1080) / 1920) < 1, JSON.stringify(r));
+    assert.ok(Math.abs(r.x - (869 - r.width) / 2) < 1, "the canvas is not centred between bars");
+    // The bars are black and take no taps.
+    const bar = await page.evaluate(() => {
+        const c = document.getElementById("game");
+        return Array.from(c.getContext("2d").getImageData(10, 10, 1, 1).data.slice(0, 3));
+    });
+    assert.deepEqual(bar, [0, 0, 0]);
+    let from = await eventCount(page);
+    await page.touchscreen.tap(20, 200);
+    await page.evaluate(() => window.lumitera.run("frames 2"));
+    assert.ok((await events(page, from)).every((e) => e.ev !== "tap"), "a tap on a bar reached the scene");
+    from = await eventCount(page);
+    await touch(page, "NextPage");
+    await page.evaluate(() => window.lumitera.run("frames 2"));
+    const tap = (await events(page, from)).find((e) => e.ev === "tap");
+    assert.equal(tap?.target, "NextPage");
+    assert.deepEqual(problems, []);
+    await context.close();
+});
