@@ -401,3 +401,27 @@ test("turned sideways the canvas stays portrait, letterboxed, and touches still 
     assert.deepEqual(problems, []);
     await context.close();
 });
+
+test("a damaged entry that cannot be kept aside is not written over", async () => {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+        localStorage.setItem("lumitera.progress.0", "3:TE1UUlBST0c=:0123456789abcdef");
+        localStorage.setItem("lumitera.progress.1", "not an entry");
+        // The storage takes no new keys (as a full one does).
+        const set = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+            if (String(key).includes(".damaged-")) throw new DOMException("full", "QuotaExceededError");
+            return set.call(this, key, value);
+        };
+    });
+    const { page, problems } = await openGame(context, { clock: false });
+    const p = await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    assert.equal(p.day, 1);
+    const evs = await events(page);
+    assert.ok(evs.some((e) => e.ev === "store" && e.key === "PushF"), "the defaults were not read");
+    assert.ok(evs.some((e) => e.ev === "log" && /not saving the progress/.test(e.msg)));
+    const stored = await page.evaluate(() => [localStorage.getItem("lumitera.progress.0"), localStorage.getItem("lumitera.progress.1")]);
+    assert.deepEqual(stored, ["3:TE1UUlBST0c=:0123456789abcdef", "not an entry"]);
+    assert.deepEqual(problems, []);
+    await context.close();
+});

@@ -145,6 +145,9 @@ WebProgressStore::WebProgressStore(std::string prefix) : prefix_(std::move(prefi
             if (browser::storageSet(aside, *text)) {
                 browser::storageRemove(slotKey(slot));
                 keptAside_ += (keptAside_.empty() ? "" : " ") + aside;
+            } else {
+                // Not kept: the slot must not be written over.
+                keepSlot_[slot] = true;
             }
         }
         std::error_code ec;
@@ -173,7 +176,15 @@ void WebProgressStore::save() {
         file_->save();
         std::string bytes;
         if (!file_->lastSaveOk() || !readFile(file_->path(), bytes)) return;
-        const int target = newest_ == 0 ? 1 : 0;
+        // Never the slot of the newest intact entry, nor one holding a damaged
+        // entry that could not be kept aside.
+        int target = -1;
+        for (int slot = 0; slot < 2 && target < 0; ++slot)
+            if (slot != newest_ && !keepSlot_[slot]) target = slot;
+        if (target < 0) {
+            engine::Log::debug("not saving the progress: a damaged entry that could not be kept aside is in the way");
+            return;
+        }
         const std::uint64_t next = newest_ < 0 ? 1 : generation_ + 1;
         if (!browser::storageSet(slotKey(target), encodeEntry(next, bytes))) {
             engine::Log::debug("the browser refused to store the progress");

@@ -48,6 +48,7 @@ private:
     std::uint64_t generation_ = 0;
     int newest_ = -1;  // slot of the newest intact entry
     std::string keptAside_;
+    bool keepSlot_[2] = {false, false};  // a damaged entry that could not be kept aside
     bool lastSaveOk_ = true;
 };
 
