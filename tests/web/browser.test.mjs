@@ -294,6 +294,19 @@ test("keys as in the window and the script hook's errors", async () => {
     const taps = (await events(page, from)).filter((e) => e.ev === "tap");
     assert.ok(taps.length >= 2 && taps.every((t) => t.name === "NextPage"));
 
+    // On to the first choice by Space; 2 answers it with the second answer.
+    const marker = branches.markers[0];
+    for (let n = 0; n < 40 && !(await lastPage(page)).choice; ++n) {
+        await page.keyboard.press("Space");
+        await pass(page, 150);
+    }
+    assert.equal((await lastPage(page)).line, marker.line);
+    await pass(page, 800);
+    const at = await eventCount(page);
+    await page.keyboard.press("Digit2");
+    const next = await runUntil(page, at, (e) => e.ev === "page", "the page after the answer");
+    assert.equal(next.line, marker.answer2);
+
     await assert.rejects(page.evaluate(() => window.lumitera.run("frames 1\nfly away")), /run:2: /);
     await assert.rejects(page.evaluate(() => window.lumitera.run("until screen name=Nowhere max 0.1")), /run:1: no 'screen' event/);
     assert.deepEqual(problems, []);
