@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "frontends/headless/headless_driver.h"
+#include "frontends/headless/reader_keys.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "frontends/headless/script_command.h"
 #include "frontends/sdl/assets_dir.h"
@@ -164,7 +165,7 @@ private:
     }
 
     int carryOut(const std::string& line) {
-        hl::ParsedLine parsed = hl::parseScriptLine(line, {"close-ad"});
+        hl::ParsedLine parsed = hl::parseScriptLine(line, {"close-ad", "key", "drag"});
         if (!parsed.error.empty()) {
             err_ << where() << parsed.error << '\n';
             return 2;
@@ -206,6 +207,15 @@ private:
                 } else if constexpr (std::is_same_v<T, hl::QuitCmd>) {
                     status = 0;
                 } else if constexpr (std::is_same_v<T, hl::ExtraCmd>) {
+                    if (c.name == "key" || c.name == "drag") {
+                        const std::string e = c.name == "key" ? hl::runKeyLine(engine_, c.args)
+                                                              : hl::runDragLine(engine_, c.args);
+                        if (!e.empty()) {
+                            err_ << where() << e << '\n';
+                            status = 2;
+                        }
+                        return;
+                    }
                     // close-ad: the reader closes the interstitial
                     if (!c.args.empty() || !ads_.closeShown()) {
                         err_ << where()

@@ -7,6 +7,7 @@ namespace staging {
 
 Sound* Sound::instance_ = nullptr;
 engine::ObjectHandle Sound::instanceObject_;
+float Sound::musicVolume_ = 1.0f;
 
 namespace {
 constexpr float kMusicFadeSeconds = 1.0f;
@@ -35,6 +36,7 @@ engine::SoundPlayer* Sound::findMusicPlayer(engine::Engine& engine) {
 }
 
 void Sound::tweenVolume(engine::Engine& engine, engine::SoundPlayer& player, float to) {
+    to *= musicVolume_;
     engine.tweens().volume(player, to, kMusicFadeSeconds);
     if (engine.trace().enabled())
         engine.trace().emit("volume", {{"name", musicObjectName(player)},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frontends/headless/reader_keys.h"
 #include "frontends/sdl/assets_dir.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/offscreen_canvas.h"
@@ -13,6 +14,8 @@ HeadlessDriver::HeadlessDriver(engine::Engine& engine, JsonlTrace& trace, float 
     trace_.addListener([this](std::string_view, const engine::TraceFields& line) {
         if (waitingFor_ && !matched_ && matches(line, *waitingFor_)) matched_ = true;
     });
+    addCommand("key", [this](const std::vector<std::string>& a) { return runKeyLine(engine_, a); });
+    addCommand("drag", [this](const std::vector<std::string>& a) { return runDragLine(engine_, a); });
 }
 
 HeadlessDriver::~HeadlessDriver() = default;
