@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
-    nlohmann-json3-dev
+    nlohmann-json3-dev libcli11-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
     fonts-noto-cjk
     xvfb xauth
@@ -31,5 +31,30 @@ if [[ $(id -u) -ne 0 ]]; then
     sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# apt-get, waiting while another apt or dpkg holds its locks (an unattended
+# upgrade, another install) instead of failing at once: dpkg's own lock is
+# waited for by apt itself; the lists and archive locks, which apt does not
+# wait for, by retrying here. At most ten minutes either way.
+apt_get() {
+    local err status waited=0 limit=600
+    err=$(mktemp)
+    while :; do
+        status=0
+        "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$limit" "$@" 2>"$err" || status=$?
+        if ((status == 0)) || ! grep -q "Could not get lock" "$err" || ((waited >= limit)); then
+            cat "$err" >&2
+            rm -f "$err"
+            return "$status"
+        fi
+        if ((waited == 0)); then
+            echo "Another apt or dpkg is running ($(grep -m1 -o 'held by process [0-9]* ([^)]*)' "$err" || echo 'its lock is held'));" \
+                 "waiting for it to finish (at most $((limit / 60)) minutes)..." >&2
+        fi
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the scaffold day scripts (Bun01.txt .. Bun04.txt) and the choice
-texts (Sentaku.tsv) from the branch tables (Bun0N.branch.json).
+"""Writes a whole data folder of placeholder text, for test fixtures: the day
+scripts (Bun01.txt .. Bun04.txt) and the choice texts (Sentaku.tsv) made from
+the branch tables (Bun0N.branch.json), beside copies of those tables, of the
+cue sheets (Bun0N.cues.json) and of the screen layouts (layouts/), so that
+`lumitera check --data DIR` passes on it.
 
 Every structural line comes from the table: marker lines, the two lines of
 each bad end, merge lines and lines that no route reaches (empty), and the
@@ -9,10 +12,11 @@ Every other line is a short Japanese sentence that names the day and the
 scene, so that a reader can tell where they are. The output depends only on
 the tables, so running the tool again gives the same files.
 
-    tools/make_scaffold.py                      # data/ from data/
-    tools/make_scaffold.py --out /tmp/fixture   # a whole data folder elsewhere,
-                                                # e.g. for a test fixture
-    tools/make_scaffold.py --check              # fail if data/ differs from what it would write
+    tools/make_scaffold.py --out /tmp/fixture            # from data/
+    tools/make_scaffold.py --tables DIR --out /tmp/fixture
+
+It never writes over a story: a folder that already holds day scripts or
+choice texts is refused unless --force is given.
 
 Standard library only.
 """
@@ -289,49 +293,64 @@ def check_line(name, i, text):
         sys.exit(f"make_scaffold: {name} entry {i}: {', '.join(problems)}: {text}")
 
 
+STORY_FILES = [f"Bun0{n}.txt" for n in range(1, DAYS + 1)] + ["Sentaku.tsv"]
+
+
 def render(tables_dir):
-    """File name -> content of a whole data folder: the tables as they are,
-    the scripts and the choice texts made from them."""
+    """Path within the folder -> bytes of a whole data folder: the tables, cue
+    sheets and layouts as they are, the scripts and the choice texts made from
+    the tables."""
     days = []
+    files = {}
     for n in range(1, DAYS + 1):
-        path = tables_dir / f"Bun0{n}.branch.json"
-        with path.open(encoding="utf-8") as f:
-            days.append(Day(json.load(f)))
-    files = {f"Bun0{n}.branch.json": (tables_dir / f"Bun0{n}.branch.json").read_text(encoding="utf-8")
-             for n in range(1, DAYS + 1)}
+        for name in (f"Bun0{n}.branch.json", f"Bun0{n}.cues.json"):
+            files[name] = (tables_dir / name).read_bytes()
+        days.append(Day(json.loads(files[f"Bun0{n}.branch.json"].decode("utf-8"))))
+    layouts = tables_dir / "layouts"
+    for path in sorted(layouts.rglob("*")):
+        if path.is_file():
+            files[path.relative_to(tables_dir).as_posix()] = path.read_bytes()
     for day in days:
         name = f"Bun0{day.day}.txt"
         lines = script_lines(day)
         for i, text in enumerate(lines):
             check_line(name, i, text)
-        files[name] = "".join(text + "\n" for text in lines)
-    files["Sentaku.tsv"] = "".join(row + "\n" for row in choice_rows(days))
+        files[name] = "".join(text + "\n" for text in lines).encode("utf-8")
+    files["Sentaku.tsv"] = "".join(row + "\n" for row in choice_rows(days)).encode("utf-8")
     return files
 
 
 def main():
     data = pathlib.Path(__file__).resolve().parent.parent / "data"
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(
+        description=__doc__.split("\n\n")[0].replace("\n", " "))
+    parser.add_argument("--out", type=pathlib.Path, required=True,
+                        help="folder to write the data folder into (made if missing)")
     parser.add_argument("--tables", type=pathlib.Path, default=data,
-                        help="folder with Bun0N.branch.json (default: data/)")
-    parser.add_argument("--out", type=pathlib.Path, default=None,
-                        help="folder to write to (default: the tables folder)")
-    parser.add_argument("--check", action="store_true",
-                        help="write nothing; exit 1 if a file differs from what would be written")
+                        help="folder with the branch tables, cue sheets and layouts/ "
+                             "(default: data/)")
+    parser.add_argument("--force", action="store_true",
+                        help="write over the day scripts and choice texts already in --out")
     args = parser.parse_args()
-    out = args.out or args.tables
-    files = render(args.tables)
-    if args.check:
-        stale = [n for n, text in files.items()
-                 if not (out / n).exists() or (out / n).read_bytes() != text.encode("utf-8")]
-        for n in stale:
-            print(f"make_scaffold: {out / n} is not what the tables give", file=sys.stderr)
-        return 1 if stale else 0
-    out.mkdir(parents=True, exist_ok=True)
-    for n, text in files.items():
-        target = out / n
-        if not (target.exists() and target.read_bytes() == text.encode("utf-8")):
-            target.write_bytes(text.encode("utf-8"))
+    try:
+        files = render(args.tables)
+    except OSError as e:
+        print(f"make_scaffold: {e.filename}: {e.strerror}", file=sys.stderr)
+        return 2
+    held = [n for n in STORY_FILES if (args.out / n).exists()]
+    if held and not args.force:
+        print(f"make_scaffold: {args.out} holds a story ({', '.join(held)}); nothing written. "
+              "Give an empty folder, or --force to write over it", file=sys.stderr)
+        return 2
+    same = args.out.exists() and args.out.resolve() == args.tables.resolve()
+    for name, content in files.items():
+        target = args.out / name
+        if same and name not in STORY_FILES:
+            continue  # the tables it was made from
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if not (target.exists() and target.read_bytes() == content):
+            target.write_bytes(content)
+    print(f"make_scaffold: wrote a data folder of placeholder text into {args.out}")
     return 0
 
 

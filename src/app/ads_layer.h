@@ -19,6 +19,7 @@ public:
     std::optional<engine::Rect> area() const override;
     bool takeTap(float x, float y) override;
     bool coversScene() const override { return ads_.interstitialShowing(); }
+    std::string_view name() const override { return "Interstitial"; }
 
 private:
     // The banner's height in canvas pixels: its dp height at the device scale,

@@ -1,31 +1,36 @@
-// lumitera: entry point. Picks a command or a front-end.
+// lumitera: entry point. Reads the command line, refuses inputs that cannot
+// be used, and runs a command or a front-end.
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "app/data_dir.h"
 #include "app/options.h"
 #include "app/run_headless.h"
 #include "app/run_window.h"
+#include "app/startup.h"
+#include "app/startup_inputs.h"
 #include "story/story_commands.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "check")
-        return story::runCheckCommand({args.begin() + 1, args.end()}, app::defaultDataDir(argv[0]));
-    if (!args.empty() && args[0] == "routes")
-        return story::runRoutesCommand({args.begin() + 1, args.end()}, app::defaultDataDir(argv[0]));
-
-    app::ParsedOptions parsed = app::parseOptions(args);
-    if (!parsed.error.empty()) {
-        std::cerr << "lumitera: " << parsed.error << "\n" << app::usage();
-        return 2;
+    const app::ParsedOptions parsed = app::parseOptions({argv + 1, argv + argc});
+    if (parsed.finished) {
+        (parsed.status == 0 ? std::cout : std::cerr) << parsed.text;
+        return parsed.status;
     }
     const app::Options& o = parsed.options;
+    const app::Folders folders = app::foldersOf(o, argv[0]);
+    if (const std::string fault = app::startupInputFault(o, folders); !fault.empty()) {
+        const char* who = o.mode == app::Options::Mode::Check    ? "lumitera check"
+                          : o.mode == app::Options::Mode::Routes ? "lumitera routes"
+                                                                 : "lumitera";
+        std::cerr << who << ": " << fault << '\n';
+        return 2;
+    }
     switch (o.mode) {
-        case app::Options::Mode::Help:
-            std::cout << app::usage();
-            return 0;
+        case app::Options::Mode::Check:
+            return story::runCheckCommand(folders.data);
+        case app::Options::Mode::Routes:
+            return story::runRoutesCommand(folders.data, o.day);
         case app::Options::Mode::Headless:
             return app::runHeadless(o, argv[0]);
         case app::Options::Mode::Window:

@@ -1,40 +1,99 @@
 #include "app/options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace app {
+#include "services/ads_stand_in.h"
+#include "services/review_stand_in.h"
 
-const char* usage() {
-    return "usage: lumitera [--data DIR] [--store FILE] [--seed N] [--verbose]\n"
-           "       lumitera [--window WxH] [--screenshot FILE] [--frames N] [--script FILE] ...\n"
-           "       lumitera --headless [--script FILE|-] [--trace FILE|-] [--dt SECONDS] ...\n"
-           "       lumitera check [--data DIR]\n"
-           "       lumitera routes [--data DIR] [--day N]\n"
-           "options:\n"
-           "  --headless        run without a window, steered by a script, writing a trace\n"
-           "  --script FILE     script to play ('-' reads standard input; the headless default)\n"
-           "  --trace FILE      trace as JSON Lines ('-' writes standard output, the headless default)\n"
-           "  --dt SECONDS      headless frame time (default 1/60)\n"
-           "  --seed N          seed of the random source, for reproducible runs\n"
-           "  --store FILE      progress file (default: $XDG_DATA_HOME/lumitera/progress.dat)\n"
-           "  --data DIR        story data folder (default: the installed data)\n"
-           "  --layouts DIR     screen layouts (default: DATA/layouts)\n"
-           "  --screen NAME     first screen (default: StartAdmob)\n"
-           "  --verbose         debug log on standard error\n"
-           "  --ads SETTINGS    ads stand-in: banner=ok|fail, interstitial=ok|fail|never,\n"
-           "                    latency=S, close=S|manual, comma-separated\n"
-           "  --review SETTINGS review stand-in: ok|fail-request|fail-launch[,frames=N]\n"
-           "  --display WxH@S[,safe=W]  the phone display (default 1080x1920@2.625)\n"
-           "window options:\n"
-           "  --window WxH      first size of the window (default 540x960)\n"
-           "  --assets DIR      pictures and sounds (default: the installed assets)\n"
-           "  --font FILE       font of the labels (default: found with fontconfig)\n"
-           "  --frames N        quit after N frames\n"
-           "  --screenshot FILE save the canvas as PNG when quitting after --frames (default 1)\n";
+namespace app {
+namespace {
+
+// The options whose values are read here rather than by the parser, so that
+// a bad one is named with what it needs.
+struct Values {
+    std::string dt, seed, display, frames, window, ads, review, day;
+};
+
+// What a front-end understands that the other does not.
+constexpr const char* kWindowOnly[] = {"--window", "--font", "--frames", "--screenshot"};
+constexpr const char* kHeadlessOnly[] = {"--dt"};
+
+// Reads the values given (`given` tells which) into `o`; the first fault as
+// one line, else empty.
+template <typename Given>
+std::string checkValues(const Values& v, const Given& given, Options& o) {
+    if (given("--dt")) {
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(v.dt.c_str(), &end);
+        if (errno || end != v.dt.c_str() + v.dt.size() || !std::isfinite(d) || d <= 0 || d > 1)
+            return "--dt needs a number of seconds above 0 and at most 1";
+        o.dt = static_cast<float>(d);
+    }
+    if (given("--seed")) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long s = std::strtoull(v.seed.c_str(), &end, 10);
+        if (errno || v.seed.empty() || end != v.seed.c_str() + v.seed.size() || v.seed[0] == '-')
+            return "--seed needs a whole number of 0 or more";
+        o.seed = s;
+    }
+    if (given("--display")) {
+        const auto d = parseDisplay(v.display);
+        if (!d) return "--display needs WIDTHxHEIGHT@SCALE[,safe=W], e.g. 1080x1920@2.625";
+        o.display = *d;
+    }
+    if (given("--frames")) {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(v.frames.c_str(), &end, 10);
+        if (errno || v.frames.empty() || end != v.frames.c_str() + v.frames.size() || n < 1)
+            return "--frames needs a whole number of 1 or more";
+        o.frames = n;
+    }
+    if (given("--window")) {
+        int w = 0, h = 0;
+        char tail = 0;
+        if (std::sscanf(v.window.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 ||
+            w > 16384 || h > 16384)
+            return "--window needs a size such as 540x960";
+        o.windowWidth = w;
+        o.windowHeight = h;
+    }
+    if (given("--day")) {
+        if (v.day.size() != 1 || v.day[0] < '1' || v.day[0] > '4')
+            return "--day must be 1, 2, 3 or 4, not '" + v.day + "'";
+        o.day = v.day[0] - '0';
+    }
+    // The stand-ins read their settings again when they are made; a bad one
+    // is refused here, before anything opens.
+    std::string error;
+    if (!services::AdsSettings::parse(v.ads, error)) return "--ads: " + error;
+    if (!services::ReviewSettings::parse(v.review, error)) return "--review: " + error;
+    o.ads = v.ads;
+    o.review = v.review;
+    return {};
 }
+
+// The first word that no option took: an unknown option or a stray word.
+std::string leftOver(const std::vector<std::string>& remaining) {
+    if (remaining.empty()) return {};
+    const std::string& a = remaining.front();
+    if (a.size() > 1 && a[0] == '-') return "unknown option '" + a.substr(0, a.find('=')) + "'";
+    return "unexpected argument '" + a + "'";
+}
+
+constexpr const char* kDescription =
+    "ルミテラ (Lumitera): a branching novel in four days.\n"
+    "Without a command it opens the window; with --headless it runs without one,\n"
+    "steered by a script and writing a trace.";
+
+}  // namespace
 
 std::optional<engine::DisplayMetrics> parseDisplay(const std::string& text) {
     engine::DisplayMetrics d;
@@ -60,104 +119,183 @@ std::optional<engine::DisplayMetrics> parseDisplay(const std::string& text) {
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions out;
     Options& o = out.options;
-    bool traceGiven = false;
-    bool scriptGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                out.error = a + " needs " + what;
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (a == "--headless") {
-            o.mode = Options::Mode::Headless;
-        } else if (a == "--help" || a == "-h") {
-            o.mode = Options::Mode::Help;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--script") {
-            if (auto v = value("a file name or -")) o.script = *v, scriptGiven = true;
-        } else if (a == "--trace") {
-            if (auto v = value("a file name or -")) o.trace = *v, traceGiven = true;
-        } else if (a == "--dt") {
-            if (auto v = value("a number of seconds")) {
-                char* end = nullptr;
-                errno = 0;
-                double d = std::strtod(v->c_str(), &end);
-                if (errno || end != v->c_str() + v->size() || !std::isfinite(d) || d <= 0 || d > 1)
-                    out.error = "--dt needs a number of seconds above 0 and at most 1";
-                else
-                    o.dt = static_cast<float>(d);
-            }
-        } else if (a == "--seed") {
-            if (auto v = value("a whole number")) {
-                char* end = nullptr;
-                errno = 0;
-                unsigned long long s = std::strtoull(v->c_str(), &end, 10);
-                if (errno || v->empty() || end != v->c_str() + v->size() || (*v)[0] == '-')
-                    out.error = "--seed needs a whole number of 0 or more";
-                else
-                    o.seed = s;
-            }
-        } else if (a == "--ads") {
-            if (auto v = value("ads settings")) o.ads = *v;
-        } else if (a == "--review") {
-            if (auto v = value("review settings")) o.review = *v;
-        } else if (a == "--display") {
-            if (auto v = value("WIDTHxHEIGHT@SCALE[,safe=W]")) {
-                if (auto d = parseDisplay(*v))
-                    o.display = *d;
-                else
-                    out.error = "--display needs WIDTHxHEIGHT@SCALE[,safe=W], e.g. 1080x1920@2.625";
-            }
-        } else if (a == "--store") {
-            if (auto v = value("a file name")) o.store = *v;
-        } else if (a == "--data") {
-            if (auto v = value("a folder")) o.data = *v;
-        } else if (a == "--layouts") {
-            if (auto v = value("a folder")) o.layouts = *v;
-        } else if (a == "--screen") {
-            if (auto v = value("a screen name")) o.screen = *v, o.screenGiven = true;
-        } else if (a == "--assets") {
-            if (auto v = value("a folder")) o.assets = *v;
-        } else if (a == "--font") {
-            if (auto v = value("a font file")) o.font = *v;
-        } else if (a == "--screenshot") {
-            if (auto v = value("a file name")) o.screenshot = *v;
-        } else if (a == "--frames") {
-            if (auto v = value("a whole number")) {
-                char* end = nullptr;
-                errno = 0;
-                long n = std::strtol(v->c_str(), &end, 10);
-                if (errno || v->empty() || end != v->c_str() + v->size() || n < 1)
-                    out.error = "--frames needs a whole number of 1 or more";
-                else
-                    o.frames = n;
-            }
-        } else if (a == "--window") {
-            if (auto v = value("a size WxH")) {
-                int w = 0, h = 0;
-                char tail = 0;
-                if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 ||
-                    w > 16384 || h > 16384)
-                    out.error = "--window needs a size such as 540x960";
-                else
-                    o.windowWidth = w, o.windowHeight = h;
-            }
-        } else {
-            out.error = "unknown option '" + a + "'";
-        }
-        if (!out.error.empty()) return out;
+    Values v;
+
+    CLI::App app(kDescription, "lumitera");
+    app.set_version_flag("--version", std::string("lumitera ") + LUMITERA_VERSION);
+    // A repeated option takes its last value, as a shell alias expects.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.allow_extras();
+    app.footer("Commands have their own help: lumitera check --help, lumitera routes --help.");
+
+    const char* both = "Both front-ends";
+    bool headless = false;
+    app.add_flag("--headless", headless,
+                 "Run without a window, steered by a script, writing a trace");
+    app.add_option("--script", o.script,
+                   "Script to play ('-' reads standard input; the headless default)")
+        ->type_name("FILE")
+        ->group(both);
+    app.add_option("--trace", o.trace,
+                   "Trace as JSON Lines ('-' writes standard output, the headless default)")
+        ->type_name("FILE")
+        ->group(both);
+    app.add_option("--seed", v.seed, "Seed of the random source, for reproducible runs (default 0)")
+        ->type_name("N")
+        ->group(both);
+    app.add_option("--store", o.store,
+                   "Progress file (default $XDG_DATA_HOME/lumitera/progress.dat)")
+        ->type_name("FILE")
+        ->group(both);
+    app.add_option("--data", o.data, "Story data folder (default: the installed data)")
+        ->type_name("DIR")
+        ->group(both);
+    app.add_option("--layouts", o.layouts, "Screen layouts (default: DATA/layouts)")
+        ->type_name("DIR")
+        ->group(both);
+    CLI::Option* screen = app.add_option("--screen", o.screen, "First screen (default StartAdmob)")
+                              ->type_name("NAME")
+                              ->group(both);
+    app.add_option("--assets", o.assets, "Pictures and sounds (default: the installed assets)")
+        ->type_name("DIR")
+        ->group(both);
+    app.add_flag("--verbose", o.verbose, "Debug log on standard error")->group(both);
+
+    const char* phone = "The phone's stand-ins";
+    app.add_option("--ads", v.ads,
+                   "Comma-separated: banner=ok|fail, interstitial=ok|fail|never, latency=S, "
+                   "close=S|manual")
+        ->type_name("SETTINGS")
+        ->group(phone);
+    app.add_option("--review", v.review,
+                   "One of ok, fail-request, fail-launch, then optionally ,frames=N")
+        ->type_name("SETTINGS")
+        ->group(phone);
+    app.add_option("--display", v.display, "The phone display (default 1080x1920@2.625)")
+        ->type_name("WxH@S[,safe=W]")
+        ->group(phone);
+
+    app.add_option("--dt", v.dt, "Frame time in seconds (default 1/60)")
+        ->type_name("SECONDS")
+        ->group("Headless only");
+
+    const char* window = "Window only";
+    app.add_option("--window", v.window, "First size of the window (default 540x960)")
+        ->type_name("WxH")
+        ->group(window);
+    app.add_option("--font", o.font, "Font of the labels (default: found with fontconfig)")
+        ->type_name("FILE")
+        ->group(window);
+    app.add_option("--frames", v.frames, "Quit after N frames")->type_name("N")->group(window);
+    app.add_option("--screenshot", o.screenshot,
+                   "Save the canvas as PNG when quitting after --frames (default 1)")
+        ->type_name("FILE")
+        ->group(window);
+
+    std::string checkData, routesData;
+    CLI::App* check = app.add_subcommand("check", "Checks the story data and reports every fault");
+    check->footer(
+        "Checks the day scripts, the choice texts, the branch tables and the cue sheets in DIR,\n"
+        "and the cue sheets against the objects of DIR/layouts/Main.json; reports every fault\n"
+        "as FILE:LINE: message. Exit status 0 when all holds, 2 otherwise.");
+    check->add_option("--data", checkData, "Story data folder (default: the installed data)")
+        ->type_name("DIR");
+    check->allow_extras();
+    CLI::App* routes =
+        app.add_subcommand("routes", "Follows every answer of every day and prints the endings");
+    routes->footer(
+        "Walks every route of every day (or of day N) from line 0 through every answer and\n"
+        "prints the endings, the answers that reach each, the highest line reached and the\n"
+        "lines that no route reaches. Exit status 2 when the data fails `lumitera check`, or\n"
+        "when a route leaves its list, loops or ends anywhere but a run-end line.");
+    routes->add_option("--data", routesData, "Story data folder (default: the installed data)")
+        ->type_name("DIR");
+    routes->add_option("--day", v.day, "Walk only day N (1 to 4)")->type_name("N");
+    routes->allow_extras();
+    app.require_subcommand(0, 1);
+
+    // The command named, for the messages: "lumitera check: ...".
+    std::string who = "lumitera";
+    if (!args.empty() && (args[0] == "check" || args[0] == "routes")) who += " " + args[0];
+    auto refuse = [&](const std::string& message) {
+        out.finished = true;
+        out.status = 2;
+        out.text = who + ": " + message + "; see " + who + " --help\n";
+        return out;
+    };
+
+    try {
+        // CLI11 reads the words last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out.finished = true;
+        out.text = app.help();
+        if (out.text.empty() || out.text.back() != '\n') out.text += '\n';
+        return out;
+    } catch (const CLI::CallForVersion&) {
+        out.finished = true;
+        out.text = app.version() + "\n";
+        return out;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--script: 1 required FILE missing": say it in the app's words.
+        const std::string what = e.what();
+        const std::size_t colon = what.find(':');
+        const std::size_t required = what.find(" required ");
+        const std::size_t missing = what.rfind(" missing");
+        if (colon != std::string::npos && required != std::string::npos &&
+            missing != std::string::npos && required < missing)
+            return refuse(what.substr(0, colon) + " needs a value (" +
+                          what.substr(required + 10, missing - required - 10) + ")");
+        return refuse(what);
+    } catch (const CLI::ParseError& e) {
+        return refuse(e.what());
     }
-    if (o.mode == Options::Mode::Headless && !traceGiven) o.trace = "-";
-    if (o.mode == Options::Mode::Headless && (!o.screenshot.empty() || o.frames))
-        out.error = "--screenshot and --frames are for the window; a headless script saves "
-                    "the canvas with `screenshot FILE`";
-    // The window plays interactively unless it is given a script.
-    if (o.mode == Options::Mode::Window && !scriptGiven) o.script.clear();
-    if (!o.screenshot.empty() && !o.frames) o.frames = 1;
+
+    CLI::App* command = check->parsed() ? check : routes->parsed() ? routes : nullptr;
+    if (command) {
+        who = "lumitera " + command->get_name();
+        // The app's options mean nothing to a command, before it or after.
+        for (const CLI::Option* opt : app.get_options())
+            if (opt->count() > 0 && opt->get_name() != "--help")
+                return refuse(opt->get_name() + " is not an option of `" + command->get_name() +
+                              "`");
+        if (std::string bad = leftOver(command->remaining()); !bad.empty()) return refuse(bad);
+        o.mode = command == check ? Options::Mode::Check : Options::Mode::Routes;
+        o.data = command == check ? checkData : routesData;
+    } else {
+        if (std::string bad = leftOver(app.remaining()); !bad.empty()) return refuse(bad);
+        if (headless) o.mode = Options::Mode::Headless;
+    }
+    CLI::App* const valuesOf = command ? command : &app;
+    const auto given = [valuesOf](const char* name) {
+        try {
+            return valuesOf->count(name) > 0;
+        } catch (const CLI::OptionNotFound&) {
+            return false;
+        }
+    };
+    if (std::string bad = checkValues(v, given, o); !bad.empty()) return refuse(bad);
+    o.screenGiven = screen->count() > 0;
+
+    if (o.mode == Options::Mode::Headless) {
+        for (const char* name : kWindowOnly)
+            if (app.count(name))
+                return refuse(std::string(name) +
+                              " is an option of the window, not of --headless (a headless script "
+                              "saves the canvas with `screenshot FILE`)");
+        if (!app.count("--trace")) o.trace = "-";
+    }
+    if (o.mode == Options::Mode::Window) {
+        for (const char* name : kHeadlessOnly)
+            if (app.count(name))
+                return refuse(std::string(name) +
+                              " is an option of --headless; the window's frames take the "
+                              "display's own time");
+        // The window plays interactively unless it is given a script.
+        if (!app.count("--script")) o.script.clear();
+        if (!o.screenshot.empty() && !o.frames) o.frames = 1;
+    }
     return out;
 }
 

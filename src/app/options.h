@@ -1,5 +1,6 @@
 #pragma once
-// Command-line options of lumitera.
+// The command line of lumitera: the app (window or headless) and the
+// writer's commands `check` and `routes`, read by one parser.
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,7 @@
 namespace app {
 
 struct Options {
-    enum class Mode { Window, Headless, Help };
+    enum class Mode { Window, Headless, Check, Routes };
     Mode mode = Mode::Window;
     std::string script = "-";  // headless: script file, "-" for standard input
     std::string trace;         // trace file, "-" for standard output; headless default "-"
@@ -27,23 +28,29 @@ struct Options {
     std::string ads;     // ads stand-in settings, e.g. "banner=fail,latency=1"
     std::string review;  // review stand-in settings, e.g. "fail-request,frames=5"
     engine::DisplayMetrics display;  // the phone display the canvas stands for
+    std::string assets;  // pictures and sounds; default the installed or build assets/
     // window only
-    std::string assets;      // pictures and sounds; default the installed or build assets/
     std::string font;        // font file; default found with fontconfig
     std::string screenshot;  // PNG of the canvas after `frames` frames
     std::optional<long> frames;  // quit after this many frames
     int windowWidth = 540;
     int windowHeight = 960;
+    // routes only
+    std::optional<int> day;  // walk only this day
 };
 
+// What the command line asks for: options to run with, or an end at once
+// (help or the version on standard output with status 0, or one line on
+// standard error with status 2).
 struct ParsedOptions {
     Options options;
-    std::string error;  // non-empty: print it with the usage and exit 2
+    bool finished = false;
+    int status = 0;
+    std::string text;  // when finished: what to print, ending in a new line
 };
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 // "WIDTHxHEIGHT@SCALE[,safe=W]"; none when malformed.
 std::optional<engine::DisplayMetrics> parseDisplay(const std::string& text);
-const char* usage();
 
 }  // namespace app

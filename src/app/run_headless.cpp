@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "app/ads_layer.h"
 #include "app/data_dir.h"
 #include "app/startup.h"
 #include "app/phone_stand_ins.h"
@@ -78,6 +79,10 @@ int runHeadless(const Options& o, const char* argv0) {
 
     frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
     if (!o.assets.empty()) driver.setAssetsDir(o.assets);
+    // The banner and the panel as the window shows them: drawn in
+    // screenshots, and the panel takes every tap while it is up.
+    AdsLayer adsLayer(phone->ads(), o.display);
+    driver.addLayer(&adsLayer);
     driver.addCommand("close-ad", [&phone](const std::vector<std::string>& args) -> std::string {
         if (!args.empty()) return "close-ad takes no arguments";
         return phone->ads().closeShown() ? "" : "close-ad: no interstitial is showing";

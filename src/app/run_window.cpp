@@ -258,12 +258,7 @@ int runWindow(const Options& o, const char* argv0) {
 
     std::optional<sdl::FontFile> font;
     if (!o.font.empty()) {
-        std::error_code ec;
-        if (!fs::is_regular_file(o.font, ec)) {
-            std::cerr << "lumitera: cannot read the font file " << o.font << '\n';
-            return 2;
-        }
-        font = sdl::FontFile{o.font, 0};
+        font = sdl::FontFile{o.font, 0};  // a font the font library opens (startup_inputs)
     } else {
         font = sdl::findJapaneseFont();
         if (!font) {

@@ -22,6 +22,7 @@ public:
         b.setting("fontSize", fontSize_);
         b.setting("color", color_);
         b.setting("lineBreaking", lineBreaking_);
+        b.setting("phraseBreaking", phraseBreaking_);
         b.setting("lineSpacing", lineSpacing_);
         std::string align = alignName();
         b.setting("align", align);
@@ -34,6 +35,14 @@ public:
                 align_ = Align::Right;
             else
                 b.error("align", "expected \"left\", \"center\" or \"right\"");
+        }
+        std::string valign = middle_ ? "middle" : "top";
+        b.setting("valign", valign);
+        if (b.reading()) {
+            if (valign == "top" || valign == "middle")
+                middle_ = valign == "middle";
+            else
+                b.error("valign", "expected \"top\" or \"middle\"");
         }
     }
 
@@ -55,6 +64,11 @@ public:
     }
     const Color& color() const { return color_; }
     bool lineBreaking() const { return lineBreaking_; }
+    // With line breaking: breaks placed between phrases, no short line left
+    // alone (for short display text; see engine/line_break.h).
+    bool phraseBreaking() const { return phraseBreaking_; }
+    // The lines stand from the top of the rectangle, or centred in its height.
+    bool middle() const { return middle_; }
     float lineSpacing() const { return lineSpacing_; }
     Align align() const { return align_; }
 
@@ -70,6 +84,8 @@ private:
     float fontSize_ = 48.0f;
     Color color_;
     bool lineBreaking_ = false;
+    bool phraseBreaking_ = false;
+    bool middle_ = false;
     float lineSpacing_ = 1.4f;
     Align align_ = Align::Left;
     std::uint64_t revision_ = 0;

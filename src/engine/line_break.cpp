@@ -1,6 +1,7 @@
 #include "engine/line_break.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -135,6 +136,128 @@ float widthOf(std::u16string_view text, std::size_t begin, std::size_t end,
     return w;
 }
 
+bool isHiragana(char16_t c) {
+    return c >= 0x3041 && c <= 0x309F;
+}
+bool isKanji(char16_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || c == 0x3005 ||
+           (c >= 0xD800 && c <= 0xDBFF);
+}
+
+// How badly a break before text[i] reads, by the phrase rules (0 best).
+float breakCost(std::u16string_view text, std::size_t i) {
+    const char16_t prev = text[i - 1], cur = text[i];
+    switch (prev) {
+        case u'。': case u'．': case u'！': case u'？': case u'!': case u'?':
+        case u'\u203C': case u'\u2047': case u'\u2048': case u'\u2049':
+            return 0;
+        case u'、': case u'，': case u',': case u' ': case u'\u3000':
+            return 1;
+        default:
+            break;
+    }
+    if (std::u16string_view(u"」』）〕】〉》〙〗〟”’)]｝}").find(prev) != std::u16string_view::npos)
+        return 1;  // after a closing bracket
+    // A one-letter honorific prefix belongs to the word after it.
+    const bool prefix = [&](std::size_t at) {
+        return (text[at] == u'お' || text[at] == u'ご') && at + 1 < text.size() && isKanji(text[at + 1]);
+    }(i - 1);
+    if (isHiragana(prev) && !isHiragana(cur) && !prefix) return prev == u'の' ? 5.0f : 3.0f;
+    if (isHiragana(prev) && (cur == u'お' || cur == u'ご') && i + 1 < text.size() && isKanji(text[i + 1]))
+        return 3;
+    return 20;
+}
+
+// One paragraph (no '\n') by the phrase rules, in `lineCount` lines; false
+// when the allowed breaks cannot set it so.
+bool breakPhrases(std::u16string_view text, std::size_t from, std::size_t to, float width,
+                  std::size_t lineCount, const std::function<float(char16_t)>& advance,
+                  std::vector<LineSpan>& out) {
+    const std::size_t n = to - from;
+    // Over text[from, from + k): pen[k] the width, letters[k] the letters
+    // (a surrogate pair is one, a space none).
+    std::vector<float> pen(n + 1, 0);
+    std::vector<std::size_t> letters(n + 1, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        const char16_t c = text[from + k];
+        pen[k + 1] = pen[k] + advance(c);
+        letters[k + 1] = letters[k] + (isLowSurrogate(c) || c == u' ' ? 0 : 1);
+    }
+    // A line from `s` to a break at `b`: spaces at the break are dropped.
+    auto lineEnd = [&](std::size_t s, std::size_t b) {
+        while (b > s + 1 && text[b - 1] == u' ') --b;
+        return b;
+    };
+    auto nextStart = [&](std::size_t b) {
+        while (b < to && text[b] == u' ') ++b;
+        return b;
+    };
+    auto widthOfLine = [&](std::size_t s, std::size_t e) { return pen[e - from] - pen[s - from]; };
+    auto fits = [&](std::size_t s, std::size_t e) { return widthOfLine(s, e) <= width + 1e-3f; };
+    // Of two breaks alike, the one that gives lines nearer the same width.
+    const float even = pen[n] / static_cast<float>(lineCount);
+    auto lineCost = [&](std::size_t s, std::size_t e) {
+        const float alone = letters[e - from] - letters[s - from] <= 2 ? 100.0f : 0.0f;
+        return alone + 0.5f * std::abs(widthOfLine(s, e) - even) / width;
+    };
+
+    constexpr float kNone = 1e30f;
+    // best[k][j]: the least cost of setting text[from, from + j) as k + 1
+    // lines, the last of them ended by a break at from + j; previous[k][j]:
+    // where the break before that line fell (for k > 0).
+    std::vector<std::vector<float>> best(lineCount, std::vector<float>(n + 1, kNone));
+    std::vector<std::vector<std::size_t>> previous(lineCount, std::vector<std::size_t>(n + 1, 0));
+    for (std::size_t k = 0; k + 1 < lineCount; ++k) {
+        for (std::size_t j = 1; j < n; ++j) {
+            const std::size_t b = from + j;
+            if (!breakAllowedBefore(text, b)) continue;
+            // The line's start: the paragraph's, or after an earlier break,
+            // nearest first, until the line no longer fits.
+            for (std::size_t i = k == 0 ? 0 : j - 1; k == 0 ? i == 0 : i > 0; --i) {
+                const std::size_t s = k == 0 ? from : nextStart(from + i);
+                if (s >= b) continue;
+                const std::size_t e = lineEnd(s, b);
+                if (!fits(s, e)) break;
+                if (k > 0 && best[k - 1][i] >= kNone) continue;
+                const float c = (k > 0 ? best[k - 1][i] : 0) + lineCost(s, e) + breakCost(text, b);
+                if (c < best[k][j]) {
+                    best[k][j] = c;
+                    previous[k][j] = i;
+                }
+                if (k == 0) break;
+            }
+        }
+    }
+    // The last line, from a break to the end.
+    float bestTotal = kNone;
+    std::size_t lastBreak = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const float before = best[lineCount - 2][i];
+        if (before >= kNone) continue;
+        const std::size_t s = nextStart(from + i);
+        if (s >= to || !fits(s, to)) continue;
+        const float c = before + lineCost(s, to);
+        if (c < bestTotal) {
+            bestTotal = c;
+            lastBreak = i;
+        }
+    }
+    if (bestTotal >= kNone) return false;
+    std::vector<std::size_t> breaks(lineCount - 1);
+    for (std::size_t k = lineCount - 1, j = lastBreak; k-- > 0;) {
+        breaks[k] = j;
+        j = previous[k][j];
+    }
+    std::size_t s = from;
+    for (std::size_t b : breaks) {
+        const std::size_t e = lineEnd(s, from + b);
+        out.push_back({s, e, pen[e - from] - pen[s - from]});
+        s = nextStart(from + b);
+    }
+    out.push_back({s, to, pen[n] - pen[s - from]});
+    return true;
+}
+
 }  // namespace
 
 bool breakAllowedBefore(std::u16string_view text, std::size_t i) {
@@ -152,6 +275,26 @@ bool breakAllowedBefore(std::u16string_view text, std::size_t i) {
 std::vector<LineSpan> breakLines(std::u16string_view text, float width,
                                  const std::function<float(char16_t)>& advance,
                                  LineBreakRules rules) {
+    if (rules == LineBreakRules::Phrases && width > 0) {
+        // Each paragraph in as many lines as the Japanese rules need, the
+        // breaks placed anew.
+        std::vector<LineSpan> lines;
+        std::size_t from = 0;
+        while (true) {
+            std::size_t to = text.find(u'\n', from);
+            if (to == std::u16string_view::npos) to = text.size();
+            auto greedy = breakLines(text.substr(from, to - from), width, advance, LineBreakRules::Japanese);
+            for (LineSpan& l : greedy) {
+                l.begin += from;
+                l.end += from;
+            }
+            if (greedy.size() < 2 || !breakPhrases(text, from, to, width, greedy.size(), advance, lines))
+                lines.insert(lines.end(), greedy.begin(), greedy.end());
+            if (to == text.size()) break;
+            from = to + 1;
+        }
+        return lines;
+    }
     std::vector<LineSpan> lines;
     const std::size_t n = text.size();
     std::size_t start = 0;
@@ -175,7 +318,7 @@ std::vector<LineSpan> breakLines(std::u16string_view text, float width,
             continue;
         }
         std::size_t b = i;
-        if (rules == LineBreakRules::Japanese) {
+        if (rules != LineBreakRules::Plain) {
             while (b > start && !breakAllowedBefore(text, b)) --b;
             if (b == start) b = i;  // nothing allowed: break where it overflows
         }

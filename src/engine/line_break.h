@@ -13,6 +13,13 @@
 // so do runs of Latin letters and digits. U+3000 is an ordinary letter. A line
 // with no allowed break inside breaks where it overflows.
 // Plain rules: breaks at '\n' and, when a line is too wide, anywhere.
+// Phrase rules, for short display text (a question, an answer): as few lines
+// as the Japanese rules give, and among the breaks the Japanese rules allow
+// the best placed: after 。？！ first, then after 、, then between phrases
+// (after a run of kana, before the kanji or katakana that opens the next
+// word), and only then inside a word; of breaks alike, the one that gives
+// lines of more even width; no line of one or two letters is left alone when
+// another way to set the text exists.
 // A surrogate pair is never split.
 
 #include <cstddef>
@@ -29,7 +36,7 @@ struct LineSpan {
     bool operator==(const LineSpan&) const = default;
 };
 
-enum class LineBreakRules { Japanese, Plain };
+enum class LineBreakRules { Japanese, Plain, Phrases };
 
 // `width` <= 0 means unlimited: lines break at '\n' only. `advance` gives a
 // code unit's advance (0 for the second half of a surrogate pair).

@@ -1,5 +1,7 @@
 #include "screens/result.h"
 
+#include <string>
+
 #include "engine/engine.h"
 #include "services/ad_mob.h"
 #include "staging/sound.h"
@@ -71,10 +73,10 @@ void Result::update() {
 void Result::traceResult() {
     auto& trace = engine().trace();
     if (!trace.enabled()) return;
+    // Every day button on screen: day 1's too, which the layout alone shows.
     engine::TraceFields days = engine::TraceFields::array();
-    const engine::ObjectRef* dayButtons[] = {&Day2, &Day3, &Day4};
-    for (int n = 2; n <= 4; ++n)
-        if ((*dayButtons[n - 2])->activeSelf()) days.push_back(n);
+    for (int n = 1; n <= 4; ++n)
+        if (engine().find("Day" + std::to_string(n))) days.push_back(n);
     trace.emit("result", {{"text", ImaTxt->textUtf8()},
                           {"retry", Yarinaoshi->activeSelf()},
                           {"days", days}});

@@ -12,64 +12,6 @@
 namespace story {
 namespace {
 
-struct Options {
-    std::filesystem::path dataDir;
-    std::optional<int> day;
-    bool help = false;
-    std::string error;
-};
-
-Options parseOptions(const std::vector<std::string>& args, const std::filesystem::path& defaultDir,
-                     bool allowDay) {
-    Options o;
-    o.dataDir = defaultDir;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-h" || a == "--help") {
-            o.help = true;
-            continue;
-        }
-        const std::size_t eq = a.find('=');
-        const std::string name = a.substr(0, eq);
-        if (name != "--data" && !(allowDay && name == "--day")) {
-            o.error = "unknown argument " + quoteText(a);
-            return o;
-        }
-        std::string value;
-        if (eq != std::string::npos) {
-            value = a.substr(eq + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            o.error = name + " needs a value";
-            return o;
-        }
-        if (name == "--data") {
-            o.dataDir = value;
-        } else if (value.size() == 1 && value[0] >= '1' && value[0] <= '0' + kDayCount) {
-            o.day = value[0] - '0';
-        } else {
-            o.error = "--day must be 1, 2, 3 or 4, not " + quoteText(value);
-            return o;
-        }
-    }
-    return o;
-}
-
-constexpr const char* kCheckUsage =
-    "usage: lumitera check [--data DIR]\n"
-    "Checks the day scripts, the choice texts, the branch tables and the cue\n"
-    "sheets in DIR, the cue sheets against the objects of DIR/layouts/Main.json,\n"
-    "and reports every fault as FILE:LINE: message. Exit status 0 when all\n"
-    "holds, 2 otherwise.\n";
-
-constexpr const char* kRoutesUsage =
-    "usage: lumitera routes [--data DIR] [--day N]\n"
-    "Walks every route of every day (or of day N) from line 0 through every\n"
-    "answer and prints the endings, the answers that reach each, the highest\n"
-    "line reached and the lines that no route reaches. Exit status 2 when a\n"
-    "route leaves its list, loops or ends anywhere but a run-end line.\n";
-
 void printDay(std::ostream& out, int day, const ScriptFile& script, const DayBranches& table,
               const DayRoutes& routes) {
     out << "Day " << day << " (" << script.path << ", " << script.size() << " lines)\n";
@@ -94,69 +36,42 @@ void printDay(std::ostream& out, int day, const ScriptFile& script, const DayBra
         << "\n";
 }
 
-}  // namespace
-
-int runCheckCommand(const std::vector<std::string>& args,
-                    const std::filesystem::path& defaultDataDir) {
-    const Options o = parseOptions(args, defaultDataDir, false);
-    if (o.help) {
-        std::cout << kCheckUsage;
-        return 0;
-    }
-    if (!o.error.empty()) {
-        std::cerr << "lumitera check: " << o.error << "\n" << kCheckUsage;
-        return 2;
-    }
-    const Diagnostics faults = checkStory(readStorySources(o.dataDir));
-    if (faults.empty()) {
-        std::cout << "lumitera check: " << o.dataDir.string() << ": all checks hold (" << kDayCount
-                  << " days, " << kChoiceCount << " choices)\n";
-        return 0;
-    }
+// Prints the faults and a closing line; the exit status of faulty data.
+int reportFaults(const char* command, const std::filesystem::path& dataDir,
+                 const Diagnostics& faults, const char* after) {
     printDiagnostics(std::cerr, faults);
-    std::cerr << "lumitera check: the data in " << o.dataDir.string() << " has faults ("
-              << faults.size() << (faults.size() == 1 ? " message" : " messages") << " above)\n";
+    std::cerr << command << ": the data in " << dataDir.string() << " has faults (" << faults.size()
+              << (faults.size() == 1 ? " message" : " messages") << " above)" << after << "\n";
     return 2;
 }
 
-int runRoutesCommand(const std::vector<std::string>& args,
-                     const std::filesystem::path& defaultDataDir) {
-    const Options o = parseOptions(args, defaultDataDir, true);
-    if (o.help) {
-        std::cout << kRoutesUsage;
-        return 0;
-    }
-    if (!o.error.empty()) {
-        std::cerr << "lumitera routes: " << o.error << "\n" << kRoutesUsage;
-        return 2;
-    }
+}  // namespace
+
+int runCheckCommand(const std::filesystem::path& dataDir) {
+    const Diagnostics faults = checkStory(readStorySources(dataDir));
+    if (!faults.empty()) return reportFaults("lumitera check", dataDir, faults, "");
+    std::cout << "lumitera check: " << dataDir.string() << ": all checks hold (" << kDayCount
+              << " days, " << kChoiceCount << " choices)\n";
+    return 0;
+}
+
+int runRoutesCommand(const std::filesystem::path& dataDir, std::optional<int> day) {
+    // Routes are walked only on data that holds: on any other the walk would
+    // report the faults of the files as faults of the routes, or none at all.
     ParsedStory parsed;
-    try {
-        parsed = parseStory(readStorySources(o.dataDir));
-    } catch (const std::exception& e) {
-        std::cerr << "lumitera routes: " << e.what() << "\n";
-        return 2;
-    }
+    const Diagnostics checked = checkStory(readStorySources(dataDir), &parsed);
+    if (!checked.empty())
+        return reportFaults("lumitera routes", dataDir, checked, "; no route walked");
     Diagnostics faults;
-    std::cout << "Routes of " << o.dataDir.string() << " (answers written as marker:answer)\n";
-    for (int day = 1; day <= kDayCount; ++day) {
-        if (o.day && *o.day != day) continue;
-        const auto d = static_cast<std::size_t>(day - 1);
-        const ScriptFile& script = parsed.scripts[d];
-        const BranchTableFile& table = parsed.tables[d];
-        if (!parsed.scriptRead[d] || !table.table) {
-            // Without both files there is nothing to walk; say why.
-            if (!parsed.scriptRead[d]) {
-                faults.insert(faults.end(), parsed.scriptFaults[d].begin(),
-                              parsed.scriptFaults[d].end());
-            }
-            faults.insert(faults.end(), parsed.tableFaults[d].begin(), parsed.tableFaults[d].end());
-            std::cout << "Day " << day << ": not walked; its files cannot be read\n";
-            continue;
-        }
-        RouteWalker walker(script.lines, *table.table);
+    std::cout << "Routes of " << dataDir.string() << " (answers written as marker:answer)\n";
+    for (int d = 1; d <= kDayCount; ++d) {
+        if (day && *day != d) continue;
+        const auto k = static_cast<std::size_t>(d - 1);
+        const ScriptFile& script = parsed.scripts[k];
+        const DayBranches& table = *parsed.tables[k].table;
+        RouteWalker walker(script.lines, table);
         const DayRoutes routes = walker.walkAll();
-        printDay(std::cout, day, script, *table.table, routes);
+        printDay(std::cout, d, script, table, routes);
         for (const auto& fault : routes.faults) {
             faults.push_back({script.path,
                               entryLine(static_cast<std::size_t>(std::max(fault.line, 0))),

@@ -2,16 +2,15 @@
 // The writer's commands: `lumitera check` and `lumitera routes`.
 
 #include <filesystem>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace story {
 
-// `args` are the words after the command name (e.g. {"--data", "DIR"}).
-// `defaultDataDir` is used when no --data is given. Returns the exit status.
-int runCheckCommand(const std::vector<std::string>& args,
-                    const std::filesystem::path& defaultDataDir);
-int runRoutesCommand(const std::vector<std::string>& args,
-                     const std::filesystem::path& defaultDataDir);
+// Each checks the data in `dataDir` and returns the exit status: 0 when all
+// holds, 2 otherwise. `routes` walks nothing when the data fails the check;
+// it prints the check's messages instead.
+int runCheckCommand(const std::filesystem::path& dataDir);
+// `day`: only that day's routes; every day's when empty.
+int runRoutesCommand(const std::filesystem::path& dataDir, std::optional<int> day);
 
 }  // namespace story

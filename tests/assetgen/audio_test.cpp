@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,7 +23,8 @@ float rms(const std::vector<float>& v, std::size_t from, std::size_t count) {
     return static_cast<float>(std::sqrt(s / static_cast<double>(count)));
 }
 
-TEST(MusicForm, EveryTempoGivesALoopOfTwelveToThirtySeconds) {
+TEST(MusicForm, EveryTempoGivesAPieceInSectionsOfNinetySecondsOrMore) {
+    using P = MusicComposer::Part;
     for (const bool box : {false, true}) {
         for (int bpm = 40; bpm <= 180; ++bpm) {
             MusicEntry entry;
@@ -31,11 +33,64 @@ TEST(MusicForm, EveryTempoGivesALoopOfTwelveToThirtySeconds) {
             const auto form = MusicComposer::formOf(entry);
             SCOPED_TRACE(std::to_string(bpm) + (box ? " in three" : " in four"));
             EXPECT_EQ(form.beatsPerBar, box ? 3 : 4);
-            EXPECT_EQ(form.bars % 4, 0);
-            EXPECT_GE(form.seconds, 12.0);
-            EXPECT_LE(form.seconds, 30.0);
+            EXPECT_GE(form.seconds, 90.0);
+            EXPECT_LE(form.seconds, 180.0);
             EXPECT_DOUBLE_EQ(form.seconds, form.bars * form.beatsPerBar * 60.0 / bpm);
+            // Whole phrases, end to end, the theme first and back again after the contrast.
+            ASSERT_GE(form.sections.size(), 4u);
+            int next = 0;
+            std::vector<P> parts;
+            for (const auto& sec : form.sections) {
+                EXPECT_EQ(sec.firstBar, next);
+                EXPECT_EQ(sec.bars % 4, 0);
+                EXPECT_GE(sec.bars * form.beatsPerBar * 60.0 / bpm, 16.0);
+                next += sec.bars;
+                parts.push_back(sec.part);
+            }
+            EXPECT_EQ(next, form.bars);
+            EXPECT_EQ(parts.front(), P::Theme);
+            const auto contrast = std::find(parts.begin(), parts.end(), P::Contrast);
+            ASSERT_NE(contrast, parts.end());
+            EXPECT_NE(std::find(contrast, parts.end(), P::Return), parts.end());
         }
+    }
+}
+
+// Normalised correlation of two stretches of one channel.
+double likeness(const std::vector<float>& v, std::size_t a, std::size_t b, std::size_t n) {
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ab += static_cast<double>(v[a + i]) * v[b + i];
+        aa += static_cast<double>(v[a + i]) * v[a + i];
+        bb += static_cast<double>(v[b + i]) * v[b + i];
+    }
+    return ab / std::sqrt(aa * bb + 1e-12);
+}
+
+TEST(MusicForm, TheThemeReturnsAndTheContrastDiffers) {
+    const CastSheet sheet = committedSheet();
+    for (const char* slot : {"BGM14", "BGM12"}) {
+        SCOPED_TRACE(slot);
+        MusicEntry entry;
+        for (const MusicEntry& m : sheet.music())
+            if (m.slot == slot) entry = m;
+        const auto form = MusicComposer::formOf(entry);
+        const AudioBuffer audio = MusicComposer::compose(entry);
+        const double barFrames = form.beatsPerBar * 60.0 / entry.bpm * MusicComposer::kRate;
+        auto startOf = [&](MusicComposer::Part p) {
+            for (const auto& sec : form.sections)
+                if (sec.part == p) return static_cast<std::size_t>(sec.firstBar * barFrames);
+            return std::size_t{0};
+        };
+        // The first phrase of each, past the first bar where the last section still rings.
+        const std::size_t n = static_cast<std::size_t>(3 * barFrames);
+        const std::size_t skip = static_cast<std::size_t>(barFrames);
+        const auto& left = audio.channel(0);
+        const std::size_t theme = startOf(MusicComposer::Part::Theme) + skip;
+        const double back = likeness(left, theme, startOf(MusicComposer::Part::Return) + skip, n);
+        const double away = likeness(left, theme, startOf(MusicComposer::Part::Contrast) + skip, n);
+        EXPECT_GT(back, 0.5) << "the theme does not come back";
+        EXPECT_LT(away, back - 0.3) << "the contrast repeats the theme";
     }
 }
 

@@ -69,7 +69,22 @@ TEST(CastSheet, MinimalSheetLoads) {
         CastSheet::parse(sheetWith(kBackground, kPicture, kMusic, kSound), "cast.json", faults);
     ASSERT_TRUE(sheet) << (faults.empty() ? "" : faults.front());
     EXPECT_EQ(sheet->figures().at(0).kind, "dead");
+    // A picture that says nothing of its face or facing gets a neutral face, front on.
+    EXPECT_EQ(sheet->figures().at(0).expression, "neutral");
+    EXPECT_EQ(sheet->figures().at(0).view, "front");
     EXPECT_FLOAT_EQ(sheet->music().at(0).bpm, 120.0f);
+}
+
+TEST(CastSheet, TheOlderTurnWordsStillSayWhichWayAFigureFaces) {
+    for (const auto& [extra, view] : std::vector<std::pair<std::string, std::string>>{
+             {"half_turned", "over_shoulder"}, {"back_turned", "back"}}) {
+        std::string picture = kPicture;
+        picture.replace(picture.find("\"wet\""), 5, "\"wet\", \"" + extra + "\"");
+        std::vector<std::string> faults;
+        const auto sheet = CastSheet::parse(sheetWith(kBackground, picture, kMusic, kSound), "cast.json", faults);
+        ASSERT_TRUE(sheet) << (faults.empty() ? "" : faults.front());
+        EXPECT_EQ(sheet->figures().at(0).view, view);
+    }
 }
 
 struct FaultCase {
@@ -98,6 +113,24 @@ TEST(CastSheet, FaultsNameTheLineAndTheProblem) {
          "K15: \"extras\" holds the unknown word \"wings\""},
         {"stranger", sheetWith(kBackground, swap(kPicture, "\"mio\"", "\"kaito\""), kMusic, kSound),
          9, "character \"kaito\" is not in the cast"},
+        {"unknown expression",
+         sheetWith(kBackground, swap(kPicture, "\"layer\"", "\"expression\": \"smirk\", \"layer\""),
+                   kMusic, kSound),
+         9, "K15: unknown expression \"smirk\""},
+        {"unknown view",
+         sheetWith(kBackground, swap(kPicture, "\"layer\"", "\"view\": \"profile\", \"layer\""),
+                   kMusic, kSound),
+         9, "K15: unknown view \"profile\""},
+        {"unknown sex",
+         sheetWith(kBackground, swap(kPicture, "\"layer\"", "\"sex\": \"girl\", \"layer\""), kMusic,
+                   kSound),
+         9, "K15: unknown sex \"girl\""},
+        {"age", sheetWith(kBackground, swap(kPicture, "\"layer\"", "\"age\": 400, \"layer\""), kMusic, kSound),
+         9, "\"age\" is 400, outside 1 to 110"},
+        {"hair colour",
+         sheetWith(kBackground, swap(kPicture, "\"layer\"", "\"hair_color\": \"black\", \"layer\""),
+                   kMusic, kSound),
+         9, "\"hair_color\" is not a #RRGGBB colour"},
         {"tempo", sheetWith(kBackground, kPicture, swap(kMusic, "120", "400"), kSound), 12,
          "\"bpm\" is 400, outside 40 to 180"},
         {"key", sheetWith(kBackground, kPicture, swap(kMusic, "\"D\"", "\"H\""), kSound), 12,

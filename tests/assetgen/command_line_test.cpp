@@ -19,6 +19,11 @@ TEST(CommandLine, ReadsCastOutAndJobs) {
     const auto defaults = CommandLine::parse({"--out", "a", "--cast", "b"}, error);
     ASSERT_TRUE(defaults) << error;
     EXPECT_EQ(defaults->jobs, 0);
+    const auto joined = CommandLine::parse({"--cast=c.json", "--out=o=1", "--jobs=3"}, error);
+    ASSERT_TRUE(joined) << error;
+    EXPECT_EQ(joined->cast, "c.json");
+    EXPECT_EQ(joined->out, "o=1");
+    EXPECT_EQ(joined->jobs, 3);
 }
 
 TEST(CommandLine, RefusesMalformedArguments) {
@@ -34,6 +39,8 @@ TEST(CommandLine, RefusesMalformedArguments) {
         {{"--cast", "c.json", "--out", "o", "--jobs", "2x"},
          "--jobs wants a whole number from 1 to 256, not \"2x\""},
         {{"--cast", "c.json", "--out", "o", "--fast"}, "unknown argument \"--fast\""},
+        {{"--cast", "c.json", "--out", "o", "--fast=1"}, "unknown argument \"--fast\""},
+        {{"--cast", "c.json", "--out=", "--jobs", "2"}, "both --cast and --out are needed"},
     };
     for (const Case& c : cases) {
         std::string error;

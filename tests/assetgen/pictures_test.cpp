@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
 
+#include "assetgen/figure_painter.h"
+#include "assetgen/figure_rig.h"
 #include "assetgen/png_codec.h"
 #include "assetgen/ui_painter.h"
 #include "assetgen_test_support.h"
@@ -76,7 +79,7 @@ TEST_F(PicturesTest, LivingFiguresStandSolidOnClearGround) {
 }
 
 TEST_F(PicturesTest, TheReturnedAreTranslucent) {
-    const PngImage k = make("K12");
+    const PngImage k = make("K08");
     ASSERT_EQ(k.channels, 4);
     EXPECT_EQ(k.width, 700);
     EXPECT_EQ(k.height, 1300);
@@ -137,6 +140,95 @@ TEST_F(PicturesTest, InterfacePiecesHaveTheirSizesAndAlpha) {
     EXPECT_GT(middle, 120);
     EXPECT_LT(middle, 240);
     EXPECT_EQ(alphaAt(box, 0, 0), 0) << "rounded corners";
+}
+
+// The head of a figure as painted, cut out by the rig: the square around the head.
+struct HeadBox {
+    Canvas canvas;
+    int x0, y0, size, cx;
+
+    static HeadBox of(const FigureEntry& e) {
+        const FigureRig rig = FigureRig::build(e, FigurePainter::kWidth, FigurePainter::kHeight);
+        const int size = static_cast<int>(rig.hh * 1.1f);
+        return {FigurePainter::paint(e), static_cast<int>(rig.cx) - size / 2,
+                static_cast<int>(rig.head.y) - size / 2, size, static_cast<int>(rig.cx)};
+    }
+
+    // How far the box differs from its mirror image about the figure's middle, in what is
+    // there and in what is dark (hair, eyes, brows); the light falling from one side is
+    // left out.
+    double asymmetry() const {
+        double sum = 0.0;
+        for (int y = y0; y < y0 + size; ++y)
+            for (int dx = 0; dx < size / 2; ++dx) {
+                // The middle runs between pixels cx - 1 and cx.
+                const Color a = canvas.at(cx - 1 - dx, y);
+                const Color b = canvas.at(cx + dx, y);
+                const float darkA = luminance(a) < 0.3f ? a.a : 0.0f;
+                const float darkB = luminance(b) < 0.3f ? b.a : 0.0f;
+                sum += std::fabs(a.a - b.a) + std::fabs(darkA - darkB);
+            }
+        return sum / (size * (size / 2));
+    }
+
+    double differenceTo(const HeadBox& o) const {
+        double sum = 0.0;
+        for (int y = y0; y < y0 + size; ++y)
+            for (int x = x0; x < x0 + size; ++x) {
+                const Color a = canvas.at(x, y);
+                const Color b = o.canvas.at(x, y);
+                sum += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+            }
+        return sum / (size * size);
+    }
+};
+
+FigureEntry figureOf(const std::string& slot) {
+    static const CastSheet sheet = committedSheet();
+    for (const FigureEntry& f : sheet.figures())
+        if (f.slot == slot) return f;
+    throw std::runtime_error("no " + slot);
+}
+
+TEST(FigureFaces, EachExpressionChangesTheFace) {
+    FigureEntry e = figureOf("S03");
+    e.view = "front";
+    e.expression = "neutral";
+    const HeadBox neutral = HeadBox::of(e);
+    for (const char* expression : {"smile", "grin", "fear", "anger", "grief", "sad", "stern"}) {
+        SCOPED_TRACE(expression);
+        e.expression = expression;
+        EXPECT_GT(HeadBox::of(e).differenceTo(neutral), 0.004) << "the face did not change";
+    }
+}
+
+TEST(FigureFaces, AThreeQuarterHeadIsTurnedAndAFrontOneIsNot) {
+    // A bob and glasses are the same on both sides, so only the turn can make a
+    // head lopsided.
+    FigureEntry e = figureOf("S03");
+    e.pose = "standing";
+    e.expression = "neutral";
+    e.view = "front";
+    const double front = HeadBox::of(e).asymmetry();
+    e.view = "three_quarter";
+    const double turned = HeadBox::of(e).asymmetry();
+    EXPECT_LT(front, 0.03);
+    EXPECT_GT(turned, front * 3.0);
+    // The double turned back over its shoulder shows a face; from behind it would not.
+    FigureEntry half = figureOf("S10");
+    const HeadBox over = HeadBox::of(half);
+    half.view = "back";
+    EXPECT_GT(over.differenceTo(HeadBox::of(half)), 0.02) << "no face turned toward the viewer";
+}
+
+TEST(FigureFaces, TheCastIsToldApartByTheirHeads) {
+    // Every two living people of the S layer differ at the head, not only in colour.
+    const std::vector<std::string> slots = {"S01", "S02", "S03", "S04", "S05", "S06", "S08", "S11"};
+    std::vector<HeadBox> heads;
+    for (const auto& s : slots) heads.push_back(HeadBox::of(figureOf(s)));
+    for (std::size_t i = 0; i < heads.size(); ++i)
+        for (std::size_t j = i + 1; j < heads.size(); ++j)
+            EXPECT_GT(heads[i].differenceTo(heads[j]), 0.03) << slots[i] << " and " << slots[j];
 }
 
 }  // namespace

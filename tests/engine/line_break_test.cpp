@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "engine/utf.h"
@@ -72,6 +73,69 @@ const Case kJapaneseCases[] = {
 
 TEST(LineBreak, JapaneseRules) {
     for (const Case& c : kJapaneseCases) EXPECT_EQ(broken(c.text, c.width), c.lines) << c.what;
+}
+
+// Short display text: as few lines as the Japanese rules give, the breaks
+// placed after 。？！, then 、, then between phrases, never leaving one or two
+// letters alone.
+const Case kPhraseCases[] = {
+    {"one line stays whole", u"どうする？", 17, "どうする？"},
+    {"after the full stop, not inside the word", u"後ろから葵の声が僕を呼ぶ。どうする？", 17,
+     "後ろから葵の声が僕を呼ぶ。|どうする？"},
+    {"a full stop beats a comma", u"窓の外から、あの歌が聞こえる。どうする？", 17,
+     "窓の外から、あの歌が聞こえる。|どうする？"},
+    {"a comma beats a phrase", u"灯守の老人と、泣く母親のところへ行く", 12, "灯守の老人と、|泣く母親のところへ行く"},
+    {"between phrases when no stop is in reach", u"澪の居場所を知っているとお面の子が言う。行く？", 17,
+     "澪の居場所を知っていると|お面の子が言う。行く？"},
+    {"not after a particle の when another phrase is in reach", u"名を書けば守れると住職の弟子が言う", 12,
+     "名を書けば守れると|住職の弟子が言う"},
+    {"no two letters alone, though a full stop is in reach", u"あいうえおかきく。けこ", 10,
+     "あいうえお|かきく。けこ"},
+    {"of phrases alike, the more even lines", u"知っていると子が言うと母が言った", 12, "知っていると子が|言うと母が言った"},
+    {"kinsoku still holds", u"あいうえおか。きくけこ", 6, "あいうえお|か。きくけこ"},
+    {"each paragraph on its own", u"あいうえおかき。くけこ\nさしす", 8, "あいうえおかき。|くけこ|さしす"},
+    {"no allowed break: as the Japanese rules", u"「「「「", 2, "「「|「「"},
+    {"Latin words at spaces", u"I like green tea", 10, "I like|green tea"},
+    {"three lines when the text needs them", u"一二三。四五六。七八九。", 5, "一二三。|四五六。|七八九。"},
+    {"unlimited width", u"あいうえお。かきく", 0, "あいうえお。かきく"},
+};
+
+TEST(LineBreak, PhraseRules) {
+    for (const Case& c : kPhraseCases)
+        EXPECT_EQ(broken(c.text, c.width, LineBreakRules::Phrases), c.lines) << c.what;
+}
+
+// Over many texts of a mixed alphabet: the phrase rules take as many lines
+// as the Japanese rules, keep every letter in order, fit the width and break
+// only where the Japanese rules allow, or else set the text as they do.
+TEST(LineBreak, PhraseRulesKeepTheLettersLineCountAndKinsoku) {
+    const std::u16string alphabet = u"あいの漢字カナ。、「」ーっ a";
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text;
+        const std::size_t length = next() % 24;
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+        if (next() % 4 == 0 && !text.empty()) text[next() % text.size()] = u'\n';
+        const float width = static_cast<float>(2 + next() % 9);
+        const auto japanese = breakLines(text, width, unitAdvance, LineBreakRules::Japanese);
+        const auto phrases = breakLines(text, width, unitAdvance, LineBreakRules::Phrases);
+        const std::string what = engine::utf16ToUtf8(text) + " at " + std::to_string(width);
+        ASSERT_EQ(phrases.size(), japanese.size()) << what;
+        if (phrases == japanese) continue;
+        std::size_t at = 0;
+        for (std::size_t l = 0; l < phrases.size(); ++l) {
+            const LineSpan& span = phrases[l];
+            for (; at < span.begin; ++at)
+                ASSERT_TRUE(text[at] == u' ' || text[at] == u'\n') << what << ": a letter lost";
+            EXPECT_LE(span.width, width) << what;
+            if (l > 0 && text[span.begin - 1] != u'\n' && text[span.begin - 1] != u' ') {
+                EXPECT_TRUE(engine::breakAllowedBefore(text, span.begin)) << what << ", line " << l;
+            }
+            at = span.end;
+        }
+        for (; at < text.size(); ++at) ASSERT_TRUE(text[at] == u' ' || text[at] == u'\n') << what;
+    }
 }
 
 const Case kPlainCases[] = {

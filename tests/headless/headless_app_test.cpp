@@ -147,6 +147,58 @@ TEST(HeadlessApp, CarriesOutLinesAsTheyArriveOnStandardInput) {
 }
 
 
+TEST(HeadlessApp, WhileTheInterstitialIsUpItTakesEveryTapAsTheWindowsDoes) {
+    const fs::path dir = testsupport::scratchDir("headless");
+    std::ofstream(dir / "script.txt") << testsupport::playToTheFirstResultScreen()
+                                      << "echo up\n"
+                                         "tap Yarinaoshi\n"
+                                         "tap 540 1500\n"
+                                         "frames 5\n"
+                                         "tap 985 115\n"  // the panel's close control
+                                         "frames 5\n"
+                                         "echo closed\n"
+                                         "tap Yarinaoshi\n"
+                                         "until screen name=Main max 3\n";
+    AppRun r = testsupport::runApp(std::string(LUMITERA_BINARY) + " --headless --ads latency=0 --store " +
+                                       (dir / "p.dat").string() + " --script " +
+                                       (dir / "script.txt").string() + " --trace " +
+                                       (dir / "trace.jsonl").string(),
+                                   dir);
+    fs::remove_all(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::vector<json> afterUp;
+    bool up = false, shown = false, onResult = false;
+    for (auto& l : r.trace) {
+        if (l["ev"] == "echo" && l["text"] == "up") up = true;
+        if (!up && l["ev"] == "screen") onResult = l["name"] == "Result";
+        if (!up && l["ev"] == "ad") shown = l["event"] == "interstitial-shown";
+        if (up) afterUp.push_back(l);
+    }
+    ASSERT_TRUE(onResult && shown) << "the story no longer reaches a result screen this way";
+    std::vector<json> taps, screens;
+    for (auto& l : afterUp) {
+        if (l["ev"] == "tap") taps.push_back(l);
+        if (l["ev"] == "screen") screens.push_back(l);
+    }
+    ASSERT_EQ(taps.size(), 4u);
+    EXPECT_EQ(taps[0]["name"], "Yarinaoshi");
+    EXPECT_EQ(taps[0]["target"], "Interstitial") << "the retry under the panel is not reached";
+    EXPECT_EQ(taps[1]["target"], "Interstitial");
+    EXPECT_EQ(taps[2]["target"], "Interstitial");
+    EXPECT_EQ(taps[3]["target"], "Yarinaoshi") << "once the panel is closed";
+    // The panel's own close control closed it; nothing under it changed screen.
+    bool closedBeforeEcho = false;
+    for (auto& l : afterUp) {
+        if (l["ev"] == "ad" && l["event"] == "interstitial-closed") closedBeforeEcho = true;
+        if (l["ev"] == "echo" && l["text"] == "closed") break;
+    }
+    EXPECT_TRUE(closedBeforeEcho);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_GT(screens[0]["frame"].get<long>(), taps[3]["frame"].get<long>() - 1)
+        << "no screen changed while the panel was up";
+}
+
 // The app checks the story as `lumitera check` does and refuses bad data at
 // start, with the same messages and status 2.
 TEST(HeadlessApp, BadStoryDataStopsTheAppAtStartWithTheCheckersMessages) {

@@ -66,8 +66,8 @@ int playDay(AppHarness& app, const Day& d) {
             EXPECT_EQ(r["retry"], !cleared) << "line " << line;
             const int unlocked = app.store().getInt("DAYS", 1);
             EXPECT_EQ(unlocked, cleared ? std::min(d.day + 1, 4) : d.day);
-            Json days = Json::array();
-            for (int n = 2; n <= unlocked; ++n) days.push_back(n);
+            Json days = Json::array();  // day 1's button, then each unlocked day's
+            for (int n = 1; n <= unlocked; ++n) days.push_back(n);
             EXPECT_EQ(r["days"], days);
             if (cleared) {
                 EXPECT_EQ(nextBad, 10u) << "cleared before every bad end was seen";

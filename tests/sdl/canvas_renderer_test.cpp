@@ -43,7 +43,7 @@ protected:
         engine::Object& o = object(name);
         auto* label = o.getComponent<engine::Label>();
         const engine::Rect r = o.worldRect();
-        const auto& letters = canvas->canvas().layoutOf(*label, r.w);
+        const auto& letters = canvas->canvas().layoutOf(*label, r.w, r.h);
         const float pitch = label->fontSize() * label->lineSpacing();
         std::vector<double> ink;
         for (std::size_t i = 0; i < letters.size(); ++i) {
@@ -99,7 +99,7 @@ TEST_F(CanvasTest, ABreakTheLabelInsertsTakesNoLetterPosition) {
     sdltest::show(f.engine, "Letters");
     engine::Object& wrapped = object("Wrapped");
     auto* label = wrapped.getComponent<engine::Label>();
-    const auto& letters = canvas->canvas().layoutOf(*label, wrapped.worldRect().w);
+    const auto& letters = canvas->canvas().layoutOf(*label, wrapped.worldRect().w, wrapped.worldRect().h);
     ASSERT_EQ(letters.size(), 10u);
     EXPECT_GT(letters[5].y, letters[4].y) << "the text should wrap after five letters";
     EXPECT_EQ(letters[5].index, 5u);

@@ -30,6 +30,21 @@ TEST(TextLayout, AlignsEachLineInTheWidthAndStepsByTheLinePitch) {
     }
 }
 
+TEST(TextLayout, AMiddleLabelCentresItsBlockOfLinesInItsHeight) {
+    struct Case {
+        const char16_t* text;
+        float firstTop, lastTop;  // the block: (lines - 1) pitches and one line height
+    };
+    for (Case c : {Case{u"あい", 44, 44}, Case{u"あい\nう", 36.5f, 51.5f}}) {
+        TextStyle style{10, 1.5f, Align::Left, true, 50, false, true, 100, 12};
+        auto letters = layoutText(c.text, style, tenWide);
+        EXPECT_EQ(letters.front().y, c.firstTop);
+        EXPECT_EQ(letters.back().y, c.lastTop);
+    }
+    TextStyle top{10, 1.5f, Align::Left, true, 50, false, false, 100, 12};
+    EXPECT_EQ(layoutText(u"あい", top, tenWide).front().y, 0.0f) << "a top label stands at its top";
+}
+
 TEST(TextLayout, ASurrogatePairIsOneLetterAtItsFirstIndex) {
     auto letters = layoutText(u"a\U00020BB7b", TextStyle{}, tenWide);
     ASSERT_EQ(letters.size(), 3u);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -129,6 +131,87 @@ TEST_F(WindowApp, HeadlessScriptsSaveScreenshotsToo) {
     fs::remove_all(shot.parent_path());
 }
 
+// The canvas of a saved screenshot, as RGB rows.
+struct Shot {
+    std::vector<std::array<Uint8, 3>> px;
+    explicit Shot(const fs::path& file) {
+        SDL_Surface* png = IMG_Load(file.string().c_str());
+        EXPECT_NE(png, nullptr) << file << ": " << IMG_GetError();
+        if (!png) return;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ABGR8888, 0);
+        EXPECT_EQ(rgba->w, 1080);
+        EXPECT_EQ(rgba->h, 1920);
+        for (int y = 0; y < 1920; ++y)
+            for (int x = 0; x < 1080; ++x) {
+                const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+                px.push_back({p[0], p[1], p[2]});
+            }
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(png);
+    }
+    std::array<Uint8, 3> at(int x, int y) const { return px.empty() ? std::array<Uint8, 3>{} : px[static_cast<std::size_t>(y * 1080 + x)]; }
+    int luma(int x, int y) const {
+        auto p = at(x, y);
+        return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+    }
+};
+
+// The app on the committed story and layouts, headless or in a window.
+AppRun runStory(bool headless, const std::string& script) {
+    const fs::path dir = sdltest::scratchDir("ads");
+    std::ofstream(dir / "script.txt") << script;
+    const std::string cmd = std::string(headless ? "SDL_VIDEODRIVER=none " : "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ") +
+                            LUMITERA_BINARY + (headless ? " --headless" : "") + " --ads latency=0 --store " +
+                            (dir / "p.dat").string() + " --trace " + (dir / "trace.jsonl").string() +
+                            " --script " + (dir / "script.txt").string();
+    return testsupport::runApp(cmd, dir);
+}
+
+TEST_F(WindowApp, TheBannerIsALabelledAdStripDrawnAlikeInBothFrontEnds) {
+    const std::string script = "frames 40\nscreenshot SHOT\nquit\n";
+    auto shoot = [&](bool headless) {
+        const fs::path file = sdltest::scratchDir("shot") / "banner.png";
+        std::string s = script;
+        s.replace(s.find("SHOT"), 4, file.string());
+        AppRun r = keep(runStory(headless, s));
+        EXPECT_EQ(r.status, 0) << r.err;
+        Shot shot(file);
+        fs::remove_all(file.parent_path());
+        return shot;
+    };
+    const Shot headless = shoot(true), window = shoot(false);
+    // A 62 dp banner at 2.625 pixels a dp: the bottom 163 rows of the canvas.
+    const int top = 1920 - 162;
+    int differ = 0, gold = 0, bright = 0;
+    for (int y = top; y < 1920; ++y)
+        for (int x = 0; x < 1080; ++x) {
+            differ += headless.at(x, y) != window.at(x, y);
+            const auto p = window.at(x, y);
+            gold += p[0] > 200 && p[1] > 150 && p[2] < 120;
+            bright += x > 200 && window.luma(x, y) > 120;
+        }
+    EXPECT_EQ(differ, 0) << "headless screenshots draw the banner as the window does";
+    EXPECT_GT(gold, 2000) << "the 広告 badge";
+    EXPECT_GT(bright, 2000) << "the small print beside it";
+    EXPECT_LT(window.luma(540, top + 4), 60) << "the strip itself is dark, over the page";
+}
+
+TEST_F(WindowApp, AHeadlessScreenshotShowsTheInterstitialWithItsDrawnCloseControl) {
+    const fs::path file = sdltest::scratchDir("shot") / "panel.png";
+    AppRun r = keep(runStory(true, testsupport::playToTheFirstResultScreen() + "screenshot " +
+                                       file.string() + "\nquit\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Shot shot(file);
+    fs::remove_all(file.parent_path());
+    // The close control is the light square at 930,60, 110 canvas pixels a side,
+    // with a dark × across it: dark on both diagonals, light between them.
+    for (auto [x, y] : {std::pair{935, 65}, {1035, 65}, {935, 165}, {1035, 165}, {985, 75}, {945, 115}})
+        EXPECT_GT(shot.luma(x, y), 180) << x << "," << y << " is the control's light ground";
+    for (auto [x, y] : {std::pair{985, 115}, {970, 100}, {1000, 130}, {1000, 100}, {970, 130}})
+        EXPECT_LT(shot.luma(x, y), 60) << x << "," << y << " is on the ×";
+    EXPECT_LT(shot.luma(540, 1700), 40) << "the panel covers the result screen";
+}
+
 TEST_F(WindowApp, WithoutADisplayItSaysHowToRunItAndExits2) {
     AppRun r = keep(run("--screen Buttons --frames 1", {},
                         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11,wayland"));
@@ -136,6 +219,24 @@ TEST_F(WindowApp, WithoutADisplayItSaysHowToRunItAndExits2) {
     EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("desktop session"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// As a user starts it on a machine without a display (over ssh, in a
+// container): nothing names SDL's drivers, and SDL would fall back to its
+// offscreen one, where a window "opens" that nobody can see.
+TEST_F(WindowApp, StartedAsAUserStartsItWithoutADisplayItSaysSoAtOnce) {
+    const fs::path dir = sdltest::scratchDir("nodisplay");
+    AppRun r = keep(testsupport::runApp(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER "
+        "-u SDL_AUDIODRIVER timeout -s KILL 20 " LUMITERA_BINARY " --store " +
+            (dir / "p.dat").string(),
+        dir));
+    EXPECT_EQ(r.status, 2) << "it never ended, or ended otherwise: " << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "p.dat")) << "no progress without a window";
+    EXPECT_FALSE(fs::exists(dir / "reminders.jsonl"));
 }
 
 TEST_F(WindowApp, WithoutASoundDeviceItPlaysSilentAndSaysSoOnce) {

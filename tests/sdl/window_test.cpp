@@ -12,6 +12,7 @@
 #include "engine/label.h"
 #include "engine/letter_effects.h"
 #include "engine/slider.h"
+#include "frontends/sdl/canvas_layer.h"
 #include "frontends/sdl/font_file.h"
 #include "sdl/sdl_test_support.h"
 #include "support/engine_fixture.h"
@@ -132,6 +133,37 @@ TEST_F(WindowTest, APostedTapEntersThroughTheClickPath) {
     const float step = 1 / window->letterbox().scale;
     EXPECT_NEAR(t["x"].get<float>(), 540, step);
     EXPECT_NEAR(t["y"].get<float>(), 980, step);
+}
+
+// A full-screen panel over the scene, as the ads' interstitial is.
+struct Panel final : sdl::CanvasLayer {
+    bool up = true;
+    std::uint64_t revision() const override { return up; }
+    void draw(sdl::CanvasRenderer&) override {}
+    bool takeTap(float, float) override { return up; }
+    bool coversScene() const override { return up; }
+    std::string_view name() const override { return "Panel"; }
+};
+
+TEST_F(WindowTest, APanelLayerTakesEveryTapAndTheTraceNamesIt) {
+    Panel panel;
+    window->addLayer(&panel);
+    window->postTap(centreOf("Sentaku2"), "Sentaku2");
+    window->handleEvents();
+    ASSERT_EQ(lastTapTarget(), "Panel");
+    auto t = f.trace.named("tap").back().fields;
+    EXPECT_EQ(t["name"], "Sentaku2");
+    EXPECT_NEAR(t["y"].get<float>(), 980, 2);
+    click(1, 1);
+    EXPECT_EQ(lastTapTarget(), "Panel");
+    const std::size_t before = taps();
+    key(SDLK_1);
+    EXPECT_EQ(taps(), before) << "no key reaches the scene under the panel";
+
+    panel.up = false;
+    window->postTap(centreOf("Sentaku2"), "Sentaku2");
+    window->handleEvents();
+    EXPECT_EQ(lastTapTarget(), "Sentaku2");
 }
 
 TEST_F(WindowTest, KeysPressTheControlsOnlyWhenAClickWouldReachThem) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -76,7 +77,8 @@ TEST(CommandsTest, BadArgumentsAreRefused) {
         SCOPED_TRACE(args);
         const BinaryRun run = lumitera(args);
         EXPECT_EQ(run.status, 2) << run.output;
-        EXPECT_NE(run.output.find("usage: lumitera"), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_NE(run.output.find("; see lumitera "), std::string::npos) << run.output;
     }
 }
 

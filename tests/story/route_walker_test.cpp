@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "engine/utf.h"
 #include "story/route_walker.h"
 #include "story/story_commands.h"
+#include "story/story_loader.h"
 #include "story_test_support.h"
 
 namespace story {
@@ -122,10 +125,8 @@ TEST_P(DayRoutesTest, ReachesEveryEndingByTheAnswersThatLeadThere) {
 INSTANTIATE_TEST_SUITE_P(Days, DayRoutesTest, ::testing::ValuesIn(kDays),
                          [](const auto& p) { return "Day" + std::to_string(p.param.day); });
 
-CommandRun routes(const std::filesystem::path& dir, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--data", dir.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return testing::capture([&] { return runRoutesCommand(args, "/nonexistent"); });
+CommandRun routes(const std::filesystem::path& dir, std::optional<int> day = {}) {
+    return testing::capture([&] { return runRoutesCommand(dir, day); });
 }
 
 TEST(RoutesCommandTest, PrintsTheFiguresOfEveryDay) {
@@ -148,7 +149,7 @@ TEST(RoutesCommandTest, PrintsTheFiguresOfEveryDay) {
 }
 
 TEST(RoutesCommandTest, OneDay) {
-    const CommandRun run = routes(testing::committedData(), {"--day", "2"});
+    const CommandRun run = routes(testing::committedData(), 2);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Day 2 ("), std::string::npos);
     EXPECT_EQ(run.out.find("Day 1 ("), std::string::npos);
@@ -186,31 +187,49 @@ const BrokenRoute kBroken[] = {
 
 class BrokenRouteTest : public ::testing::TestWithParam<BrokenRoute> {};
 
-TEST_P(BrokenRouteTest, IsReportedAndFailsTheWalk) {
+// The check refuses each of these tables on its own terms, and `routes` then
+// walks nothing; the walk itself still finds the broken route.
+TEST_P(BrokenRouteTest, IsFoundByTheWalk) {
     const BrokenRoute& b = GetParam();
     DataCopy data;
     ASSERT_TRUE(data.replace(b.file, b.from, b.to));
-    const CommandRun run = routes(data.path());
-    EXPECT_EQ(run.status, 2);
-    const std::string wanted =
-        data.file(b.script).string() + ":" + std::to_string(b.line) + ": " + b.message;
-    EXPECT_NE(run.err.find(wanted), std::string::npos) << "wanted: " << wanted << "\ngot:\n"
-                                                       << run.err;
+    const ParsedStory parsed = parseStory(readStorySources(data.path()));
+    const auto day = static_cast<std::size_t>(b.script[4] - '1');
+    ASSERT_TRUE(parsed.scriptRead[day] && parsed.tables[day].table);
+    RouteWalker walker(parsed.scripts[day].lines, *parsed.tables[day].table);
+    std::vector<std::string> found;
+    for (const auto& fault : walker.walkAll().faults) {
+        const auto entry = static_cast<std::size_t>(std::max(fault.line, 0));
+        found.push_back(std::to_string(entryLine(entry)) + ": " + fault.message);
+    }
+    const std::string wanted = std::to_string(b.line) + ": " + b.message;
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                            [&](const std::string& f) { return f.rfind(wanted, 0) == 0; }))
+        << "wanted: " << wanted << "\ngot:\n"
+        << ::testing::PrintToString(found);
+    EXPECT_EQ(routes(data.path()).status, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, BrokenRouteTest, ::testing::ValuesIn(kBroken),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(RoutesCommandTest, AnUnreadableTableIsNamed) {
+TEST(RoutesCommandTest, DataThatFailsTheCheckIsNotWalked) {
     DataCopy data;
     data.write("Bun03.branch.json", "{");
     const CommandRun run = routes(data.path());
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("Day 3: not walked"), std::string::npos);
     EXPECT_NE(run.err.find(data.file("Bun03.branch.json").string() + ":1: not valid JSON"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("Day 4 ("), std::string::npos);
+    // The check's messages, word for word, then a closing line; nothing walked.
+    auto faultLines = [](const CommandRun& r) {
+        auto lines = r.errLines();
+        if (!lines.empty()) lines.pop_back();
+        return lines;
+    };
+    EXPECT_EQ(faultLines(run), faultLines(testing::runCheck(data.path())));
+    EXPECT_NE(run.err.find("no route walked"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Day 1 ("), std::string::npos) << run.out;
 }
 
 TEST(RouteWalkerTest, BranchesThatNeverCloseStopTheWalk) {

@@ -158,7 +158,7 @@ inline CommandRun capture(const std::function<int()>& command) {
 
 // `lumitera check --data DIR`, in-process.
 inline CommandRun runCheck(const std::filesystem::path& dir) {
-    return capture([&] { return runCheckCommand({"--data", dir.string()}, "/nonexistent"); });
+    return capture([&] { return runCheckCommand(dir); });
 }
 
 // The messages of `run` reported at FILE:LINE, without that prefix.

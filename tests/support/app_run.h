@@ -52,4 +52,13 @@ inline AppRun runApp(std::string command, const std::filesystem::path& dir) {
     return r;
 }
 
+// A script that plays day 1 of the committed story through its first answer into the bad
+// end it leads to; the result screen then shows the loaded interstitial at
+// once (taps on a page name that the result screen lacks reach nothing).
+inline std::string playToTheFirstResultScreen() {
+    std::string turns;
+    for (int i = 0; i < 30; ++i) turns += "wait 0.3\ntap NextPage\ntap NextPage\n";
+    return "frames 1\n" + turns + "wait 0.8\ntap Sentaku1\n" + turns + "wait 3\n";
+}
+
 }  // namespace testsupport

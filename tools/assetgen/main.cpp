@@ -22,10 +22,15 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::usage(), stdout);
         return 0;
     }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::puts("lumitera-assetgen " LUMITERA_VERSION);
+        return 0;
+    }
     std::string error;
     const auto cl = CommandLine::parse(args, error);
     if (!cl) {
-        std::fprintf(stderr, "lumitera-assetgen: %s\n%s", error.c_str(), CommandLine::usage());
+        std::fprintf(stderr, "lumitera-assetgen: %s; see lumitera-assetgen --help\n",
+                     error.c_str());
         return 2;
     }
     if (!cl->icons.empty()) {

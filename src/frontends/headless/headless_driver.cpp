@@ -4,6 +4,7 @@
 
 #include "frontends/headless/reader_keys.h"
 #include "frontends/sdl/assets_dir.h"
+#include "frontends/sdl/canvas_layer.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/offscreen_canvas.h"
 
@@ -28,7 +29,7 @@ std::string HeadlessDriver::screenshot(const std::string& file) {
         canvas_ = sdl::OffscreenCanvas::create(*font, assets_.empty() ? sdl::defaultAssetsDir() : assets_, error);
         if (!canvas_) return "screenshot: " + error;
     }
-    canvas_->draw(engine_);
+    canvas_->draw(engine_, layers_);
     std::string error;
     if (!canvas_->save(file, error)) return "screenshot: " + error;
     trace_.emit("screenshot", {{"file", file}});
@@ -104,10 +105,10 @@ int HeadlessDriver::runLine(const std::string& line, int lineNo, const std::stri
                     trace_.emit("tap", {{"name", c.name}, {"target", nullptr}});
                 } else {
                     engine::Rect r = o->worldRect();
-                    engine_.tap(r.x + r.w / 2, r.y + r.h / 2, c.name);
+                    sdl::deliverTap(engine_, layers_, r.x + r.w / 2, r.y + r.h / 2, c.name);
                 }
             } else if constexpr (std::is_same_v<T, TapPointCmd>) {
-                engine_.tap(c.x, c.y);
+                sdl::deliverTap(engine_, layers_, c.x, c.y);
             } else if constexpr (std::is_same_v<T, UntilCmd>) {
                 if (!runUntil(c)) {
                     err << where << untilTimedOut(c) << '\n';

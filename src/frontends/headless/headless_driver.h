@@ -12,12 +12,14 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "frontends/headless/script_command.h"
 
 namespace frontends::sdl {
+class CanvasLayer;
 class OffscreenCanvas;
 }
 
@@ -42,6 +44,11 @@ public:
     int runLine(const std::string& line, int lineNo, const std::string& scriptName,
                 std::ostream& err);
 
+    // Something drawn over the scene that may take taps before it (the ads'
+    // banner and panel), as in the window: taps are offered to the layers,
+    // front-most (the last added) first, and screenshots draw them.
+    void addLayer(sdl::CanvasLayer* layer) { layers_.push_back(layer); }
+
     float dt() const { return dt_; }
     // Pictures for headless screenshots; default: the build's or installed assets.
     void setAssetsDir(std::filesystem::path dir) { assets_ = std::move(dir); }
@@ -64,6 +71,7 @@ private:
     const UntilCmd* waitingFor_ = nullptr;
     bool matched_ = false;
     std::unique_ptr<sdl::OffscreenCanvas> canvas_;
+    std::vector<sdl::CanvasLayer*> layers_;
     std::filesystem::path assets_;
 };
 

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "engine/engine.h"
 #include "engine/object.h"
 
 namespace frontends::sdl {
@@ -24,8 +27,16 @@ public:
     // A tap at a canvas point, offered to the layers (front-most first) before
     // the scene; true when the layer took it.
     virtual bool takeTap(float /*x*/, float /*y*/) { return false; }
+    // What the trace names as the target of a tap the layer took.
+    virtual std::string_view name() const { return "layer"; }
     // While true the scene gets no keys (a full-screen panel is up).
     virtual bool coversScene() const { return false; }
 };
+
+// Delivers a tap at a canvas point as every front-end does: to the layers,
+// front-most (last) first, and when none takes it to the scene. A tap a layer
+// takes is traced like one the scene receives, the layer named as its target.
+void deliverTap(engine::Engine& engine, const std::vector<CanvasLayer*>& layers, float x, float y,
+                std::string_view aimedAt = {});
 
 }  // namespace frontends::sdl

@@ -66,16 +66,19 @@ void CanvasRenderer::dropUnusedAtlases() {
     atlasUsed_.clear();
 }
 
-const std::vector<PlacedLetter>& CanvasRenderer::layoutOf(const engine::Label& label, float width) {
-    TextStyle style{label.fontSize(), label.lineSpacing(), label.align(), label.lineBreaking(),
-                    width};
+const std::vector<PlacedLetter>& CanvasRenderer::layoutOf(const engine::Label& label, float width,
+                                                          float height) {
+    TextStyle style{label.fontSize(), label.lineSpacing(), label.align(), label.lineBreaking(), width,
+                    label.phraseBreaking(), label.middle(), label.middle() ? height : 0};
     CachedLayout& c = layouts_[&label];
     c.used = true;
+    style.lineHeight = c.style.lineHeight;  // the font's, set below
     if (c.letters.empty() || c.text != label.text() || !(c.style == style)) {
         // Laid out with the metrics of the canvas size, so that lines break
         // alike in every window and in screenshots.
         GlyphAtlas& metrics = atlas(static_cast<int>(std::lround(style.fontSize)));
         const float unit = style.fontSize / static_cast<float>(metrics.pixelSize());
+        style.lineHeight = style.middle ? static_cast<float>(metrics.height()) * unit : 0;
         c.text = label.text();
         c.style = style;
         c.letters =
@@ -168,7 +171,7 @@ Damage CanvasRenderer::damage(const engine::Engine& engine, const Letterbox& box
 
 void CanvasRenderer::letterBoxes(const engine::Label& label, const engine::Rect& rect,
                                  std::vector<LetterBox>& out) {
-    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w);
+    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w, rect.h);
     if (letters.empty()) return;
     CachedLayout& cached = layouts_[&label];
     const std::array<float, 6> key{rect.x, rect.y, rect.w, box_.x, box_.y, box_.scale};
@@ -404,13 +407,41 @@ void CanvasRenderer::drawSlider(const engine::Slider& slider, const engine::Rect
 
 void CanvasRenderer::drawLabel(const engine::Object& o, const engine::Label& label,
                                const engine::Rect& rect) {
-    const engine::Color color = label.color();
-    const float labelAlpha = clamp01(color.a);
-    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w);
-    if (letters.empty()) return;
-    const LetterVisibility visibility = LetterVisibility::of(o);
+    const std::vector<PlacedLetter>& letters = layoutOf(label, rect.w, rect.h);
+    drawLetters(letters, rect, label.fontSize(), label.color(), LetterVisibility::of(o));
+}
 
-    GlyphAtlas& glyphs = atlas(static_cast<int>(std::lround(label.fontSize() * box_.scale)));
+void CanvasRenderer::drawText(std::u16string_view text, const engine::Rect& rect, float fontSize,
+                              engine::Label::Align align, const engine::Color& color) {
+    const TextStyle style{fontSize, 1.25f, align, true, rect.w, true};
+    GlyphAtlas& metrics = atlas(static_cast<int>(std::lround(fontSize)));
+    const float unit = fontSize / static_cast<float>(metrics.pixelSize());
+    const auto letters =
+        layoutText(text, style, [&](char32_t cp) { return metrics.advance(cp) * unit; });
+    drawLetters(letters, rect, fontSize, color, LetterVisibility{});
+}
+
+void CanvasRenderer::fillQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& color) {
+    const Uint8 a = byteOf(color.a);
+    if (a == 0) return;
+    const SDL_Color c{byteOf(color.r), byteOf(color.g), byteOf(color.b), a};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const engine::Vec2 p = corners[static_cast<std::size_t>(i)];
+        v[i] = {{box_.x + p.x * box_.scale, box_.y + p.y * box_.scale}, c, {0, 0}};
+    }
+    const int order[] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, order, 6);
+}
+
+void CanvasRenderer::drawLetters(const std::vector<PlacedLetter>& letters, const engine::Rect& rect,
+                                 float fontSize, const engine::Color& color,
+                                 const LetterVisibility& visibility) {
+    const float labelAlpha = clamp01(color.a);
+    if (letters.empty()) return;
+
+    GlyphAtlas& glyphs = atlas(static_cast<int>(std::lround(fontSize * box_.scale)));
     codePoints_.clear();
     for (const PlacedLetter& l : letters)
         if (showsInk(l.codePoint) && visibility.alpha(l.index, labelAlpha) > 0)

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_damage.h"
 #include "frontends/sdl/glyph_atlas.h"
+#include "frontends/sdl/letter_visibility.h"
 #include "frontends/sdl/letterbox.h"
 #include "frontends/sdl/picture_cache.h"
 #include "frontends/sdl/text_layout.h"
@@ -55,10 +57,15 @@ public:
     void fillRect(const engine::Rect& rect, const engine::Color& color);
     void drawPicture(const std::string& picture, const engine::Rect& rect,
                      const engine::Color& color);
+    // A four-cornered shape (a stroke of a drawn mark), corners in order.
+    void fillQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& color);
+    // Text in the labels' font, broken by the Japanese rules to the width.
+    void drawText(std::u16string_view text, const engine::Rect& rect, float fontSize,
+                  engine::Label::Align align, const engine::Color& color);
 
     // The letters of a label as they are laid out (canvas units, relative to
     // its rectangle).
-    const std::vector<PlacedLetter>& layoutOf(const engine::Label& label, float width);
+    const std::vector<PlacedLetter>& layoutOf(const engine::Label& label, float width, float height);
 
     // Drops the glyph textures of sizes no longer in use (after a resize).
     void dropUnusedAtlases();
@@ -93,6 +100,8 @@ private:
     // anew when any of them changed; false when no cache can be used.
     bool drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip);
     void drawLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect);
+    void drawLetters(const std::vector<PlacedLetter>& letters, const engine::Rect& rect,
+                     float fontSize, const engine::Color& color, const LetterVisibility& visibility);
     void drawSlider(const engine::Slider& slider, const engine::Rect& rect);
     GlyphAtlas& atlas(int pixelSize);
 

@@ -37,8 +37,8 @@ OffscreenCanvas::~OffscreenCanvas() {
     if (fontLibrary_) TTF_Quit();
 }
 
-void OffscreenCanvas::draw(const engine::Engine& engine) {
-    canvas_->draw(engine, Letterbox::canvas());
+void OffscreenCanvas::draw(const engine::Engine& engine, const std::vector<CanvasLayer*>& layers) {
+    canvas_->draw(engine, Letterbox::canvas(), layers);
     SDL_RenderFlush(renderer_);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "frontends/sdl/canvas_renderer.h"
@@ -23,7 +24,8 @@ public:
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
 
-    void draw(const engine::Engine& engine);
+    // The scene, then the layers over it, as the window draws them.
+    void draw(const engine::Engine& engine, const std::vector<CanvasLayer*>& layers = {});
     bool save(const std::filesystem::path& file, std::string& error);
 
     // After draw(): the colour at a canvas pixel.

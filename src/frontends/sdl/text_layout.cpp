@@ -31,13 +31,19 @@ std::vector<PlacedLetter> layoutText(std::u16string_view text, const TextStyle& 
         if (isHigh(c)) return wide;
         return advance(c);
     };
-    const auto lines = engine::breakLines(
-        text, style.width, unitAdvance,
-        style.lineBreaking ? engine::LineBreakRules::Japanese : engine::LineBreakRules::Plain);
+    const auto rules = !style.lineBreaking ? engine::LineBreakRules::Plain
+                       : style.phrases     ? engine::LineBreakRules::Phrases
+                                           : engine::LineBreakRules::Japanese;
+    const auto lines = engine::breakLines(text, style.width, unitAdvance, rules);
 
     std::vector<PlacedLetter> out;
     out.reserve(text.size());
     const float pitch = style.fontSize * style.lineSpacing;
+    float top = 0;
+    if (style.middle) {
+        const float lineHeight = style.lineHeight > 0 ? style.lineHeight : style.fontSize;
+        top = (style.height - (static_cast<float>(lines.size() - 1) * pitch + lineHeight)) / 2;
+    }
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const engine::LineSpan& span = lines[l];
         float lineWidth = 0;
@@ -48,7 +54,7 @@ std::vector<PlacedLetter> layoutText(std::u16string_view text, const TextStyle& 
             x = (style.width - lineWidth) / 2;
         else if (style.align == engine::Label::Align::Right)
             x = style.width - lineWidth;
-        const float y = static_cast<float>(l) * pitch;
+        const float y = top + static_cast<float>(l) * pitch;
         for (std::size_t i = span.begin; i < span.end; ++i) {
             if (isLow(text[i])) continue;
             const char32_t cp = codePointAt(text, i);

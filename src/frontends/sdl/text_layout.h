@@ -19,6 +19,12 @@ struct TextStyle {
     engine::Label::Align align = engine::Label::Align::Left;
     bool lineBreaking = false;  // Japanese rules; else a plain label
     float width = 0;            // 0: no wrapping
+    bool phrases = false;       // with lineBreaking: the phrase rules
+    // Centred in `height` (the label's): the lines' block, each line the
+    // font's height tall (`lineHeight`; 0: the font size), stands mid-way.
+    bool middle = false;
+    float height = 0;
+    float lineHeight = 0;
     bool operator==(const TextStyle&) const = default;
 };
 

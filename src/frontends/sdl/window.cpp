@@ -53,6 +53,24 @@ bool rasterisesOnTheCpu(SDL_Renderer* renderer) {
     return false;
 }
 
+// Whether SDL settled on a video driver that shows nothing (it falls back to
+// `offscreen` when there is no X or Wayland display) although nobody asked
+// for it by name in SDL_VIDEODRIVER.
+bool fellBackToAnInvisibleDriver() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current) return false;
+    const std::string_view name(current);
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view list = asked ? asked : "";
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (list.substr(0, comma) == name) return false;
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool& noDisplay) {
@@ -64,6 +82,13 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
     }
     if (!started) {
         error = SDL_GetError();
+        noDisplay = true;
+        return nullptr;
+    }
+    if (fellBackToAnInvisibleDriver()) {
+        error = std::string("no X or Wayland display; SDL offers only its ") +
+                SDL_GetCurrentVideoDriver() + " driver, which shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         noDisplay = true;
         return nullptr;
     }
@@ -365,9 +390,7 @@ void Window::tapAtPoint(float x, float y, std::string_view aimedAt) {
     if (!engine_) return;
     auto c = box_.canvasAt(x, y);
     if (!c) return;
-    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
-        if ((*it)->takeTap(c->x, c->y)) return;
-    engine_->tap(c->x, c->y, aimedAt);
+    deliverTap(*engine_, layers_, c->x, c->y, aimedAt);
 }
 
 void Window::readerCommand(engine::ReaderCommand c) {

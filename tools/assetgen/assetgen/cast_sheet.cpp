@@ -296,6 +296,15 @@ std::optional<CastSheet> CastSheet::parse(std::string_view text, const std::stri
             }
             entry.pose = check.text(p, entry.slot, "pose", false);
             entry.mood = check.text(p, entry.slot, "mood", false);
+            // The face, the facing, the sex and the age may be left out: a neutral face
+            // seen from the front, an adult of twenty.
+            if (p.contains("expression"))
+                entry.expression =
+                    check.word(p, entry.slot, "expression", Vocabulary::expressions());
+            if (p.contains("view")) entry.view = check.word(p, entry.slot, "view", Vocabulary::views());
+            if (p.contains("sex")) entry.sex = check.word(p, entry.slot, "sex", Vocabulary::sexes());
+            if (p.contains("age"))
+                entry.age = static_cast<int>(check.number(p, entry.slot, "age", 1.0f, 110.0f));
             const auto sil = p.find("silhouette");
             if (sil == p.end() || !sil->is_object()) {
                 check.fault(entry.slot, "missing \"silhouette\"");
@@ -306,9 +315,16 @@ std::optional<CastSheet> CastSheet::parse(std::string_view text, const std::stri
                 s.build = check.word(*sil, entry.slot, "build", Vocabulary::builds());
                 s.clothing = check.word(*sil, entry.slot, "clothing", Vocabulary::clothing());
                 s.extras = check.words(*sil, entry.slot, "extras", Vocabulary::extras(), true);
+                // The older way of saying which way a figure faces, where no view is given.
+                if (!p.contains("view")) {
+                    if (s.has("back_turned")) entry.view = "back";
+                    if (s.has("half_turned")) entry.view = "over_shoulder";
+                }
             }
             entry.mainColor = check.color(p, entry.slot, "main_color");
             entry.accentColor = check.color(p, entry.slot, "accent_color");
+            if (p.contains("hair_color")) entry.hairColor = check.color(p, entry.slot, "hair_color");
+            if (p.contains("skin_color")) entry.skinColor = check.color(p, entry.slot, "skin_color");
             sheet.figures_.push_back(std::move(entry));
         }
     }

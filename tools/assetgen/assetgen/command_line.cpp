@@ -7,6 +7,7 @@ namespace assetgen {
 const char* CommandLine::usage() {
     return "usage: lumitera-assetgen --cast CAST.json --out DIR [--jobs N]\n"
            "       lumitera-assetgen --icons DIR\n"
+           "       lumitera-assetgen --help | --version\n"
            "Paints the pictures and synthesises the music and sounds named in the cast sheet,\n"
            "plus the interface pieces, into DIR. The same sheet always gives the same bytes.\n"
            "--icons paints the desktop icon in every theme size, as DIR/NxN/apps/lumitera.png.\n";
@@ -16,8 +17,13 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                                               std::string& error) {
     CommandLine cl;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // --name=value is --name value.
+        const std::size_t eq = args[i].rfind("--", 0) == 0 ? args[i].find('=') : std::string::npos;
+        const std::string a = args[i].substr(0, eq);
+        std::string joined;
+        if (eq != std::string::npos) joined = args[i].substr(eq + 1);
         auto value = [&](const char* what) -> const std::string* {
+            if (eq != std::string::npos) return &joined;
             if (i + 1 >= args.size()) {
                 error = a + " needs " + what;
                 return nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assetgen/figure_head.h"
 #include "assetgen/figure_rig.h"
 #include "assetgen/formless_painter.h"
 #include "assetgen/rng.h"
@@ -47,29 +48,37 @@ class Figure {
         else
             skin_ = r_.old ? rgb(0.86f, 0.72f, 0.6f) : rgb(0.92f, 0.77f, 0.64f);
         hair_ = r_.old ? rgb(0.72f, 0.71f, 0.68f) : rgb(0.1f, 0.085f, 0.09f);
+        if (entry.hairColor) hair_ = *entry.hairColor;
+        if (entry.skinColor) skin_ = *entry.skinColor;
         if (sil_.has("wet")) hair_ = shade(hair_, 0.8f);
         ink_ = rgb(0.08f, 0.07f, 0.08f);
         const Color darkMain = shade(main_, 0.45f);
         lower_ = luminance(accent_) < luminance(darkMain) ? accent_ : darkMain;
-        back_ = sil_.has("back_turned");
+        back_ = r_.backBody;
     }
 
     void paint() {
         if (sil_.has("lamp_head") || sil_.build == "formless") return;
         if (sil_.has("lantern") && r_.arm(1) == Arm::Pole) pole();
-        backHair();
+        HeadPainter head(c_, entry_, r_, skin_, hair_);
+        head.backHair();
+        // Turned, the far arm goes behind the body.
+        auto behind = [&](int side) {
+            return r_.arm(side) == Arm::Behind || back_ ||
+                   (r_.turn > 0.3f && side == r_.faceDir && r_.arm(side) == Arm::Hang);
+        };
         for (int side = -1; side <= 1; side += 2)
-            if (r_.arm(side) == Arm::Behind || back_) arm(side);
+            if (behind(side)) arm(side);
         legs();
         torso();
         for (int side = -1; side <= 1; side += 2)
-            if (r_.arm(side) != Arm::Behind && !back_ && r_.arm(side) != Arm::Crossed) arm(side);
+            if (!behind(side) && r_.arm(side) != Arm::Crossed) arm(side);
         if (sil_.has("bundle")) bundle();
         for (int side = -1; side <= 1; side += 2)
             if (r_.arm(side) == Arm::Crossed) arm(side);
-        neckAndHead();
-        if (!back_) face();
-        frontHair();
+        head.head();
+        head.face();
+        head.frontHair();
         headwear();
         held();
         if (sil_.has("wet")) drips();
@@ -98,7 +107,7 @@ class Figure {
     float hemY() const {
         const std::string& k = sil_.clothing;
         if (longGarment(k)) return r_.ankleY - r_.hh * 0.05f;
-        if (k == "dress") return r_.kneeY + r_.hh * (r_.child ? 0.05f : 0.3f);
+        if (k == "dress" || k == "cardigan") return r_.kneeY + r_.hh * (r_.child ? 0.05f : 0.3f);
         if (k == "oilskin") return r_.kneeY + r_.hh * 0.25f;
         if (k == "blouse") return r_.hipY + r_.hh * 0.15f;
         return r_.hipY + r_.hh * 0.2f;
@@ -115,53 +124,12 @@ class Figure {
         c_.fill(p, shade(rgb(0.35f, 0.25f, 0.16f), 0.8f));
     }
 
-    void backHair() {
-        const std::string& h = sil_.hair;
-        const float hh = r_.hh;
-        const Vec2 hc = r_.head;
-        if (h == "long" || (h == "medium" && back_)) {
-            const float len = h == "long" ? r_.shoulderY + hh * (r_.child ? 1.2f : 1.7f)
-                                          : r_.shoulderY + hh * 0.2f;
-            const float half = r_.headHalf * 1.25f;
-            Path p;
-            p.moveTo({hc.x - half, hc.y - hh * 0.1f});
-            p.cubicTo({hc.x - half * 1.05f, hc.y - hh * 0.75f},
-                      {hc.x + half * 1.05f, hc.y - hh * 0.75f}, {hc.x + half, hc.y - hh * 0.1f});
-            p.lineTo({hc.x + half * 1.3f, len - hh * 0.2f});
-            // A ragged end: wet hair hangs in strands.
-            const int strands = 9;
-            for (int i = 0; i <= strands; ++i) {
-                const float t = static_cast<float>(i) / strands;
-                const float x = hc.x + half * 1.3f - t * half * 2.6f;
-                const float drop =
-                    (sil_.has("wet") ? 0.35f : 0.12f) * hh * (i % 2 == 0 ? 1.0f : 0.3f);
-                p.lineTo({x, len + drop - hh * 0.1f * std::sin(t * 3.14159f)});
-            }
-            p.close();
-            fillLit(p, hair_, hc.x - half * 1.3f, hc.x + half * 1.3f);
-        }
-        if (h == "tied") {
-            // The tail hangs behind the head on the turned-away side.
-            const float side = r_.turn > 0.0f ? 1.0f : -1.0f;
-            Path tail;
-            const Vec2 root{hc.x + side * r_.headHalf * 0.7f, hc.y - hh * 0.05f};
-            tail.moveTo(root)
-                .cubicTo({root.x + side * hh * 0.55f, root.y + hh * 0.2f},
-                         {root.x + side * hh * 0.45f, root.y + hh * 1.1f},
-                         {root.x + side * hh * 0.2f, root.y + hh * 1.5f})
-                .cubicTo({root.x + side * hh * 0.15f, root.y + hh * 1.0f},
-                         {root.x + side * hh * 0.05f, root.y + hh * 0.5f},
-                         {root.x - side * hh * 0.1f, root.y + hh * 0.1f})
-                .close();
-            fillLit(tail, hair_, root.x - hh * 0.5f, root.x + hh * 0.5f);
-        }
-    }
-
     void legs() {
         const float hh = r_.hh;
         const std::string& k = sil_.clothing;
         const bool hidden = longGarment(k);
-        const bool bare = k == "dress" || k == "blouse" || (k == "tshirt" && r_.child);
+        const bool shorts = (k == "tshirt" || k == "vest") && r_.child;
+        const bool bare = k == "dress" || k == "blouse" || k == "cardigan" || shorts;
         const float legTop = r_.hipY - hh * 0.1f;
         for (int side = -1; side <= 1; side += 2) {
             const float sd = static_cast<float>(side);
@@ -188,10 +156,10 @@ class Figure {
                                    {ankle.x, ankle.y - hh * 0.1f}, std::max(1.0f, hh * 0.015f));
                     c_.fill(crease, withAlpha(shade(lower_, 0.6f), 0.5f));
                 }
-                if (k == "tshirt" && r_.child) {
-                    Path shorts;
-                    shorts.addLine(hip, lerp(hip, knee, 0.6f), thigh * 1.15f, thigh * 1.05f);
-                    fillLit(shorts, accent_, r_.cx - hh, r_.cx + hh);
+                if (shorts) {
+                    Path pants;
+                    pants.addLine(hip, lerp(hip, knee, 0.6f), thigh * 1.15f, thigh * 1.05f);
+                    fillLit(pants, accent_, r_.cx - hh, r_.cx + hh);
                 }
             }
             // Feet.
@@ -216,11 +184,13 @@ class Figure {
         const float hh = r_.hh;
         const std::string& k = sil_.clothing;
         const float sh = r_.shoulderHalf;
-        const float turnSquash = 1.0f - 0.25f * r_.turn;
+        // Turned, the shoulder on the side the figure faces recedes.
+        const float squashR = 1.0f - (r_.faceDir > 0 ? 0.4f : 0.1f) * r_.turn;
+        const float squashL = 1.0f - (r_.faceDir < 0 ? 0.4f : 0.1f) * r_.turn;
         const float cx = r_.cx;
         const float hem = hemY();
         float hemHalf = r_.hipHalf * 1.05f;
-        if (k == "dress") hemHalf = r_.hipHalf * 1.45f;
+        if (k == "dress" || k == "cardigan") hemHalf = r_.hipHalf * 1.45f;
         if (k == "oilskin") hemHalf = r_.hipHalf * 1.45f;
         if (k == "robe") hemHalf = r_.hipHalf * 1.35f;
         if (k == "yukata" || k == "kimono") hemHalf = r_.hipHalf * 0.95f;
@@ -243,8 +213,9 @@ class Figure {
                         return shade(c, 0.85f + 0.15f * pleat);
                     });
         }
-        if (k == "shirt" || k == "suit" || k == "uniform" || k == "workwear" || k == "tshirt") {
-            if (!(k == "tshirt" && r_.child)) {
+        if (k == "shirt" || k == "suit" || k == "uniform" || k == "workwear" || k == "tshirt" ||
+            k == "vest") {
+            if (!((k == "tshirt" || k == "vest") && r_.child)) {
                 // Trousers up to the waist.
                 Path trousers;
                 trousers.addPolygon({{cx - r_.waistHalf, r_.waistY},
@@ -259,17 +230,17 @@ class Figure {
         Path body;
         body.moveTo({cx - sh * 0.35f, r_.neckY})
             .lineTo({cx + sh * 0.35f, r_.neckY})
-            .quadTo({cx + sh * 0.9f * turnSquash, r_.neckY + hh * 0.05f},
-                    {cx + sh * turnSquash, r_.shoulderY + hh * 0.12f})
-            .lineTo({cx + sh * 0.9f * turnSquash, r_.shoulderY + hh * 0.75f})
+            .quadTo({cx + sh * 0.9f * squashR, r_.neckY + hh * 0.05f},
+                    {cx + sh * squashR, r_.shoulderY + hh * 0.12f})
+            .lineTo({cx + sh * 0.9f * squashR, r_.shoulderY + hh * 0.75f})
             .quadTo({cx + waist * 1.02f, r_.waistY - hh * 0.3f}, {cx + waist, r_.waistY})
             .lineTo({cx + hemHalf, hem})
             .lineTo({cx - hemHalf, hem})
             .lineTo({cx - waist, r_.waistY})
             .quadTo({cx - waist * 1.02f, r_.waistY - hh * 0.3f},
-                    {cx - sh * 0.9f * turnSquash, r_.shoulderY + hh * 0.75f})
-            .lineTo({cx - sh * turnSquash, r_.shoulderY + hh * 0.12f})
-            .quadTo({cx - sh * 0.9f * turnSquash, r_.neckY + hh * 0.05f},
+                    {cx - sh * 0.9f * squashL, r_.shoulderY + hh * 0.75f})
+            .lineTo({cx - sh * squashL, r_.shoulderY + hh * 0.12f})
+            .quadTo({cx - sh * 0.9f * squashL, r_.neckY + hh * 0.05f},
                     {cx - sh * 0.35f, r_.neckY})
             .close();
         const float x0 = cx - sh;
@@ -294,12 +265,18 @@ class Figure {
             }
             return c;
         });
-        if (!back_)
+        if (!back_) {
             torsoDetails(hem, hemHalf);
-        else {
+        } else {
+            // From behind: the collar round the nape and the seam down the back.
             Path collar;
             collar.addEllipse({cx, r_.neckY + hh * 0.02f}, sh * 0.36f, hh * 0.07f);
             c_.fill(collar, shade(main_, 0.8f));
+            const float seamX = cx - static_cast<float>(r_.faceDir) * r_.turn * sh * 0.25f;
+            Path seam;
+            seam.addLine({seamX, r_.neckY + hh * 0.1f}, {seamX, hem - hh * 0.05f},
+                         std::max(1.2f, hh * 0.018f));
+            c_.fill(seam, withAlpha(shade(main_, 0.6f), 0.5f));
         }
         // Fold shadows down the garment.
         Path folds;
@@ -309,14 +286,16 @@ class Figure {
             folds.addLine({x * 0.7f + cx * 0.3f, r_.waistY + hh * 0.2f}, {x, hem - hh * 0.05f},
                           std::max(1.0f, hh * 0.025f), std::max(1.0f, hh * 0.04f));
         }
-        if (longGarment(k) || k == "dress" || k == "oilskin")
+        if (longGarment(k) || k == "dress" || k == "cardigan" || k == "oilskin")
             c_.fill(folds, withAlpha(shade(main_, 0.55f), 0.35f));
     }
 
     void torsoDetails(float hem, float hemHalf) {
         const float hh = r_.hh;
-        const float cx = r_.cx;
         const float sh = r_.shoulderHalf;
+        // Turned, the middle of the chest (collar, buttons, the crossing of a kimono)
+        // moves toward the side the figure faces.
+        const float cx = r_.cx + static_cast<float>(r_.faceDir) * r_.turn * sh * 0.32f;
         const std::string& k = sil_.clothing;
         const Color line = shade(main_, 0.6f);
         const float lw = std::max(1.2f, hh * 0.025f);
@@ -385,6 +364,36 @@ class Figure {
                 hemLine.addLine({cx - r_.hipHalf * 1.05f, hem}, {cx + r_.hipHalf * 1.05f, hem}, lw);
                 c_.fill(hemLine, withAlpha(line, 0.6f));
             }
+        } else if (k == "vest") {
+            // A white undershirt: a deep scoop at the neck and narrow straps.
+            Path neck;
+            neck.addEllipse({cx, r_.neckY + hh * 0.1f}, sh * 0.3f, hh * 0.2f);
+            c_.fill(neck, skin_);
+            Path hemLine;
+            hemLine.addLine({cx - r_.hipHalf, r_.hipY + hh * 0.15f},
+                            {cx + r_.hipHalf, r_.hipY + hh * 0.15f}, lw);
+            c_.fill(hemLine, withAlpha(line, 0.5f));
+        } else if (k == "cardigan") {
+            // A knitted cardigan hanging open over a plain dress of the second colour.
+            Path dressFront;
+            dressFront.addPolygon({{cx - sh * 0.3f, r_.neckY},
+                                   {cx + sh * 0.3f, r_.neckY},
+                                   {cx + hemHalf * 0.4f, hem},
+                                   {cx - hemHalf * 0.4f, hem}});
+            c_.fill(dressFront, shade(accent_, 0.97f));
+            Path neck;
+            neck.addEllipse({cx, r_.neckY + hh * 0.03f}, sh * 0.28f, hh * 0.1f);
+            c_.fill(neck, skin_);
+            Path edges;
+            edges.addLine({cx - sh * 0.3f, r_.neckY}, {cx - hemHalf * 0.4f, hem}, lw * 2.0f);
+            edges.addLine({cx + sh * 0.3f, r_.neckY}, {cx + hemHalf * 0.4f, hem}, lw * 2.0f);
+            c_.fill(edges, shade(main_, 0.85f));
+            Path buttons;
+            for (int i = 0; i < 4; ++i)
+                buttons.addEllipse({cx - sh * 0.3f - hh * 0.03f + (hemHalf * 0.4f - sh * 0.3f) * -0.0f,
+                                    r_.neckY + hh * (0.35f + 0.4f * static_cast<float>(i))},
+                                   hh * 0.025f, hh * 0.025f);
+            c_.fill(buttons, rgb(0.95f, 0.94f, 0.9f));
         } else if (k == "dress") {
             Path neck;
             neck.addEllipse({cx, r_.neckY + hh * 0.04f}, sh * 0.34f, hh * 0.12f);
@@ -537,22 +546,30 @@ class Figure {
         skinArm.addLine(sh, el, uw * 0.95f, fw * 1.05f);
         skinArm.addLine(el, wr, fw * 1.05f, fw * 0.85f);
         fillLit(skinArm, skin_, el.x - uw, el.x + uw);
+        (void)hand;
         if (!behind) {
-            Path handP;
             if (longArms) {
+                Path handP;
                 // Long thin fingers.
                 for (int f = -2; f <= 2; ++f)
                     handP.addLine(wr,
                                   {wr.x + static_cast<float>(f) * hh * 0.06f, wr.y + hh * 0.55f},
                                   hh * 0.05f, hh * 0.025f);
+                fillLit(handP, skin_, wr.x - hh * 0.15f, wr.x + hh * 0.15f);
+            } else {
+                const Arm a = r_.arm(side);
+                const bool holds = a == Arm::LanternLow || a == Arm::LanternRaised ||
+                                   a == Arm::Pole || a == Arm::Cane || a == Arm::Camera ||
+                                   a == Arm::Crossed;
+                handAt(wr, {dir.x / len, dir.y / len}, side, holds);
             }
-            handP.addEllipse(hand, hh * 0.13f, hh * 0.15f, false,
-                             std::atan2(dir.y, dir.x) - 1.5708f);
-            fillLit(handP, skin_, hand.x - hh * 0.15f, hand.x + hh * 0.15f);
         }
         Path sleeve;
         Color sleeveC = main_;
-        if (k == "tshirt" || k == "dress") {
+        if (k == "vest") {
+            // Sleeveless: only the armhole's edge over the shoulder.
+            sleeve.addLine(sh, lerp(sh, el, 0.08f), uw * 1.1f, uw * 1.0f);
+        } else if (k == "tshirt" || k == "dress") {
             sleeve.addLine(sh, lerp(sh, el, k == "dress" ? 0.25f : 0.5f), uw * 1.15f, uw * 1.05f);
         } else if (k == "blouse") {
             sleeve.addLine(sh, lerp(sh, el, 0.6f), uw * 1.15f, uw * 1.1f);
@@ -582,6 +599,56 @@ class Figure {
         }
     }
 
+    // A hand at the end of the forearm: the palm, four fingers and the thumb toward the
+    // body, or a fist round what it holds. Its size tells a man's hand from a woman's,
+    // a child's and an old one's.
+    void handAt(Vec2 wrist, Vec2 u, int side, bool fist) {
+        float k = r_.hh * 1.05f;
+        if (entry_.sex == "female") k *= 0.86f;
+        if (sil_.build == "broad") k *= 1.15f;
+        if (r_.child) k *= 0.78f;
+        const bool bony = entry_.age >= 60;
+        Vec2 v{-u.y, u.x};
+        if (v.x * static_cast<float>(-side) < 0.0f) v = v * -1.0f;
+        auto at = [&](float along, float across) { return wrist + u * (along * k) + v * (across * k); };
+        const float fw = k * (bony ? 0.034f : 0.04f) * (entry_.sex == "female" ? 0.9f : 1.0f);
+        const Color edge = shade(skin_, 0.62f);
+        Path palm;
+        palm.addPolygon({at(-0.02f, 0.07f), at(0.15f, 0.085f), at(0.17f, -0.02f), at(0.14f, -0.085f),
+                         at(-0.02f, -0.065f)});
+        Path fingers, rims;
+        if (fist) {
+            for (int i = 0; i < 4; ++i) {
+                const float across = 0.06f - 0.045f * static_cast<float>(i);
+                rims.addEllipse(at(0.17f, across), fw * 1.05f, fw * 1.05f);
+                fingers.addEllipse(at(0.17f, across), fw * 0.85f, fw * 0.85f);
+            }
+            rims.addLine(at(0.04f, 0.08f), at(0.14f, 0.03f), fw * 1.15f);
+            fingers.addLine(at(0.04f, 0.08f), at(0.14f, 0.03f), fw * 0.9f);
+        } else {
+            const float lengths[] = {0.13f, 0.15f, 0.14f, 0.11f};
+            for (int i = 0; i < 4; ++i) {
+                const float across = 0.06f - 0.04f * static_cast<float>(i);
+                const Vec2 a = at(0.14f, across);
+                const Vec2 b = at(0.14f + lengths[i], across * 1.15f);
+                rims.addLine(a, b, fw * 1.2f, fw * 1.05f);
+                fingers.addLine(a, b, fw, fw * 0.82f);
+            }
+            rims.addLine(at(0.02f, 0.07f), at(0.12f, 0.14f), fw * 1.3f, fw * 1.1f);
+            fingers.addLine(at(0.02f, 0.07f), at(0.12f, 0.14f), fw * 1.1f, fw * 0.9f);
+        }
+        c_.fill(rims, edge);
+        fillLit(palm, skin_, wrist.x - k * 0.2f, wrist.x + k * 0.2f);
+        fillLit(fingers, skin_, wrist.x - k * 0.2f, wrist.x + k * 0.2f);
+        if (bony) {
+            Path knuckles;
+            for (int i = 0; i < 4; ++i)
+                knuckles.addEllipse(at(0.145f, 0.06f - 0.04f * static_cast<float>(i)), fw * 0.35f,
+                                    fw * 0.25f);
+            c_.fill(knuckles, withAlpha(edge, 0.5f));
+        }
+    }
+
     void bundle() {
         const float hh = r_.hh;
         const Vec2 at{r_.cx + hh * 0.05f, r_.shoulderY + hh * 1.0f};
@@ -598,189 +665,6 @@ class Figure {
         fold.addEllipse({at.x - hh * 0.38f, at.y - hh * 0.12f}, hh * 0.27f, hh * 0.24f, false);
         fold.addEllipse({at.x - hh * 0.38f, at.y - hh * 0.12f}, hh * 0.2f, hh * 0.17f, true);
         c_.fill(fold, shade(accent_, 0.8f));
-    }
-
-    void neckAndHead() {
-        const float hh = r_.hh;
-        const Vec2 hc = r_.head;
-        Path neck;
-        neck.addRect(r_.cx - hh * 0.15f, hc.y + hh * 0.2f, hh * 0.3f, r_.neckY - hc.y - hh * 0.1f);
-        fillLit(neck, shade(skin_, 0.85f), r_.cx - hh * 0.15f, r_.cx + hh * 0.15f);
-        // An egg: wide at the temples, narrowing to the chin.
-        const float hw = r_.headHalf;
-        Path headP;
-        headP.moveTo({hc.x, hc.y - hh * 0.5f})
-            .cubicTo({hc.x + hw * 1.3f, hc.y - hh * 0.5f}, {hc.x + hw * 1.05f, hc.y + hh * 0.3f},
-                     {hc.x, hc.y + hh * 0.5f})
-            .cubicTo({hc.x - hw * 1.05f, hc.y + hh * 0.3f}, {hc.x - hw * 1.3f, hc.y - hh * 0.5f},
-                     {hc.x, hc.y - hh * 0.5f})
-            .close();
-        if (!back_ && sil_.hair != "long" && sil_.hair != "medium") {
-            headP.addEllipse({hc.x - hw * 0.98f, hc.y + hh * 0.02f}, hw * 0.16f, hh * 0.11f);
-            headP.addEllipse({hc.x + hw * 0.98f, hc.y + hh * 0.02f}, hw * 0.16f, hh * 0.11f);
-        }
-        headP = headP.transformed(Affine::rotate(r_.headTilt, hc));
-        const float shadowX = sil_.has("half_turned") ? 0.55f : 1.0f;
-        c_.fill(headP, [&](float x, float y) {
-            const float u = clamp01((x - (hc.x - hw)) / (2.0f * hw));
-            float f = 1.08f - 0.3f * u * u;
-            // Turned away from the light, the face sinks into shadow.
-            if (shadowX < 1.0f) f *= 0.45f + 0.55f * smoothstep(0.25f, 0.0f, u);
-            const float chin = smoothstep(hc.y + hh * 0.2f, hc.y + hh * 0.5f, y);
-            return shade(skin_, f * (1.0f - 0.1f * chin));
-        });
-    }
-
-    void face() {
-        if (sil_.has("no_face") || sil_.has("mask") || sil_.has("veil")) return;
-        const float hh = r_.hh;
-        const Vec2 hc = r_.head;
-        const float hw = r_.headHalf;
-        const float shift = (r_.turn > 0.0f ? -1.0f : 1.0f) * r_.turn * hw * 0.35f;
-        const Affine tilt = Affine::rotate(r_.headTilt, hc);
-        const float eyeY = hc.y + hh * (r_.child ? 0.08f : 0.02f);
-        const float eyeDx = hw * 0.42f;
-        const float eyeW = hw * 0.17f;
-        const float eyeH = hh * 0.034f * r_.eyeOpen + hh * 0.008f;
-        const bool shadowed = sil_.has("half_turned");
-        const Color eyeC = shadowed ? rgb(0.02f, 0.02f, 0.02f) : rgb(0.16f, 0.1f, 0.08f);
-        for (int side = -1; side <= 1; side += 2) {
-            const float sd = static_cast<float>(side);
-            const Vec2 e{
-                hc.x + shift + sd * eyeDx * (1.0f - (sd * shift < 0 ? 0.25f * r_.turn : 0.0f)),
-                eyeY};
-            Path eye;
-            eye.addEllipse({e.x + r_.lookX * eyeW * 0.2f, e.y + r_.lookY * eyeH * 0.2f}, eyeW,
-                           eyeH);
-            c_.fill(eye.transformed(tilt), eyeC);
-            // The upper lid, a little wider than the eye.
-            Path lid;
-            lid.addLine({e.x - eyeW * 1.25f, e.y - eyeH * 0.55f},
-                        {e.x + eyeW * 1.25f, e.y - eyeH * 0.75f}, std::max(1.5f, hh * 0.016f));
-            c_.fill(lid.transformed(tilt), withAlpha(ink_, 0.85f));
-            if (!shadowed && r_.eyeOpen > 0.5f) {
-                Path glint;
-                glint.addEllipse({e.x + eyeW * 0.3f + r_.lookX * eyeW * 0.3f,
-                                  e.y - eyeH * 0.3f + r_.lookY * eyeH * 0.3f},
-                                 eyeW * 0.22f, eyeW * 0.22f);
-                c_.fill(glint.transformed(tilt), withAlpha(Color{1, 1, 1, 1}, 0.7f));
-            }
-            // Brows: inner ends lift in sorrow and drop when stern.
-            const float inner = r_.brow * hh * 0.04f;
-            Path brow;
-            brow.addLine({e.x - sd * eyeW * 1.1f, eyeY - hh * 0.1f + inner},
-                         {e.x + sd * eyeW * 1.1f, eyeY - hh * 0.115f}, std::max(1.5f, hh * 0.022f));
-            c_.fill(brow.transformed(tilt), withAlpha(shade(hair_, r_.old ? 0.7f : 1.0f), 0.85f));
-        }
-        Path nose;
-        nose.addLine({hc.x + shift * 1.2f, eyeY + hh * 0.08f},
-                     {hc.x + shift * 1.2f + hw * 0.05f, eyeY + hh * 0.17f},
-                     std::max(1.2f, hh * 0.018f));
-        c_.fill(nose.transformed(tilt), withAlpha(shade(skin_, 0.6f), 0.6f));
-        const float mouthY = hc.y + hh * 0.3f;
-        if (sil_.has("smile_wide")) {
-            // Much too wide: nearly ear to ear, dark inside, a row of teeth.
-            Path grin;
-            std::vector<Vec2> pts;
-            // A thin crescent whose corners climb almost to the ears.
-            for (int i = 0; i <= 24; ++i) {
-                const float t = -1.0f + 2.0f * static_cast<float>(i) / 24.0f;
-                pts.push_back({hc.x + shift + t * hw * 0.88f,
-                               mouthY - hh * 0.02f - t * t * t * t * hh * 0.16f});
-            }
-            for (int i = 24; i >= 0; --i) {
-                const float t = -1.0f + 2.0f * static_cast<float>(i) / 24.0f;
-                pts.push_back({hc.x + shift + t * hw * 0.88f, mouthY - hh * 0.02f +
-                                                                  (1.0f - t * t) * hh * 0.045f -
-                                                                  t * t * t * t * hh * 0.16f});
-            }
-            grin.addPolygon(pts);
-            c_.fill(grin.transformed(tilt), rgb(0.25f, 0.05f, 0.06f));
-            Path teeth;
-            for (int i = -5; i <= 5; ++i) {
-                const float t = static_cast<float>(i) / 6.5f;
-                teeth.addRect(hc.x + shift + t * hw * 0.8f - hw * 0.045f,
-                              mouthY - hh * 0.015f - t * t * t * t * hh * 0.16f, hw * 0.08f,
-                              hh * 0.018f);
-            }
-            c_.fill(teeth.transformed(tilt), rgb(0.9f, 0.88f, 0.82f));
-            return;
-        }
-        Path m;
-        const float mw = hw * 0.24f;
-        const float curve = r_.mouth * hh * 0.035f;
-        std::vector<Vec2> pts;
-        for (int i = 0; i <= 10; ++i) {
-            const float t = -1.0f + 2.0f * static_cast<float>(i) / 10.0f;
-            pts.push_back({hc.x + shift + t * mw, mouthY + (1.0f - t * t) * curve});
-        }
-        m.addPolyline(pts, std::max(1.5f, hh * 0.022f));
-        c_.fill(m.transformed(tilt), withAlpha(rgb(0.45f, 0.2f, 0.2f), 0.8f));
-    }
-
-    void frontHair() {
-        const std::string& h = sil_.hair;
-        if (h == "none") return;
-        const float hh = r_.hh;
-        const Vec2 hc = r_.head;
-        const float hw = r_.headHalf;
-        const Affine tilt = Affine::rotate(r_.headTilt, hc);
-        Path cap;
-        if (back_) {
-            // Seen from behind the hair covers the head down to the nape.
-            cap.moveTo({hc.x - hw * 1.08f, hc.y + hh * 0.05f})
-                .cubicTo({hc.x - hw * 1.3f, hc.y - hh * 0.62f},
-                         {hc.x + hw * 1.3f, hc.y - hh * 0.62f},
-                         {hc.x + hw * 1.08f, hc.y + hh * 0.05f})
-                .quadTo({hc.x + hw * 0.9f, hc.y + hh * 0.42f}, {hc.x, hc.y + hh * 0.45f})
-                .quadTo({hc.x - hw * 0.9f, hc.y + hh * 0.42f},
-                        {hc.x - hw * 1.08f, hc.y + hh * 0.05f})
-                .close();
-            fillLit(
-                cap.transformed(tilt), hair_, hc.x - hw, hc.x + hw, [&](Color c, float x, float) {
-                    return shade(c, 0.9f + 0.15f * std::fabs(std::sin((x - hc.x) / (hh * 0.05f))));
-                });
-            return;
-        }
-        // The crown and a fringe cut across the forehead.
-        const float fringeY = hc.y - hh * (h == "tied" || h == "bun" ? 0.22f : 0.12f);
-        cap.moveTo({hc.x - hw * 1.1f, hc.y + hh * 0.02f})
-            .cubicTo({hc.x - hw * 1.35f, hc.y - hh * 0.7f}, {hc.x + hw * 1.35f, hc.y - hh * 0.7f},
-                     {hc.x + hw * 1.1f, hc.y + hh * 0.02f});
-        const int locks = 7;
-        for (int i = 0; i <= locks; ++i) {
-            const float t = static_cast<float>(i) / locks;
-            const float x = hc.x + hw * 1.02f - t * hw * 2.04f;
-            const float dip = (i % 2 == 0 ? 0.0f : hh * 0.05f) +
-                              (sil_.has("wet") && i % 3 == 0 ? hh * 0.1f : 0.0f);
-            cap.lineTo({x, fringeY + dip + std::fabs(t - 0.5f) * hh * 0.08f -
-                               (h == "short" && r_.child ? hh * 0.04f : 0.0f)});
-        }
-        cap.close();
-        if (h == "medium" || h == "long") {
-            // Side locks framing the face.
-            const float len = h == "long" ? hc.y + hh * 0.75f : hc.y + hh * 0.4f;
-            for (int side = -1; side <= 1; side += 2) {
-                const float sd = static_cast<float>(side);
-                cap.addPolygon({{hc.x + sd * hw * 1.1f, hc.y - hh * 0.15f},
-                                {hc.x + sd * hw * 0.72f, hc.y - hh * 0.1f},
-                                {hc.x + sd * hw * 0.8f, len},
-                                {hc.x + sd * hw * 1.18f, len - hh * 0.06f}});
-            }
-        }
-        fillLit(cap.transformed(tilt), hair_, hc.x - hw * 1.2f, hc.x + hw * 1.2f,
-                [&](Color c, float x, float y) {
-                    const float strand =
-                        std::fabs(std::sin((x - hc.x) / (hh * 0.035f) + y / (hh * 0.3f)));
-                    const float shine =
-                        std::exp(-std::pow((y - (hc.y - hh * 0.33f)) / (hh * 0.05f), 2.0f)) * 0.25f;
-                    return mix(shade(c, 0.92f + 0.12f * strand), lighten(c, 0.45f), shine);
-                });
-        if (h == "bun") {
-            Path bun;
-            bun.addEllipse({hc.x, hc.y - hh * 0.55f}, hw * 0.5f, hh * 0.17f);
-            fillLit(bun.transformed(tilt), hair_, hc.x - hw * 0.5f, hc.x + hw * 0.5f);
-        }
     }
 
     void headwear() {
@@ -973,9 +857,7 @@ class Figure {
             strap.addLine({at.x - hh * 0.35f, at.y - hh * 0.2f},
                           {r_.cx - r_.shoulderHalf * 0.4f, r_.neckY + hh * 0.1f}, hh * 0.05f);
             c_.fill(strap, accent_);
-            Path handP;
-            handP.addEllipse(hand, hh * 0.13f, hh * 0.15f);
-            c_.fill(handP, skin_);
+            handAt({hand.x - hh * 0.02f, hand.y - hh * 0.12f}, {0.0f, 1.0f}, 1, true);
         }
         if (sil_.has("cane")) {
             Path cane;
@@ -983,9 +865,7 @@ class Figure {
             cane.addLine({hand.x - hh * 0.15f, hand.y - hh * 0.05f},
                          {hand.x + hh * 0.1f, hand.y - hh * 0.08f}, hh * 0.08f);
             c_.fill(cane, rgb(0.33f, 0.24f, 0.15f));
-            Path handP;
-            handP.addEllipse({hand.x, hand.y - hh * 0.02f}, hh * 0.13f, hh * 0.12f);
-            c_.fill(handP, skin_);
+            handAt({hand.x, hand.y - hh * 0.16f}, {0.0f, 1.0f}, 1, true);
         }
         if (sil_.has("bag")) {
             Path strap;
@@ -1132,6 +1012,12 @@ Canvas FigurePainter::paint(const FigureEntry& entry) {
     else if (entry.kind == "dead" && s.has("glow"))
         out.recolor([](Color px, float, float) { return withAlpha(px, px.a * 0.8f); });
     out.draw(lights, 0, 0, entry.layer == "K" ? 0.9f : 1.0f);
+    if (rig.feet > static_cast<float>(kHeight)) {
+        // The legs run on below the picture: they fade out over its last stretch instead
+        // of ending on a hard edge under the text box.
+        const float h = static_cast<float>(kHeight);
+        out.fadeBy([h](float, float y) { return 1.0f - smoothstep(h - 170.0f, h - 4.0f, y); });
+    }
     if (s.has("far")) {
         // Distance: a little haze and less contrast.
         out.recolor([](Color px, float, float) {

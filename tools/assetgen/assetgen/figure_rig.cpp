@@ -18,27 +18,37 @@ FigureRig FigureRig::build(const FigureEntry& entry, int width, int height) {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     r.cx = w * 0.5f;
-    r.child = s.height == "child";
-    r.old = s.build == "bent";
-    r.soft = s.hair == "long" || s.hair == "tied" || s.hair == "bun" || s.clothing == "dress" ||
-             s.clothing == "blouse";
+    r.child = s.height == "child" || entry.age < 13;
+    r.old = s.build == "bent" || entry.age >= 60;
+    r.soft = entry.sex.empty() ? (s.hair == "long" || s.hair == "tied" || s.hair == "bun" ||
+                                  s.clothing == "dress" || s.clothing == "blouse")
+                               : entry.sex == "female";
+    const bool stoop = s.build == "bent";
     const std::string& pose = entry.pose;
 
     float stature = 0.88f;  // of the picture height
-    if (s.height == "child") stature = 0.56f;
+    if (s.height == "child") stature = entry.age <= 8 ? 0.6f : 0.64f;
     if (s.height == "short") stature = 0.76f;
     if (s.height == "tall") stature = 0.95f;
     if (s.height == "towering") stature = 0.99f;
-    if (r.old) stature *= 0.9f;
-    float heads = r.child ? 4.7f : (s.height == "short" ? 6.0f : 6.5f);
+    if (stoop) stature *= 0.9f;
+    float heads = r.child ? 4.5f : (s.height == "short" ? 5.8f : 6.2f);
     r.crouch = says(pose, "crouch");
-    r.feet = h * 0.988f;
+    // Framed as the reader meets them, from the head to below the knees: the feet stand
+    // under the picture's lower edge, behind the text box.
+    r.feet = h * 1.12f;
+    float scale = 1.15f;
+    // Children stand nearer, so that their faces clear the text box; a crouch sits on
+    // the ground in the picture.
+    if (r.child) r.feet = h * 1.04f;
+    if (r.crouch) r.feet = h * 0.96f;
 
     if (s.has("far")) {
         stature *= 0.45f;
         r.feet = h * 0.78f;
+        scale = 1.0f;
     }
-    float figureH = h * stature;
+    float figureH = h * stature * scale;
     r.hh = figureH / heads;
     if (s.has("close_up")) {
         r.hh = h * 0.44f;
@@ -69,7 +79,7 @@ FigureRig FigureRig::build(const FigureEntry& entry, int width, int height) {
         // Squatting: the knees come up level with the hips.
         r.kneeY = r.hipY - hh * 0.05f;
     }
-    if (r.old) {
+    if (stoop) {
         // The head sinks forward between the shoulders.
         r.head.y += hh * 0.3f;
         r.neckY += hh * 0.25f;
@@ -79,8 +89,11 @@ FigureRig FigureRig::build(const FigureEntry& entry, int width, int height) {
     r.forearmWidth = hh * 0.25f * std::min(build, 1.1f);
 
     // Pose words.
-    if (says(pose, "half turned") || s.has("half_turned")) r.turn = 0.45f;
-    if (says(pose, "turning")) r.turn = 0.35f;
+    if (entry.view == "three_quarter" || entry.view == "over_shoulder") r.turn = 0.45f;
+    if (says(pose, "turning")) r.turn = std::max(r.turn, 0.35f);
+    r.backBody = entry.view == "back" || entry.view == "over_shoulder";
+    // Looking back over the shoulder toward the viewer's left; searching the other way.
+    if (entry.view == "over_shoulder" || says(pose, "searching")) r.faceDir = -1;
     if (says(pose, "tilted")) r.headTilt = 0.22f;
     if (says(pose, "bow") || says(pose, "lowered")) {
         r.headTilt = 0.08f;
@@ -201,6 +214,11 @@ FigureRig FigureRig::build(const FigureEntry& entry, int width, int height) {
                 el = {sh.x + sd * hh * 0.25f, sh.y + hh * 2.3f};
                 wr = {el.x + sd * hh * 0.1f, el.y + hh * 2.4f};
                 break;
+        }
+        if (r.child && a != Arm::Cap) {
+            // A child's arms are shorter against its head.
+            el = sh + (el - sh) * 0.8f;
+            wr = sh + (wr - sh) * 0.8f;
         }
         if (side < 0) {
             r.elbowLeft = el;

@@ -63,7 +63,9 @@ struct FigureRig {
     bool soft = false;  // narrower shoulders, wider hips
     bool old = false;   // grey hair, a stoop
     bool crouch = false;
-    float turn = 0;  // -1..1: how far the body is turned from the viewer
+    float turn = 0;  // 0..1: how far the body is turned from the viewer
+    int faceDir = 1;  // which way a turned figure faces: +1 the viewer's right
+    bool backBody = false;  // the body seen from behind (the head may still turn back)
     float lean = 0;  // sideways lean of the whole figure
     float lookX = 0;
     float lookY = 0;

@@ -164,14 +164,76 @@ class Song {
         } else {
             options = {{0, 5, 2, 6}, {0, 3, 5, 4}, {0, 5, 3, 4}, {0, 6, 5, 4}};
         }
-        const auto& pick =
-            options[static_cast<std::size_t>(rng_.below(static_cast<int>(options.size())))];
+        const int count = static_cast<int>(options.size());
+        const int a = rng_.below(count);
+        const auto& home = options[static_cast<std::size_t>(a)];
+        // The contrast runs on another progression, turned to start away from home.
+        std::vector<int> away = options[static_cast<std::size_t>((a + 1 + rng_.below(count - 1)) % count)];
+        std::rotate(away.begin(), away.begin() + 1, away.end());
+        if (away[0] == 0) std::rotate(away.begin(), away.begin() + 1, away.end());
+        const int leading = home[3] == 0 ? 4 % n : home[3];
         std::vector<Chord> out;
-        for (int bar = 0; bar < form_.bars; ++bar)
-            out.push_back({pick[static_cast<std::size_t>(bar % 4)]});
-        // The second half answers the first: it ends back home.
-        if (form_.bars >= 8) out.back().degree = pick[3] == 0 ? 4 % n : pick[3];
+        for (const MusicComposer::Section& sec : form_.sections) {
+            for (int k = 0; k < sec.bars; ++k) {
+                int degree;
+                if (sec.part == MusicComposer::Part::Interlude)
+                    degree = home[static_cast<std::size_t>((k / 2) % 4)];  // twice as slow
+                else if (contrast(sec.part))
+                    degree = away[static_cast<std::size_t>(k % 4)];
+                else
+                    degree = home[static_cast<std::size_t>(k % 4)];
+                out.push_back({degree});
+            }
+            // Each section closes on a chord that leads on; the return closes at home.
+            Chord& last = out.back();
+            if (sec.part == MusicComposer::Part::Return)
+                last.degree = 0;
+            else
+                last.degree = leading;
+        }
         return out;
+    }
+
+    static bool contrast(MusicComposer::Part p) {
+        return p == MusicComposer::Part::Contrast || p == MusicComposer::Part::ContrastDeveloped;
+    }
+
+    const MusicComposer::Section& sectionAt(int bar) const {
+        for (const MusicComposer::Section& sec : form_.sections)
+            if (bar < sec.firstBar + sec.bars) return sec;
+        return form_.sections.back();
+    }
+
+    enum class Layer { Lead, Harmony, Drone, Arpeggio, Bells, Drums, Pulse, Noise };
+
+    // How loud a layer plays in the section holding a bar; 0 leaves it out. The theme
+    // starts thinner, its development and return are full, the contrast moves the weight
+    // from the drums to the arpeggios, and the interlude keeps only what sustains.
+    float level(Layer layer, int bar) const {
+        using P = MusicComposer::Part;
+        const P p = sectionAt(bar).part;
+        switch (layer) {
+            case Layer::Lead:
+                return p == P::Interlude ? 0.6f : (contrast(p) ? 0.92f : 1.0f);
+            case Layer::Harmony:
+                return p == P::Theme ? 0.85f : (p == P::Interlude ? 0.8f : 1.0f);
+            case Layer::Drone:
+                return contrast(p) ? 0.85f : 1.0f;
+            case Layer::Arpeggio:
+                if (p == P::Interlude) return 0.0f;
+                return p == P::Theme ? 0.55f : 1.0f;
+            case Layer::Bells:
+                if (p == P::Theme) return 0.0f;
+                return p == P::Contrast ? 0.6f : 1.0f;
+            case Layer::Drums:
+                if (p == P::Interlude) return 0.0f;
+                return p == P::Theme ? 0.65f : (contrast(p) ? 0.8f : 1.0f);
+            case Layer::Pulse:
+                return p == P::Interlude ? 0.5f : (p == P::Theme ? 0.8f : 1.0f);
+            case Layer::Noise:
+                return p == P::Interlude ? 1.2f : (contrast(p) ? 0.85f : 1.0f);
+        }
+        return 1.0f;
     }
 
     // Scale degree to MIDI note, counting octaves past the end of the scale.
@@ -234,26 +296,22 @@ class Song {
         return out;
     }
 
-    std::vector<MelodyNote> tune() {
-        const auto rs = rhythms();
-        auto pickR = [&]() {
-            return rs[static_cast<std::size_t>(rng_.below(static_cast<int>(rs.size())))];
-        };
-        const auto ra = pickR(), rb = pickR(), rc = pickR(), rd = pickR();
+    // The melody of one section: two-bar motifs in the order A A' B A'' (the motif, its
+    // answer, a contrast, the motif closing home), from four rhythms.
+    std::vector<MelodyNote> sectionLine(int firstBar, int bars,
+                                        const std::vector<std::vector<double>>& r, int start) {
         std::vector<MelodyNote> all;
-        const int start = static_cast<int>(steps_.size()) / 2;
-        for (int phrase = 0; phrase < form_.bars / 2; ++phrase) {
-            const int bar = phrase * 2;
-            // A A' B A'': the motif, its answer, a contrast, and the motif closing home.
+        for (int phrase = 0; phrase < bars / 2; ++phrase) {
+            const int bar = firstBar + phrase * 2;
             std::vector<MelodyNote> m;
             const int kind = phrase % 4;
             if (kind == 0 || kind == 3)
-                m = motif(bar, ra, rb, start);
+                m = motif(bar, r[0], r[1], start);
             else if (kind == 1)
-                m = motif(bar, ra, rc, start + 1);
+                m = motif(bar, r[0], r[2], start + 1);
             else
-                m = motif(bar, rd, rc, start + 2);
-            if (kind == 3 || phrase == form_.bars / 2 - 1) {
+                m = motif(bar, r[3], r[2], start + 2);
+            if (kind == 3 || phrase == bars / 2 - 1) {
                 m.back().degree = m.back().degree >= static_cast<int>(steps_.size()) / 2
                                       ? static_cast<int>(steps_.size())
                                       : 0;
@@ -263,6 +321,76 @@ class Song {
                 if (entry_.bpm < 72 && rng_.chance(0.12f) && &note != &m.front()) note.beats = -1;
             for (const MelodyNote& note : m)
                 if (note.beats > 0) all.push_back(note);
+        }
+        return all;
+    }
+
+    // Moves a line to start at another bar, keeping only what falls within `keepBars` bars
+    // of it from `fromBar` of the original on.
+    std::vector<MelodyNote> shifted(const std::vector<MelodyNote>& line, int originBar,
+                                    int fromBar, int keepBars, int toBar) const {
+        std::vector<MelodyNote> out;
+        const double from = barBeat(originBar + fromBar);
+        const double end = from + barBeat(keepBars);
+        for (MelodyNote n : line) {
+            if (n.beat < from - 1e-6 || n.beat >= end - 1e-6) continue;
+            n.beat += barBeat(toBar) - from;
+            out.push_back(n);
+        }
+        return out;
+    }
+
+    std::vector<MelodyNote> tune() {
+        using P = MusicComposer::Part;
+        const auto rs = rhythms();
+        auto pickR = [&]() {
+            return rs[static_cast<std::size_t>(rng_.below(static_cast<int>(rs.size())))];
+        };
+        const int start = static_cast<int>(steps_.size()) / 2;
+        const MusicComposer::Section& first = form_.sections.front();
+        const int bars = first.bars;
+        const int half = bars / 2;
+        const std::vector<std::vector<double>> ra = {pickR(), pickR(), pickR(), pickR()};
+        const std::vector<std::vector<double>> rb = {pickR(), pickR(), pickR(), pickR()};
+        // The theme is written once and comes back note for note.
+        const std::vector<MelodyNote> theme = sectionLine(first.firstBar, bars, ra, start);
+        std::vector<MelodyNote> away;
+        std::vector<MelodyNote> all;
+        auto add = [&](const std::vector<MelodyNote>& notes) {
+            all.insert(all.end(), notes.begin(), notes.end());
+        };
+        for (const MusicComposer::Section& sec : form_.sections) {
+            switch (sec.part) {
+                case P::Theme:
+                    add(shifted(theme, first.firstBar, 0, bars, sec.firstBar));
+                    break;
+                case P::Developed: {
+                    // The theme's first half, then an answer that climbs higher.
+                    add(shifted(theme, first.firstBar, 0, half, sec.firstBar));
+                    const std::vector<std::vector<double>> rv = {ra[0], ra[2], ra[1], ra[3]};
+                    add(sectionLine(sec.firstBar + half, bars - half, rv, start + 2));
+                    break;
+                }
+                case P::Contrast:
+                    away = sectionLine(sec.firstBar, bars, rb, start + 2);
+                    add(away);
+                    break;
+                case P::ContrastDeveloped: {
+                    const int from = sec.firstBar - bars;  // the contrast just before
+                    add(shifted(away, from, 0, half, sec.firstBar));
+                    const std::vector<std::vector<double>> rv = {rb[1], rb[0], rb[3], rb[2]};
+                    add(sectionLine(sec.firstBar + half, bars - half, rv, start + 1));
+                    break;
+                }
+                case P::Return:
+                    add(shifted(theme, first.firstBar, 0, bars, sec.firstBar));
+                    all.back().degree = 0;
+                    break;
+                case P::Interlude:
+                    // Only the theme's opening, heard once more from afar.
+                    add(shifted(theme, first.firstBar, 0, 2, sec.firstBar));
+                    break;
+            }
         }
         return all;
     }
@@ -277,7 +405,8 @@ class Song {
             n.start = seconds(m.beat);
             n.freq = hz(m.degree, octave);
             n.length = seconds(m.beats) * (lead_ == "flute" || lead_ == "strings" ? 0.95 : 0.8);
-            n.velocity = 0.75f + 0.25f * rng_.uniform();
+            n.velocity = (0.75f + 0.25f * rng_.uniform()) *
+                         level(Layer::Lead, static_cast<int>(m.beat / form_.beatsPerBar));
             n.pan = 0.1f;
             if (lead_ == "music_box")
                 Instruments::musicBox(b, n);
@@ -299,13 +428,15 @@ class Song {
         for (int bar = 0; bar < form_.bars; bar += barsPerChord) {
             const int deg = chords_[static_cast<std::size_t>(bar)].degree;
             const auto tones = chordTones(deg);
+            // The contrast lifts the chord into its first inversion.
+            const bool lifted = contrast(sectionAt(bar).part) && voice != "choir";
             for (std::size_t k = 0; k < tones.size(); ++k) {
                 if (voice == "choir" && k == 1 && rng_.chance(0.5f)) continue;
                 Note n;
                 n.start = seconds(barBeat(bar));
                 n.length = seconds(form_.beatsPerBar * barsPerChord) * (reversed ? 1.0 : 0.98);
-                n.freq = hz(tones[k], voice == "choir" ? 0 : 0);
-                n.velocity = 0.8f;
+                n.freq = hz(tones[k] + (lifted && k == 0 ? static_cast<int>(steps_.size()) : 0), 0);
+                n.velocity = 0.8f * level(Layer::Harmony, bar);
                 n.pan = (static_cast<float>(k) - 1.0f) * 0.4f;
                 if (voice == "pad")
                     Instruments::pad(b, n);
@@ -326,16 +457,22 @@ class Song {
             Note n;
             n.start = seconds(barBeat(bar));
             n.length = seconds(form_.beatsPerBar * span);
-            n.freq = hz(pedal ? 0 : chords_[static_cast<std::size_t>(bar)].degree, -1);
-            n.velocity = 0.9f;
+            // A piece that rests on one pedal moves it to the fourth for the contrast.
+            const int pedalDegree = contrast(sectionAt(bar).part) ? 3 : 0;
+            n.freq = hz(pedal ? pedalDegree : chords_[static_cast<std::size_t>(bar)].degree, -1);
+            n.velocity = 0.9f * level(Layer::Drone, bar);
             Instruments::drone(b, n);
         }
     }
 
     void arpeggio(AudioBuffer& b, const std::string& voice) {
         const double step = voice == "pluck" ? 0.5 : 1.0;
-        const int pattern[] = {0, 1, 2, 1, 0, 2, 1, 2};
+        const int rising[] = {0, 1, 2, 1, 0, 2, 1, 2};
+        const int falling[] = {2, 1, 0, 1, 2, 0, 1, 0};
         for (int bar = 0; bar < form_.bars; ++bar) {
+            const float gain = level(Layer::Arpeggio, bar);
+            if (gain <= 0.0f) continue;
+            const int* pattern = contrast(sectionAt(bar).part) ? falling : rising;
             const auto tones = chordTones(chords_[static_cast<std::size_t>(bar)].degree);
             int k = 0;
             for (double beat = 0; beat < form_.beatsPerBar - 1e-6; beat += step, ++k) {
@@ -344,7 +481,7 @@ class Song {
                 n.length = seconds(step) * 1.6;
                 const int idx = pattern[k % 8];
                 n.freq = hz(tones[static_cast<std::size_t>(idx)], voice == "pluck" ? 0 : 0);
-                n.velocity = (k == 0 ? 0.85f : 0.6f) + 0.1f * rng_.uniform();
+                n.velocity = ((k == 0 ? 0.85f : 0.6f) + 0.1f * rng_.uniform()) * gain;
                 n.pan = voice == "pluck" ? -0.35f : 0.25f;
                 if (voice == "pluck")
                     Instruments::pluck(b, n, rng_);
@@ -356,7 +493,7 @@ class Song {
                 bass.start = seconds(barBeat(bar));
                 bass.length = seconds(form_.beatsPerBar);
                 bass.freq = hz(tones[0], -1);
-                bass.velocity = 0.7f;
+                bass.velocity = 0.7f * gain;
                 Instruments::piano(b, bass, rng_);
             }
         }
@@ -367,11 +504,13 @@ class Song {
         if (entry_.has("music_box")) every = 1;
         if (entry_.has("choir") && entry_.has("strings")) every = 4;
         for (int bar = 0; bar < form_.bars; bar += every) {
+            const float gain = level(Layer::Bells, bar);
+            if (gain <= 0.0f) continue;
             Note n;
             n.start = seconds(barBeat(bar));
             const auto tones = chordTones(chords_[static_cast<std::size_t>(bar)].degree);
             n.freq = hz(tones[static_cast<std::size_t>(rng_.below(3))], 2);
-            n.velocity = 0.6f + 0.2f * rng_.uniform();
+            n.velocity = (0.6f + 0.2f * rng_.uniform()) * gain;
             n.pan = rng_.uniform(-0.5f, 0.5f);
             Instruments::bell(b, n);
         }
@@ -380,8 +519,19 @@ class Song {
     void taiko(AudioBuffer& b) {
         const bool driving = entry_.bpm >= 100 || entry_.has("pulse");
         for (int bar = 0; bar < form_.bars; ++bar) {
+            const float gain = level(Layer::Drums, bar);
+            if (gain <= 0.0f) continue;
+            const MusicComposer::Section& sec = sectionAt(bar);
+            const bool lastBar = bar == sec.firstBar + sec.bars - 1;
             std::vector<std::pair<double, float>> hits;
-            if (driving) {
+            if (contrast(sec.part) && !lastBar) {
+                // Half time: the beat opens out under the contrast.
+                hits = {{0, 1.0f}};
+                if (bar % 2 == 1) hits.push_back({2.5, 0.6f});
+            } else if (lastBar && sec.part != MusicComposer::Part::Theme) {
+                // A roll into the next section.
+                hits = {{0, 1.0f}, {2, 0.7f}, {2.5, 0.6f}, {3, 0.75f}, {3.5, 0.9f}};
+            } else if (driving) {
                 hits = {{0, 1.0f}, {2, 0.8f}};
                 if (bar % 2 == 1) hits.insert(hits.end(), {{3.0, 0.5f}, {3.5, 0.7f}});
             } else if (form_.beatsPerBar == 4) {
@@ -394,7 +544,7 @@ class Song {
                 Note n;
                 n.start = seconds(barBeat(bar) + beat);
                 n.freq = 62.0 + 4.0 * rng_.uniform();
-                n.velocity = vel;
+                n.velocity = vel * gain;
                 n.pan = -0.1f;
                 Instruments::taiko(b, n, rng_);
             }
@@ -405,21 +555,24 @@ class Song {
         const bool driving = entry_.bpm >= 100 || entry_.has("taiko");
         for (int bar = 0; bar < form_.bars; ++bar) {
             const int deg = chords_[static_cast<std::size_t>(bar)].degree;
+            const float gain = level(Layer::Pulse, bar);
             if (driving) {
                 for (int k = 0; k < form_.beatsPerBar * 2; ++k) {
                     Note n;
                     n.start = seconds(barBeat(bar) + 0.5 * k);
                     n.length = seconds(0.4);
                     n.freq = hz(deg, -1);
-                    n.velocity = k % 2 == 0 ? 0.95f : 0.7f;
+                    n.velocity = (k % 2 == 0 ? 0.95f : 0.7f) * gain;
                     Instruments::pulseBass(b, n);
                 }
             } else {
-                for (int beat = 0; beat < form_.beatsPerBar; ++beat) {
+                // The heart races through the contrast.
+                const double every = contrast(sectionAt(bar).part) ? 0.5 : 1.0;
+                for (double beat = 0; beat < form_.beatsPerBar - 1e-6; beat += every) {
                     Note n;
                     n.start = seconds(barBeat(bar) + beat);
                     n.freq = 48.0;
-                    n.velocity = beat % 2 == 0 ? 1.0f : 0.8f;
+                    n.velocity = (std::fmod(beat, 2.0) < 0.01 ? 1.0f : 0.8f) * gain;
                     Instruments::heartbeat(b, n);
                 }
             }
@@ -438,14 +591,15 @@ class Song {
             kinds = {{Texture::Sea, 0.35f}};
         else
             kinds = {{Texture::Rain, 0.12f}};
-        for (const auto& [kind, level] : kinds) {
+        for (const auto& [kind, amount] : kinds) {
             // Stretches two bars long, starting every bar, so the level holds steady.
             for (int bar = 0; bar < form_.bars; ++bar) {
                 Note n;
                 n.start = seconds(barBeat(bar));
                 n.length = seconds(form_.beatsPerBar * 2);
                 n.freq = bar;
-                n.velocity = level * (kind == Texture::Sea ? 0.6f + 0.4f * rng_.uniform() : 1.0f);
+                n.velocity = amount * (kind == Texture::Sea ? 0.6f + 0.4f * rng_.uniform() : 1.0f) *
+                             level(Layer::Noise, bar);
                 Instruments::texture(b, n, kind, rng_);
             }
         }
@@ -470,9 +624,18 @@ MusicComposer::Form MusicComposer::formOf(const MusicEntry& entry) {
     // A music box turns in three.
     f.beatsPerBar = entry.has("music_box") ? 3 : 4;
     const double bar = f.beatsPerBar * 60.0 / entry.bpm;
-    f.bars = 4;
-    while (f.bars * bar < 15.0) f.bars += 4;
-    while (f.bars > 4 && f.bars * bar > 30.0) f.bars -= 4;
+    // A section is whole four-bar phrases lasting at least sixteen seconds; four sections
+    // when they reach a minute and a half, else six.
+    int sectionBars = 4;
+    while (sectionBars * bar < 16.0) sectionBars += 4;
+    static const Part four[] = {Part::Theme, Part::Developed, Part::Contrast, Part::Return};
+    static const Part six[] = {Part::Theme,  Part::Developed, Part::Contrast,
+                               Part::ContrastDeveloped, Part::Return, Part::Interlude};
+    const bool short4 = 4 * sectionBars * bar >= 90.0;
+    const Part* parts = short4 ? four : six;
+    const int count = short4 ? 4 : 6;
+    for (int i = 0; i < count; ++i) f.sections.push_back({parts[i], i * sectionBars, sectionBars});
+    f.bars = count * sectionBars;
     f.seconds = f.bars * bar;
     return f;
 }

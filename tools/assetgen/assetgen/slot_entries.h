@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,15 @@ struct FigureEntry {
     std::string kind;  // "living", "dead" or "nameless"
     std::string pose;
     std::string mood;
+    std::string expression = "neutral";  // what the face shows
+    std::string view = "front";          // which way the figure faces the viewer
+    std::string sex;                     // "female", "male", or empty for the formless
+    int age = 20;                        // the age the figure looks
     Silhouette silhouette;
     Color mainColor;
     Color accentColor;
+    std::optional<Color> hairColor;  // else black, or grey on the old
+    std::optional<Color> skinColor;
 };
 
 struct EffectEntry {

@@ -58,15 +58,16 @@ Canvas tap() {
 Canvas panel() {
     Canvas c(900, 820);
     plate(c, 30.0f, 0.82f, 0.9f, 0.55f);
-    for (const float y : {140.0f, 142.0f}) {
+    // The rule under the question: room above it for two lines of text.
+    for (const float y : {190.0f, 192.0f}) {
         Path rule;
         rule.addRect(90.0f, y, 720.0f, 1.0f);
         c.fill(rule, withAlpha(kPaper, 0.25f));
     }
     Path lamp;
-    lamp.addEllipse({450.0f, 141.0f}, 7.0f, 9.0f);
+    lamp.addEllipse({450.0f, 191.0f}, 7.0f, 9.0f);
     c.fill(lamp, kGold);
-    c.glow({450.0f, 141.0f}, 40.0f, kGold, 0.4f, Canvas::Blend::Add);
+    c.glow({450.0f, 191.0f}, 40.0f, kGold, 0.4f, Canvas::Blend::Add);
     return c;
 }
 

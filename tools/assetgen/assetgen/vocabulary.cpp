@@ -22,8 +22,8 @@ const std::vector<std::string>& Vocabulary::timesOfDay() {
 }
 
 const std::vector<std::string>& Vocabulary::hair() {
-    static const std::vector<std::string> words = {"none", "short", "medium",
-                                                   "long", "tied",  "bun"};
+    static const std::vector<std::string> words = {"none", "short", "medium", "long",  "tied",
+                                                   "bun",  "bob",   "spiky",  "swept", "cropped"};
     return words;
 }
 
@@ -38,9 +38,9 @@ const std::vector<std::string>& Vocabulary::builds() {
 }
 
 const std::vector<std::string>& Vocabulary::clothing() {
-    static const std::vector<std::string> words = {"tshirt",  "shirt",   "blouse", "dress",
-                                                   "yukata",  "kimono",  "robe",   "workwear",
-                                                   "oilskin", "uniform", "suit",   "shroud"};
+    static const std::vector<std::string> words = {
+        "tshirt", "shirt",    "blouse",  "dress",   "yukata", "kimono",  "robe",
+        "vest",   "cardigan", "workwear", "oilskin", "uniform", "suit",   "shroud"};
     return words;
 }
 
@@ -48,8 +48,8 @@ const std::vector<std::string>& Vocabulary::extras() {
     static const std::vector<std::string> words = {
         "glasses",     "camera",   "notebook", "lantern",   "bag",       "cane",
         "bundle",      "mask",     "veil",     "cap",       "headband",  "beads",
-        "wet",         "seaweed",  "no_face",  "lamp_head", "long_arms", "back_turned",
-        "half_turned", "close_up", "far",      "glow",      "smile_wide"};
+        "wet",      "seaweed",  "no_face", "lamp_head", "long_arms", "back_turned",
+        "half_turned", "close_up", "far",  "glow",      "smile_wide"};
     return words;
 }
 
@@ -65,6 +65,25 @@ const std::vector<std::string>& Vocabulary::synthesis() {
         "noise_burst", "low_thud", "metal_scrape", "glass", "door", "footsteps", "wood_knock",
         "bell",        "drum",     "splash",       "wave",  "horn", "tear",      "wind",
         "snuff",       "chime",    "insects",      "buzz",  "wet",  "creak",     "rattle"};
+    return words;
+}
+
+const std::vector<std::string>& Vocabulary::expressions() {
+    static const std::vector<std::string> words = {"neutral", "calm", "smile", "grin",  "shy",
+                                                   "worry",   "fear", "anger", "stern", "sad",
+                                                   "grief",   "wary", "sly",   "stare", "blank"};
+    return words;
+}
+
+const std::vector<std::string>& Vocabulary::views() {
+    // over_shoulder: the body turned away, the head turned back to show half the face.
+    static const std::vector<std::string> words = {"front", "three_quarter", "over_shoulder",
+                                                   "back"};
+    return words;
+}
+
+const std::vector<std::string>& Vocabulary::sexes() {
+    static const std::vector<std::string> words = {"female", "male"};
     return words;
 }
 

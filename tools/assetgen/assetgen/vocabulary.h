@@ -18,6 +18,9 @@ class Vocabulary {
     static const std::vector<std::string>& extras();
     static const std::vector<std::string>& instruments();
     static const std::vector<std::string>& synthesis();
+    static const std::vector<std::string>& expressions();
+    static const std::vector<std::string>& views();
+    static const std::vector<std::string>& sexes();
     static const std::vector<std::string>& characterKinds();
     static const std::vector<std::string>& layers();
 };

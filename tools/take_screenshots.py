@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Takes the screenshots in docs/screenshots/ from the headless app.
+
+Plays the committed story the way a reader does (taps the page-turn control,
+answers the first choice of day 1 with its first answer, which ends the run
+badly) and saves the canvas at each sight, ads included, at a third of the
+canvas size (360x640).
+
+    tools/take_screenshots.py [--app build/default/lumitera] [--out docs/screenshots]
+"""
+
+import argparse
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+
+class App:
+    """The headless app, driven line by line through its script and trace."""
+
+    def __init__(self, binary, workdir):
+        self.proc = subprocess.Popen(
+            [binary, "--headless", "--seed", "1", "--store", os.path.join(workdir, "p.dat"),
+             "--script", "-", "--trace", "-"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.events = []
+        self.sync = 0
+
+    def run(self, line):
+        """Carries out one script line; returns the trace events it caused."""
+        self.sync += 1
+        mark = "sync %d" % self.sync
+        self.proc.stdin.write(line + "\necho " + mark + "\n")
+        self.proc.stdin.flush()
+        caused = []
+        while True:
+            text = self.proc.stdout.readline()
+            if not text:
+                sys.exit("take_screenshots: the app stopped at: " + line)
+            ev = json.loads(text)
+            if ev["ev"] == "echo" and ev.get("text") == mark:
+                break
+            caused.append(ev)
+        self.events += caused
+        return caused
+
+    def last(self, name):
+        for ev in reversed(self.events):
+            if ev["ev"] == name:
+                return ev
+        return None
+
+    def turn_until(self, wanted, most=80):
+        """Taps the page on until the page event `wanted` accepts has come."""
+        for _ in range(most):
+            for ev in self.run("wait 0.3\ntap NextPage\ntap NextPage"):
+                if ev["ev"] == "page" and wanted(ev):
+                    return ev
+        sys.exit("take_screenshots: the story never got there")
+
+    def close(self):
+        self.proc.stdin.write("quit\n")
+        self.proc.stdin.close()
+        self.proc.wait()
+
+
+def read_png(path):
+    data = open(path, "rb").read()
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour not in (2, 6):
+                sys.exit("take_screenshots: unexpected PNG format in " + path)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    bpp = 4 if colour == 6 else 3
+    raw, stride = zlib.decompress(idat), width * bpp
+    rows, prev, i = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, row = raw[i], bytearray(raw[i + 1:i + 1 + stride])
+        i += 1 + stride
+        for x in range(stride):
+            a = row[x - bpp] if x >= bpp else 0
+            b = prev[x]
+            c = prev[x - bpp] if x >= bpp else 0
+            if kind == 1:
+                row[x] = (row[x] + a) & 255
+            elif kind == 2:
+                row[x] = (row[x] + b) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(row)
+        prev = row
+    return width, height, bpp, rows
+
+
+def write_third(src, dst):
+    """Saves `src` at a third of its size, each pixel the mean of a 3x3 block."""
+    width, height, bpp, rows = read_png(src)
+    out = []
+    for y in range(0, height - 2, 3):
+        r0, r1, r2 = rows[y], rows[y + 1], rows[y + 2]
+        line = bytearray()
+        for x in range(0, (width // 3) * 3, 3):
+            for ch in range(4):
+                if ch == 3 and bpp == 3:
+                    line.append(255)
+                    continue
+                total = 0
+                for dx in range(3):
+                    k = (x + dx) * bpp + ch
+                    total += r0[k] + r1[k] + r2[k]
+                line.append((total + 4) // 9)
+        out.append(line)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    raw = b"".join(b"\0" + bytes(r) for r in out)
+    with open(dst, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width // 3, len(out), 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--app", default=os.path.join(root, "build", "default", "lumitera"))
+    ap.add_argument("--out", default=os.path.join(root, "docs", "screenshots"))
+    args = ap.parse_args()
+    if not os.access(args.app, os.X_OK):
+        sys.exit("take_screenshots: no app at %s (build it first)" % args.app)
+    os.makedirs(args.out, exist_ok=True)
+
+    with tempfile.TemporaryDirectory() as work:
+        def shoot(app, name):
+            full = os.path.join(work, name)
+            app.run("screenshot " + full)
+            write_third(full, os.path.join(args.out, name))
+            print(os.path.join(args.out, name))
+
+        app = App(args.app, work)
+        app.run("frames 1\nwait 0.9")
+        shoot(app, "reveal.png")  # the first line half revealed
+        app.run("wait 4")
+        shoot(app, "page.png")  # the first page whole, the banner below
+        app.turn_until(lambda p: p["choice"] is not None)
+        app.run("wait 1")
+        shoot(app, "choice.png")
+        app.run("tap Sentaku1")
+        app.turn_until(lambda p: p["GameEndF"])
+        app.run("wait 0.4")
+        shoot(app, "badend.png")  # fading to black
+        app.run("until ad event=interstitial-shown max 5\nwait 0.5")
+        shoot(app, "interstitial.png")  # over the result screen
+        app.run("tap 985 115\nwait 1")  # its close control
+        shoot(app, "result.png")
+        app.close()
+
+
+if __name__ == "__main__":
+    main()
