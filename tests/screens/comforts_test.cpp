@@ -161,3 +161,66 @@ TEST(ReadLines, OneBitALineUnderKeysOfTheirOwnAndAStoreWithoutThemReadsNothing) 
     for (const char* other : {"NowDAYS", "DAYS", "Read", "Read1", "Read1.", "Read.1", "ReadX.1", "SetTextSpeed"})
         EXPECT_FALSE(story::ReadLines::isReadKey(other)) << other;
 }
+
+// ---------------------------------------------------------------------------
+// Auto
+// ---------------------------------------------------------------------------
+
+TEST(Auto, RunsDayOneToItsFirstChoiceWithNoTapWaitingTheSetPauseAfterEachLine) {
+    AppHarness app;
+    app.run("frames 1\ntap MenuButton\ntap AutoButton");
+    const std::size_t from = app.mark();
+    app.run("until auto on=false max 200");
+    ASSERT_FALSE(app.lastPage()["choice"].is_null());
+    EXPECT_TRUE(app.since(from, "tap").empty());
+
+    // Between the end of each line's reveal and the next page: the pause.
+    const auto& ev = app.events();
+    int checked = 0;
+    for (std::size_t i = from; i < ev.size(); ++i) {
+        if (ev[i]["ev"] != "reveal" || ev[i]["running"] != false) continue;
+        const Json page = [&] {
+            for (std::size_t j = i; j-- > 0;)
+                if (ev[j]["ev"] == "page") return ev[j];
+            return Json();
+        }();
+        if (page.is_null() || !page["choice"].is_null()) continue;
+        std::size_t next = i + 1;
+        while (next < ev.size() && ev[next]["ev"] != "page") ++next;
+        ASSERT_LT(next, ev.size());
+        const auto letters = engine::utf8ToUtf16Lossy(page["text"].get<std::string>()).size();
+        const double pause = 1.3 + 0.06 * static_cast<double>(letters);
+        const double waited = ev[next]["t"].get<double>() - ev[i]["t"].get<double>();
+        EXPECT_NEAR(waited, pause, 1.0 / 60 + 1e-3) << "line " << page["line"];
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+
+    // Stopped at the choice, which it never answers.
+    const std::size_t pages = app.since(0, "page").size();
+    app.run("wait 5");
+    EXPECT_EQ(app.since(0, "page").size(), pages);
+}
+
+TEST(Auto, PausesWhileThePanelIsUpAndStopsOnTheMenuOrEscape) {
+    AppHarness app;
+    app.run("frames 1\nkey a\nuntil page line=1 max 10\nuntil reveal running=false max 10\nkey wheel-up");
+    const std::size_t pages = app.since(0, "page").size();
+    app.run("wait 8");
+    EXPECT_EQ(app.since(0, "page").size(), pages);  // the backlog is up: no page turns
+    app.run("key escape\nuntil page line=2 max 10");
+    EXPECT_EQ(app.lastPage()["line"], 2);
+
+    // A tap on the page turns it as usual; auto goes on.
+    app.run("frames 20\ntap NextPage\ntap NextPage\nframes 1");
+    EXPECT_EQ(app.lastPage()["line"], 3);
+    EXPECT_TRUE(screens::Comforts::autoOn());
+
+    const std::size_t at = app.mark();
+    app.run("key escape");  // opens the menu and stops auto
+    EXPECT_FALSE(screens::Comforts::autoOn());
+    ASSERT_EQ(app.since(at, "auto").size(), 1u);
+    ASSERT_EQ(app.since(at, "menu").size(), 1u);
+    app.run("tap MenuClose\nwait 8");
+    EXPECT_EQ(app.lastPage()["line"], 3);
+}
