@@ -134,6 +134,7 @@ void Comforts::recordPage() {
                 last.answer = last.answer1;
             else if (line == last.answer2Target)
                 last.answer = last.answer2;
+            trimBacklog();
         }
     }
 
@@ -163,8 +164,18 @@ void Comforts::recordPage() {
         e.text = label_->textUtf8();
     }
     backlog_.push_back(std::move(e));
-    while (backlog_.size() > kBacklogSize) backlog_.pop_front();
+    trimBacklog();
     if (backlogOpen_) showBacklogRows();
+}
+
+void Comforts::trimBacklog() {
+    std::size_t rows = 0;
+    for (const BacklogEntry& e : backlog_) rows += e.choice && !e.answer.empty() ? 2 : 1;
+    while (rows > kBacklogSize && !backlog_.empty()) {
+        const BacklogEntry& e = backlog_.front();
+        rows -= e.choice && !e.answer.empty() ? 2 : 1;
+        backlog_.pop_front();
+    }
 }
 
 void Comforts::applySettings() {

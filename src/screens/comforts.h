@@ -40,7 +40,7 @@ public:
         std::string answer1, answer2;
         std::int32_t answer2Target = -1;
     };
-    static constexpr std::size_t kBacklogSize = 200;
+    static constexpr std::size_t kBacklogSize = 200;  // rows, oldest dropped first
     static constexpr int kBacklogRows = 10;
 
     void awake() override;
@@ -81,6 +81,7 @@ public:
 private:
     engine::Object* obj(const char* name) const;
     void recordPage();
+    static void trimBacklog();
     void applySettings();
     void applyPanels();
     void applyHidden();

@@ -10,6 +10,10 @@
 #include "app_harness.h"
 #include "screens/comforts.h"
 #include "story/read_lines.h"
+#include "story/route_walker.h"
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -223,4 +227,125 @@ TEST(Auto, PausesWhileThePanelIsUpAndStopsOnTheMenuOrEscape) {
     ASSERT_EQ(app.since(at, "menu").size(), 1u);
     app.run("tap MenuClose\nwait 8");
     EXPECT_EQ(app.lastPage()["line"], 3);
+}
+
+// ---------------------------------------------------------------------------
+// Backlog
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The answer that leads on at each marker of the day, from its clearing route.
+std::map<std::string, int> clearingAnswers(int day) {
+    static const std::vector<std::u16string>* const kLines[] = {
+        &story::AllNovel::Bun01, &story::AllNovel::Bun02, &story::AllNovel::Bun03, &story::AllNovel::Bun04};
+    const auto& branches = story::AllNovel::branches();
+    story::RouteWalker walker(*kLines[day - 1], *branches.day(day));
+    std::map<std::string, int> out;
+    for (auto& e : walker.walkAll().endings)
+        if (e.line == branches.clearLine(day))
+            for (auto& a : e.answers) out[a.marker] = a.answer;
+    return out;
+}
+
+}  // namespace
+
+TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheReaderSawThem) {
+    AppHarness app;
+    std::vector<std::string> shown;  // what the reader saw, in order
+    auto answered = [&](const Json& page, int answer) {
+        shown.push_back(page["choice"]["q"]);
+        shown.push_back("→ " + page["choice"][answer == 1 ? "a1" : "a2"].get<std::string>());
+    };
+    auto play = [&](int day, bool wrongFirst) {
+        const auto right = clearingAnswers(day);
+        ASSERT_EQ(right.size(), 10u);
+        bool wrongDone = !wrongFirst;
+        for (int guard = 0; guard < 100; ++guard) {
+            tapToChoice(app);
+            const Json page = app.lastPage();
+            if (page["GameEndF"] == true) {
+                app.run("until result max 3");
+                if (app.lastPage()["line"] == story::AllNovel::branches().clearLine(day)) return;
+                app.run("wait 0.5\ntap Yarinaoshi\nuntil page max 3");  // back to the choice
+                continue;
+            }
+            const std::string marker = page["choice"]["marker"];
+            int answer = right.at(marker);
+            if (!wrongDone) answer = 3 - answer, wrongDone = true;
+            answered(page, answer);
+            app.run("wait 0.75\ntap Sentaku" + std::to_string(answer) + "\nframes 1");
+        }
+        ADD_FAILURE() << "day " << day << " never cleared";
+    };
+    const std::size_t from = app.mark();
+    play(1, true);
+    app.run("wait 1.5\ntap Day2\nframes 1");
+    tapToChoice(app);
+    ASSERT_EQ(app.lastPage()["day"], 2);
+
+    // What the pages showed, in order: a merge line's page is never seen (its
+    // target's page replaces it), an empty page shows nothing, and a choice
+    // shows its question, followed by the answer taken.
+    std::vector<std::string> expected;
+    std::size_t next = 0;
+    int merges = 0, retries = 0;
+    std::set<std::int32_t> seenMarkers;
+    for (auto& p : app.since(from, "page")) {
+        if (p["line"] != p["i"]) {
+            ++merges;
+            continue;
+        }
+        if (!p["choice"].is_null()) {
+            if (!seenMarkers.insert(p["line"].get<std::int32_t>() + 1000 * p["day"].get<int>()).second) ++retries;
+            expected.push_back(p["choice"]["q"]);
+            if (next < shown.size() && shown[next] == expected.back()) {
+                if (next + 1 < shown.size()) expected.push_back(shown[next + 1]);
+                next += 2;
+            }
+            continue;
+        }
+        if (!p["text"].get<std::string>().empty()) expected.push_back(p["text"]);
+    }
+    EXPECT_GE(merges, 1);
+    EXPECT_EQ(retries, 1);
+    ASSERT_GT(expected.size(), 200u);
+    expected.erase(expected.begin(), expected.end() - 200);
+
+    const std::size_t at = app.mark();
+    app.run("key wheel-up");
+    auto opened = app.since(at, "backlog");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["lines"].get<std::vector<std::string>>(), expected);
+    auto row = [&](const char* name) {
+        return app.engine().find(name)->getComponent<engine::Label>()->textUtf8();
+    };
+    EXPECT_EQ(row("BacklogRow10"), expected.back());  // opened at its newest line
+    app.run("key wheel-up");
+    EXPECT_EQ(row("BacklogRow10"), expected[expected.size() - 4]);
+    app.run("drag 540 900 300");  // pulled down two rows: older still
+    EXPECT_EQ(row("BacklogRow10"), expected[expected.size() - 6]);
+    app.run("key pagedown\nkey pagedown");
+    EXPECT_EQ(row("BacklogRow10"), expected.back());
+    app.run("key wheel-down");  // past its end: closed
+    EXPECT_EQ(app.since(at, "backlog").back()["open"], false);
+}
+
+TEST(Backlog, IsReadOnlyAndClosesOnEscapeOrATapOutsideIt) {
+    AppHarness app;
+    app.run("frames 13\ntap NextPage\ntap NextPage\nframes 30");
+    for (const char* open : {"tap MenuButton\ntap BacklogButton", "key pageup", "drag 540 1400 200"}) {
+        for (const char* close : {"key escape", "tap 20 20"}) {
+            const std::size_t at = app.mark();
+            app.run(std::string(open) + "\ntap 540 900\ntap NextPage\nframes 30");
+            EXPECT_TRUE(app.since(at, "page").empty()) << open;  // taps on it turn nothing
+            app.run(close);
+            auto ev = app.since(at, "backlog");
+            ASSERT_EQ(ev.size(), 2u) << open << " / " << close;
+            EXPECT_EQ(ev[0]["lines"].size(), 2u);
+            EXPECT_EQ(ev[1]["open"], false);
+        }
+    }
+    app.run("tap NextPage\ntap NextPage\nframes 1");
+    EXPECT_EQ(app.lastPage()["line"], 2);  // the page goes on as before
 }
