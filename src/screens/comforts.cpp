@@ -41,9 +41,6 @@ using story::MainState;
 
 Comforts* g_live = nullptr;
 
-// The page line in the large text size; it still fits the text box on every
-// line of the story (a test lays them all out with the real font).
-constexpr float kLargeFontSize = 54.0f;
 // Hidden parts of the page move this far below the canvas, out of sight and
 // out of reach of taps, without being switched off (the reveal goes on).
 constexpr float kHiddenOffset = 4000.0f;
@@ -88,6 +85,11 @@ engine::Object* Comforts::obj(const char* name) const { return engine().screenOb
 // ===========================================================================
 // The page's life
 // ===========================================================================
+
+void Comforts::bind(engine::Binder& b) {
+    b.setting("largeFontSize", largeFontSize);
+    if (b.reading() && !(largeFontSize > 0.0f)) b.error("largeFontSize", "must be a positive size");
+}
 
 void Comforts::awake() {
     g_live = this;
@@ -186,7 +188,7 @@ void Comforts::applySettings() {
         else if (f != 1.0f && f != 0.0f)
             reveal_->CharFadeDuration *= f;
     }
-    if (settings_.largeText && label_) label_->setFontSize(kLargeFontSize);
+    if (settings_.largeText && label_) label_->setFontSize(largeFontSize);
     if (settings_.effectsVolume != 100) {
         const float scale = static_cast<float>(settings_.effectsVolume) / 100.0f;
         engine().forEachObject([&](engine::Object& o) {
@@ -433,7 +435,7 @@ void Comforts::stepSetting(const std::string& which, int step) {
                 p->setVolume(was > 0.0f ? p->volume() / was * now : now);
     }
     if (s.largeText != before.largeText && label_)
-        label_->setFontSize(s.largeText ? kLargeFontSize : baseFontSize_);
+        label_->setFontSize(s.largeText ? largeFontSize : baseFontSize_);
 }
 
 void Comforts::traceSettings() {

@@ -43,6 +43,12 @@ public:
     static constexpr std::size_t kBacklogSize = 200;  // rows, oldest dropped first
     static constexpr int kBacklogRows = 10;
 
+    // The page line's size in the large text setting, from the layout; every
+    // line of the story still fits the text box at it (a test lays them all
+    // out with the real font).
+    float largeFontSize = 56.0f;
+
+    void bind(engine::Binder& b) override;
     void awake() override;
     void start() override;
     void update() override;

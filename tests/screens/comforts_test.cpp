@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app_harness.h"
+#include "engine/sound_player.h"
 #include "screens/comforts.h"
+#include "staging/sound.h"
 #include "story/read_lines.h"
 #include "story/route_walker.h"
 
@@ -348,4 +350,108 @@ TEST(Backlog, IsReadOnlyAndClosesOnEscapeOrATapOutsideIt) {
     }
     app.run("tap NextPage\ntap NextPage\nframes 1");
     EXPECT_EQ(app.lastPage()["line"], 2);  // the page goes on as before
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Seconds from the page's build to the end of its line's reveal.
+double revealSeconds(AppHarness& app) {
+    auto stopped = [&] {
+        for (auto& r : app.since(0, "reveal"))
+            if (r["running"] == false) return r;
+        return Json();
+    };
+    if (stopped().is_null()) app.run("until reveal running=false max 30");
+    const Json stop = stopped();
+    EXPECT_FALSE(stop.is_null());
+    return stop.is_null() ? -1 : stop["t"].get<double>() - app.lastPage()["t"].get<double>();
+}
+
+}  // namespace
+
+TEST(Settings, SurviveARestartAndAreTracedAtStartWhenNotAtTheirDefaultsAndOnEveryChange) {
+    std::map<std::string, std::int32_t> saved;
+    {
+        AppHarness app;
+        app.run("frames 1\ntap MenuButton\ntap SettingsButton");
+        EXPECT_TRUE(app.since(0, "settings").empty());  // defaults: nothing said at start
+        const std::size_t opened = app.mark();
+        app.run("tap TextSpeedUp\ntap AutoPauseUp\ntap AutoPauseUp\ntap MusicVolumeDown\n"
+                "tap EffectsVolumeDown\ntap EffectsVolumeDown\ntap TextSizeUp\ntap SkipUnreadUp\n"
+                "tap SettingsClose");
+        auto changes = app.since(0, "settings");
+        ASSERT_EQ(changes.size(), 8u);
+        const Json last = changes.back();
+        EXPECT_EQ(last["textSpeed"], "slow");
+        EXPECT_NEAR(last["autoPause"].get<double>(), 1.5, 1e-6);
+        EXPECT_EQ(last["musicVolume"], 90);
+        EXPECT_EQ(last["effectsVolume"], 80);
+        EXPECT_EQ(last["textSize"], "large");
+        EXPECT_EQ(last["skipUnread"], true);
+        // Saved at once, each under a key of its own.
+        EXPECT_EQ(app.since(opened, "save").size(), 8u);
+        saved = app.store().values();
+        // Stepping past an end changes nothing.
+        const std::size_t at = app.mark();
+        app.run("tap MenuButton\ntap SettingsButton\ntap TextSpeedUp\ntap TextSizeUp\ntap SkipUnreadUp");
+        EXPECT_TRUE(app.since(at, "settings").empty());
+    }
+    AppConfig again;
+    again.saved = saved;
+    AppHarness app(again);
+    auto atStart = app.since(0, "settings");
+    ASSERT_EQ(atStart.size(), 1u);
+    EXPECT_EQ(storyOf(atStart[0]).dump(),
+              R"({"ev":"settings","textSpeed":"slow","autoPause":1.5,"musicVolume":90,"effectsVolume":80,"textSize":"large","skipUnread":true})");
+    app.run("frames 1\ntap MenuButton\ntap SettingsButton");
+    EXPECT_EQ(app.engine().find("SettingTextSpeed")->getComponent<engine::Label>()->textUtf8(), "文字の速さ　遅い");
+    EXPECT_EQ(app.engine().find("qLabel")->getComponent<engine::Label>()->fontSize(), 56.0f);
+}
+
+TEST(Settings, TextSpeedSetsTheRevealsLength) {
+    std::map<std::int32_t, double> seconds;
+    for (std::int32_t speed : {0, 1, 2, 3}) {
+        AppConfig c;
+        c.saved["SetTextSpeed"] = speed;
+        AppHarness app(c);
+        seconds[speed] = revealSeconds(app);
+    }
+    const double letters = static_cast<double>(
+        engine::utf8ToUtf16Lossy(AppHarness().lastPage()["text"].get<std::string>()).size() + 1);
+    EXPECT_NEAR(seconds[2], letters * 0.1, letters / 60 + 0.02);  // as without the setting
+    EXPECT_NEAR(seconds[1] / seconds[2], 0.5, 0.1);
+    EXPECT_NEAR(seconds[3] / seconds[2], 2.0, 0.1);
+    EXPECT_EQ(seconds[0], 0.0);  // the whole line at once
+}
+
+TEST(Settings, HalfVolumeHalvesWhatTheMusicKeeperAndTheSoundEffectsSet) {
+    for (int music : {100, 50}) {
+        AppConfig c;
+        if (music != 100) c.saved["SetMusicVolume"] = music;
+        AppHarness app(c);
+        auto v = app.since(0, "volume");
+        ASSERT_FALSE(v.empty());
+        EXPECT_NEAR(v[0]["to"].get<double>(), music / 100.0, 1e-6);
+        app.run("wait 1.1");
+        auto* player = staging::Sound::findMusicPlayer(app.engine());
+        ASSERT_NE(player, nullptr);
+        EXPECT_NEAR(player->volume(), music / 100.0, 1e-6);
+        if (music == 50) {  // lowered while it plays: at once
+            app.run("tap MenuButton\ntap SettingsButton\ntap MusicVolumeDown");
+            EXPECT_NEAR(player->volume(), 0.4, 1e-6);
+        }
+    }
+    // The sound effect of day 1's line 221, at half its layout volume.
+    for (int effects : {100, 50}) {
+        AppConfig c = AppHarness::at(1, 221);
+        if (effects != 100) c.saved["SetEffectsVolume"] = effects;
+        AppHarness app(c);
+        engine::Object* se = app.engine().find("SE04");
+        ASSERT_NE(se, nullptr);
+        EXPECT_NEAR(se->getComponent<engine::SoundPlayer>()->volume(), effects / 100.0, 1e-6);
+    }
 }
