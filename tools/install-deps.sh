@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and
-# only those that are missing. Uses sudo when not run as root.
+# only those that are missing. Uses sudo when not run as root. With --fuzz,
+# also the compiler and runtime of the fuzz targets (fuzz/run.sh).
 set -euo pipefail
 
 packages=(
@@ -12,7 +13,11 @@ packages=(
     xvfb xauth
     libpng-dev libvorbis-dev libogg-dev
     desktop-file-utils appstream lintian
+    graphviz libxml2-dev
 )
+if [[ "${1:-}" == "--fuzz" ]]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

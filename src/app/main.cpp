@@ -9,6 +9,7 @@
 #include "app/run_window.h"
 #include "app/startup.h"
 #include "app/startup_inputs.h"
+#include "story/map_command.h"
 #include "story/story_commands.h"
 
 int main(int argc, char** argv) {
@@ -22,15 +23,18 @@ int main(int argc, char** argv) {
     if (const std::string fault = app::startupInputFault(o, folders); !fault.empty()) {
         const char* who = o.mode == app::Options::Mode::Check    ? "lumitera check"
                           : o.mode == app::Options::Mode::Routes ? "lumitera routes"
+                          : o.mode == app::Options::Mode::Map    ? "lumitera map"
                                                                  : "lumitera";
         std::cerr << who << ": " << fault << '\n';
         return 2;
     }
     switch (o.mode) {
         case app::Options::Mode::Check:
-            return story::runCheckCommand(folders.data);
+            return story::runCheckCommand(folders.data, app::checkScreens);
         case app::Options::Mode::Routes:
             return story::runRoutesCommand(folders.data, o.day);
+        case app::Options::Mode::Map:
+            return story::runMapCommand({folders.data, o.day, o.mapSvg, o.mapDot});
         case app::Options::Mode::Headless:
             return app::runHeadless(o, argv[0]);
         case app::Options::Mode::Window:

@@ -126,7 +126,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     // A repeated option takes its last value, as a shell alias expects.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.allow_extras();
-    app.footer("Commands have their own help: lumitera check --help, lumitera routes --help.");
+    app.footer(
+        "Commands have their own help: lumitera check --help, lumitera routes --help,\n"
+        "lumitera map --help.");
 
     const char* both = "Both front-ends";
     bool headless = false;
@@ -196,8 +198,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     CLI::App* check = app.add_subcommand("check", "Checks the story data and reports every fault");
     check->footer(
         "Checks the day scripts, the choice texts, the branch tables and the cue sheets in DIR,\n"
-        "and the cue sheets against the objects of DIR/layouts/Main.json; reports every fault\n"
-        "as FILE:LINE: message. Exit status 0 when all holds, 2 otherwise.");
+        "the cue sheets against the objects of DIR/layouts/Main.json, and every screen layout\n"
+        "in DIR/layouts as the app reads it at start; reports every fault as FILE:LINE: message.\n"
+        "Exit status 0 when all holds, 2 otherwise.");
     check->add_option("--data", checkData, "Story data folder (default: the installed data)")
         ->type_name("DIR");
     check->allow_extras();
@@ -212,11 +215,29 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         ->type_name("DIR");
     routes->add_option("--day", v.day, "Walk only day N (1 to 4)")->type_name("N");
     routes->allow_extras();
+    std::string mapData;
+    CLI::App* map =
+        app.add_subcommand("map", "Draws each day's branch structure for the story's writers");
+    map->footer(
+        "Draws every day (or day N): the passages between the choices with their checkpoints,\n"
+        "self-turning lines and background changes; each choice with its question and answers;\n"
+        "the bad ends with their titles and retries; merge jumps; the clear. --dot writes the\n"
+        "Graphviz graph, --svg has Graphviz's dot program (found on PATH) lay it out; FILE may\n"
+        "be - for standard output. Exit status 2 when the data fails `lumitera check` (with its\n"
+        "messages), when --svg is asked without dot, or when a file cannot be written.");
+    map->add_option("--data", mapData, "Story data folder (default: the installed data)")
+        ->type_name("DIR");
+    map->add_option("--day", v.day, "Draw only day N (1 to 4)")->type_name("N");
+    map->add_option("--svg", o.mapSvg, "Write the map as SVG, laid out by Graphviz")
+        ->type_name("FILE");
+    map->add_option("--dot", o.mapDot, "Write the map as a Graphviz DOT graph")->type_name("FILE");
+    map->allow_extras();
     app.require_subcommand(0, 1);
 
     // The command named, for the messages: "lumitera check: ...".
     std::string who = "lumitera";
-    if (!args.empty() && (args[0] == "check" || args[0] == "routes")) who += " " + args[0];
+    if (!args.empty() && (args[0] == "check" || args[0] == "routes" || args[0] == "map"))
+        who += " " + args[0];
     auto refuse = [&](const std::string& message) {
         out.finished = true;
         out.status = 2;
@@ -252,7 +273,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         return refuse(e.what());
     }
 
-    CLI::App* command = check->parsed() ? check : routes->parsed() ? routes : nullptr;
+    CLI::App* command = check->parsed()    ? check
+                        : routes->parsed() ? routes
+                        : map->parsed()    ? map
+                                           : nullptr;
     if (command) {
         who = "lumitera " + command->get_name();
         // The app's options mean nothing to a command, before it or after.
@@ -261,8 +285,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                 return refuse(opt->get_name() + " is not an option of `" + command->get_name() +
                               "`");
         if (std::string bad = leftOver(command->remaining()); !bad.empty()) return refuse(bad);
-        o.mode = command == check ? Options::Mode::Check : Options::Mode::Routes;
-        o.data = command == check ? checkData : routesData;
+        o.mode = command == check    ? Options::Mode::Check
+                 : command == routes ? Options::Mode::Routes
+                                     : Options::Mode::Map;
+        o.data = command == check ? checkData : command == routes ? routesData : mapData;
+        if (command == map && o.mapSvg.empty() && o.mapDot.empty())
+            return refuse("nothing to write: give --svg FILE or --dot FILE");
+        if (command == map && o.mapSvg == "-" && o.mapDot == "-")
+            return refuse("--svg and --dot cannot both write the standard output");
     } else {
         if (std::string bad = leftOver(app.remaining()); !bad.empty()) return refuse(bad);
         if (headless) o.mode = Options::Mode::Headless;

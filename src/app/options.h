@@ -1,6 +1,6 @@
 #pragma once
 // The command line of lumitera: the app (window or headless) and the
-// writer's commands `check` and `routes`, read by one parser.
+// writer's commands `check`, `routes` and `map`, read by one parser.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,7 @@
 namespace app {
 
 struct Options {
-    enum class Mode { Window, Headless, Check, Routes };
+    enum class Mode { Window, Headless, Check, Routes, Map };
     Mode mode = Mode::Window;
     std::string script = "-";  // headless: script file, "-" for standard input
     std::string trace;         // trace file, "-" for standard output; headless default "-"
@@ -35,8 +35,11 @@ struct Options {
     std::optional<long> frames;  // quit after this many frames
     int windowWidth = 540;
     int windowHeight = 960;
-    // routes only
-    std::optional<int> day;  // walk only this day
+    // routes and map
+    std::optional<int> day;  // walk or draw only this day
+    // map only: files to write, "-" for standard output
+    std::string mapSvg;
+    std::string mapDot;
 };
 
 // What the command line asks for: options to run with, or an end at once

@@ -9,6 +9,7 @@
 #include "app/data_dir.h"
 #include "app/startup.h"
 #include "app/phone_stand_ins.h"
+#include "app/progress_file.h"
 #include "screens/game_components.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -45,11 +46,11 @@ int runHeadless(const Options& o, const char* argv0) {
 
     frontends::headless::JsonlTrace trace(traceOut);
     frontends::headless::HeadlessPlatform platform(trace, o.display);
-    const fs::path storePath =
-        o.store.empty() ? engine::FileProgressStore::defaultPath() : fs::path(o.store);
-    engine::FileProgressStore store(storePath);
+    auto progressFile = ProgressFile::open(o, std::cerr);
+    if (!progressFile) return 2;
+    ProgressFile& store = *progressFile;
     std::string error;
-    auto phone = PhoneStandIns::create(o, trace, storePath.parent_path(), error);
+    auto phone = PhoneStandIns::create(o, trace, store.folder(), error);
     if (!phone) {
         std::cerr << "lumitera: " << error << '\n';
         return 2;
@@ -62,8 +63,13 @@ int runHeadless(const Options& o, const char* argv0) {
     trace.setClock(&engine.clock());
     phone->install(engine);
     screens::registerGameComponents(engine.registry());
+    store.showNoticeIn(engine);
 
     auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
+    if (isGameScreen(o.screen)) {
+        const auto missing = missingGameScreens(engine.layouts(), layoutDir);
+        faults.insert(faults.end(), missing.begin(), missing.end());
+    }
     if (!faults.empty()) {
         for (auto& f : faults) std::cerr << f << '\n';
         return 2;
@@ -73,9 +79,9 @@ int runHeadless(const Options& o, const char* argv0) {
                   << layoutDir.string() << '\n';
         return 2;
     }
-    if (!store.damagedCopy().empty())
+    if (!store.file().damagedCopy().empty())
         engine::Log::debug("the progress file was damaged; kept it as " +
-                           store.damagedCopy().string() + " and started afresh");
+                           store.file().damagedCopy().string() + " and started afresh");
 
     frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
     if (!o.assets.empty()) driver.setAssetsDir(o.assets);

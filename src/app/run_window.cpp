@@ -14,6 +14,7 @@
 #include "app/data_dir.h"
 #include "app/startup.h"
 #include "app/phone_stand_ins.h"
+#include "app/progress_file.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
@@ -294,6 +295,11 @@ int runWindow(const Options& o, const char* argv0) {
     if (traceOut || !o.script.empty()) jsonl = std::make_unique<hl::JsonlTrace>(traceOut);
     engine::Trace& trace = jsonl ? static_cast<engine::Trace&>(*jsonl) : noTrace;
 
+    // Refused before anything opens: a path that holds no progress file.
+    auto progressFile = ProgressFile::open(o, std::cerr);
+    if (!progressFile) return 2;
+    ProgressFile& store = *progressFile;
+
     int stderrSink = 0;
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
@@ -323,10 +329,7 @@ int runWindow(const Options& o, const char* argv0) {
         std::cerr << "lumitera: no sound device (" << audioError << "); playing without sound\n";
 
     sdl::WindowPlatform platform(trace, mixer.get(), o.script.empty(), o.display);
-    const fs::path storePath =
-        o.store.empty() ? engine::FileProgressStore::defaultPath() : fs::path(o.store);
-    engine::FileProgressStore store(storePath);
-    auto phone = PhoneStandIns::create(o, trace, storePath.parent_path(), error);
+    auto phone = PhoneStandIns::create(o, trace, store.folder(), error);
     if (!phone) {
         std::cerr << "lumitera: " << error << '\n';
         return 2;
@@ -339,8 +342,13 @@ int runWindow(const Options& o, const char* argv0) {
         if (jsonl) jsonl->setClock(&engine.clock());
         phone->install(engine);
         screens::registerGameComponents(engine.registry());
+        store.showNoticeIn(engine);
 
         auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
+        if (isGameScreen(o.screen) && engine.layouts().find(o.screen)) {
+            const auto missing = missingGameScreens(engine.layouts(), layoutDir);
+            faults.insert(faults.end(), missing.begin(), missing.end());
+        }
         if (!faults.empty()) {
             for (auto& f : faults) std::cerr << f << '\n';
             status = 2;
@@ -358,9 +366,9 @@ int runWindow(const Options& o, const char* argv0) {
             }
         }
         if (status < 0) {
-            if (!store.damagedCopy().empty())
+            if (!store.file().damagedCopy().empty())
                 engine::Log::debug("the progress file was damaged; kept it as " +
-                                   store.damagedCopy().string() + " and started afresh");
+                                   store.file().damagedCopy().string() + " and started afresh");
             window->attach(engine);
             window->addLayer(&adsLayer);
             engine.boot(first);

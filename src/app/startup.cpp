@@ -3,6 +3,10 @@
 #include <iostream>
 
 #include "app/data_dir.h"
+#include "engine/engine.h"
+#include "engine/progress_store.h"
+#include "engine/traced_platform.h"
+#include "screens/game_components.h"
 #include "story/all_novel.h"
 #include "story/diagnostic.h"
 #include "story/story_loader.h"
@@ -26,6 +30,38 @@ bool loadStory(const std::filesystem::path& data) {
     }
     story::AllNovel::build(std::move(*loaded.story));
     return true;
+}
+
+bool isGameScreen(const std::string& name) {
+    for (const char* s : kGameScreens)
+        if (name == s) return true;
+    return false;
+}
+
+std::vector<std::string> missingGameScreens(const engine::LayoutLibrary& library,
+                                            const std::filesystem::path& dir, bool skipMain) {
+    std::vector<std::string> faults;
+    for (const char* screen : kGameScreens) {
+        if (library.find(screen) || (skipMain && std::string(screen) == "Main")) continue;
+        const std::filesystem::path file = dir / (std::string(screen) + ".json");
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) continue;  // refused, with its own faults
+        faults.push_back(file.string() + ": the file is missing; the game loads the screen \"" +
+                         screen + "\"");
+    }
+    return faults;
+}
+
+std::vector<std::string> checkScreens(const std::filesystem::path& dir) {
+    engine::NullTrace trace;
+    engine::TracedPlatform platform(trace);
+    engine::MemoryProgressStore store;
+    engine::Engine engine(platform, store, trace, 0);
+    screens::registerGameComponents(engine.registry());
+    std::vector<std::string> faults = engine.layouts().loadDirectory(dir, engine.registry());
+    const std::vector<std::string> missing = missingGameScreens(engine.layouts(), dir, true);
+    faults.insert(faults.end(), missing.begin(), missing.end());
+    return faults;
 }
 
 std::ostream* openTrace(const std::string& where, std::ofstream& file, bool& failed) {

@@ -39,7 +39,9 @@ std::vector<Input> inputsOf(const Options& o, const Folders& folders) {
     std::vector<Input> in;
     in.push_back(
         {o.data.empty() ? "the story data folder" : "--data", folders.data.string(), Kind::Folder});
-    if (o.mode == Options::Mode::Check || o.mode == Options::Mode::Routes) return in;
+    if (o.mode == Options::Mode::Check || o.mode == Options::Mode::Routes ||
+        o.mode == Options::Mode::Map)
+        return in;
     if (!o.layouts.empty()) in.push_back({"--layouts", o.layouts, Kind::Folder});
     if (!o.assets.empty()) in.push_back({"--assets", o.assets, Kind::Folder});
     if (!o.script.empty() && o.script != "-") in.push_back({"--script", o.script, Kind::File});

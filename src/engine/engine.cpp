@@ -101,7 +101,12 @@ void Engine::TracedStore::setInt(const std::string& key, std::int32_t value) {
 
 void Engine::TracedStore::save() {
     inner_.save();
-    if (trace_.enabled()) trace_.emit("save", TraceFields::object());
+    if (!trace_.enabled()) return;
+    const std::string error = inner_.lastSaveError();
+    if (error.empty())
+        trace_.emit("save", {{"ok", true}});
+    else
+        trace_.emit("save", {{"ok", false}, {"error", error}});
 }
 
 // ---------------------------------------------------------------------------
@@ -283,6 +288,13 @@ void Engine::keepAcrossLoads(Object& o) {
     sp->kept_ = true;
     keptRoots_.push_back(sp);
     sp->refreshLive(true);
+}
+
+Object& Engine::addKept(std::shared_ptr<Object> root) {
+    root->kept_ = true;
+    keptRoots_.push_back(root);
+    root->refreshLive(true);
+    return *root;
 }
 
 namespace {

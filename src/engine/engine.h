@@ -88,6 +88,10 @@ public:
     // A lookup in the layout's name index, not a search.
     Object* screenObject(const std::string& name) const;
     void keepAcrossLoads(Object& o);
+    // Puts objects built outside any screen (an overlay of the app's own,
+    // instantiated from a layout) among the kept ones, switched on as its
+    // layout says; drawn after every screen's objects.
+    Object& addKept(std::shared_ptr<Object> root);
     bool isKept(const Object& o) const;
     // Switches the object off (onDisable), runs onDestroy, and removes it and
     // its children from the scene at once; the memory goes at the frame's end.
@@ -148,6 +152,7 @@ private:
         }
         void setInt(const std::string& key, std::int32_t value) override;
         void save() override;
+        std::string lastSaveError() const override { return inner_.lastSaveError(); }
         ProgressStore& inner() { return inner_; }
 
     private:

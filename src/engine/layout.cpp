@@ -212,6 +212,12 @@ std::vector<std::string> LayoutLibrary::loadText(const std::string& screen, std:
         errors.push_back(label + ":" + std::to_string(lineOfByte(text, e.byte > 0 ? e.byte - 1 : 0)) +
                          ": not valid JSON: " + what);
         return errors;
+    } catch (const json::exception& e) {
+        // A number beyond what a double holds ("1e999") is thrown as out of range.
+        std::string what = e.what();
+        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        errors.push_back(label + ": not valid JSON: " + what);
+        return errors;
     }
 
     auto layout = std::make_unique<Layout>();

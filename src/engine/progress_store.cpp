@@ -1,10 +1,11 @@
 #include "engine/progress_store.h"
 
-#include <fcntl.h>
+#include "engine/store_files.h"
+
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -144,9 +145,8 @@ bool encode(const std::map<std::string, std::int32_t>& values, const StoreKeys& 
         payload += kEntryOverhead + entry.first.size();
         if (kHeaderSize + payload + kChecksumSize > kMaxFileSize) return false;
     }
-    out.clear();
+    out.assign(std::begin(kMagic), std::end(kMagic));
     out.reserve(kHeaderSize + payload + kChecksumSize);
-    out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
     put32(out, kVersion);
     put32(out, static_cast<std::uint32_t>(payload));
     put64(out, nonce);
@@ -201,69 +201,44 @@ bool decode(const Bytes& bytes, const StoreKeys& keys, std::map<std::string, std
 // Files
 // ---------------------------------------------------------------------------
 
-enum class ReadResult { kOk, kMissing, kFailed };
-
-ReadResult readWholeFile(const fs::path& path, Bytes& out) {
-    // O_NONBLOCK so that a FIFO in the file's place cannot stall the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::uint64_t>(st.st_size) <= kMaxFileSize;
-    out.clear();
-    std::uint8_t buf[8192];
-    while (ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        out.insert(out.end(), buf, buf + n);
-        ok = out.size() <= kMaxFileSize;
-    }
-    ::close(fd);
-    return ok ? ReadResult::kOk : ReadResult::kFailed;
+std::string folderOf(const std::string& file) {
+    const auto slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return file.substr(0, slash);
 }
 
-bool writeAll(int fd, const Bytes& bytes) {
-    const std::uint8_t* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+std::string nameOf(const std::string& file) {
+    const auto slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+std::string reason(int negativeErrno) { return std::strerror(-negativeErrno); }
+
+const char* kindName(StoreFiles::Kind kind) {
+    switch (kind) {
+        case StoreFiles::Kind::kFolder: return "a folder";
+        case StoreFiles::Kind::kDevice: return "a device";
+        case StoreFiles::Kind::kFifo: return "a FIFO";
+        case StoreFiles::Kind::kSocket: return "a socket";
+        default: return "not a regular file";
+    }
+}
+
+// A temporary file of this store's own saves: NAME.tmp-PID-16HEX.
+bool isOurTemporary(const std::string& entry, const std::string& storeName) {
+    const std::string prefix = storeName + std::string(kTempInfix);
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string rest = entry.substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 16) return false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (i < dash ? !(c >= '0' && c <= '9')
+                     : i > dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-bool syncFd(int fd) {
-    int r;
-    do {
-        r = ::fsync(fd);
-    } while (r != 0 && errno == EINTR);
-    return r == 0;
-}
-
-// Makes a rename in `dir` durable.
-bool syncFolder(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Some file systems cannot sync a folder at all; the rename stands there.
-    const bool ok = syncFd(fd) || errno == EINVAL;
-    ::close(fd);
-    return ok;
-}
-
-fs::path folderOf(const fs::path& file) {
-    fs::path dir = file.parent_path();
-    return dir.empty() ? fs::path(".") : dir;
 }
 
 std::string timeStamp() {
@@ -282,6 +257,34 @@ std::string hex64(std::uint64_t v) {
     return text;
 }
 
+// Holds the store's lock file locked while it lives.
+class StoreLock {
+public:
+    StoreLock(StoreFiles& files, const std::string& path, bool wait) : files_(files) {
+        fd_ = files_.openLock(path);
+        if (fd_ < 0) {
+            error_ = fd_;
+            return;
+        }
+        error_ = files_.lock(fd_, wait);
+    }
+    ~StoreLock() {
+        if (fd_ < 0) return;
+        if (error_ == 0) files_.unlock(fd_);
+        files_.close(fd_);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    // 0 when held, else -errno.
+    int error() const { return error_; }
+
+private:
+    StoreFiles& files_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -289,18 +292,24 @@ std::string hex64(std::uint64_t v) {
 // ---------------------------------------------------------------------------
 
 FileProgressStore::FileProgressStore(std::filesystem::path path)
-    : FileProgressStore(std::move(path), std::string_view(LUMITERA_STORE_KEY)) {}
+    : FileProgressStore(std::move(path), std::string_view(LUMITERA_STORE_KEY),
+                        StoreFiles::system()) {}
 
-FileProgressStore::FileProgressStore(std::filesystem::path path, std::string_view key)
-    : path_(std::move(path)) {
+FileProgressStore::FileProgressStore(std::filesystem::path path, StoreFiles& files)
+    : FileProgressStore(std::move(path), std::string_view(LUMITERA_STORE_KEY), files) {}
+
+FileProgressStore::FileProgressStore(std::filesystem::path path, std::string_view key,
+                                     StoreFiles& files)
+    : files_(files), path_(std::move(path)) {
     const StoreKeys keys = deriveKeys(key);
     streamKey_ = keys.stream;
     checkKey_ = keys.check;
     try {
         load();
     } catch (...) {
-        // Only allocation can fail here; start empty like any unreadable file.
+        // Only allocation can fail here; start empty, and save nothing over the file.
         values_.clear();
+        openError_ = path_.string() + ": out of memory while reading it";
     }
 }
 
@@ -312,16 +321,21 @@ std::int32_t FileProgressStore::getInt(const std::string& key, std::int32_t defa
 void FileProgressStore::setInt(const std::string& key, std::int32_t value) {
     try {
         values_[key] = value;
+        changed_.insert(key);
     } catch (...) {
         // Out of memory: the value is lost, as it would be in a crash.
     }
 }
 
 void FileProgressStore::save() {
+    if (!openError_.empty()) {
+        lastSaveError_ = openError_;
+        return;
+    }
     try {
-        lastSaveOk_ = writeFile();
+        lastSaveError_ = saveLocked();
     } catch (...) {
-        lastSaveOk_ = false;
+        lastSaveError_ = "out of memory while saving " + file_.string();
     }
 }
 
@@ -342,90 +356,241 @@ std::filesystem::path FileProgressStore::defaultPath() {
     }
 }
 
-void FileProgressStore::load() {
-    removeLeftoverTemps();
-    Bytes bytes;
-    switch (readWholeFile(path_, bytes)) {
-        case ReadResult::kMissing:
-            return;
-        case ReadResult::kOk:
-            if (decode(bytes, {streamKey_, checkKey_}, values_)) return;
-            break;
-        case ReadResult::kFailed:
-            break;
-    }
-    values_.clear();
-    damagedInPlace_ = !moveDamagedAside();
+std::vector<std::uint8_t> FileProgressStore::sealPayload(const std::vector<std::uint8_t>& plain,
+                                                         std::uint64_t nonce) {
+    const StoreKeys keys = deriveKeys(LUMITERA_STORE_KEY);
+    Bytes out(std::begin(kMagic), std::end(kMagic));
+    put32(out, kVersion);
+    put32(out, static_cast<std::uint32_t>(plain.size()));
+    put64(out, nonce);
+    out.insert(out.end(), plain.begin(), plain.end());
+    applyKeystream(keys.stream, nonce, out.data() + kHeaderSize, plain.size());
+    put64(out, keyedHash(keys.check, out.data(), out.size()));
+    return out;
 }
 
-bool FileProgressStore::moveDamagedAside() {
-    const std::string base = path_.string() + std::string(kDamagedInfix) + timeStamp();
+FileProgressStore::Stored FileProgressStore::readStored(std::map<std::string, std::int32_t>& out,
+                                                        std::string& error) {
+    const std::string file = file_.string();
+    StoreFiles::Kind kind = StoreFiles::Kind::kMissing;
+    std::uint64_t size = 0;
+    if (const int r = files_.stat(file, kind, size); r < 0) {
+        error = file + ": cannot be looked at: " + reason(r);
+        return Stored::kFailed;
+    }
+    if (kind == StoreFiles::Kind::kMissing) return Stored::kMissing;
+    if (kind != StoreFiles::Kind::kRegular) {
+        error = file + ": is " + kindName(kind) + ", not a progress file";
+        return Stored::kFailed;
+    }
+    // Far too large to be ours; not worth reading.
+    if (size > kMaxFileSize) return Stored::kDamaged;
+
+    const int fd = files_.openRead(file);
+    if (fd == -ENOENT) return Stored::kMissing;
+    if (fd < 0) {
+        error = file + ": cannot be read: " + reason(fd);
+        return Stored::kFailed;
+    }
+    Bytes bytes;
+    std::uint8_t buf[8192];
+    long n = 0;
+    while ((n = files_.read(fd, buf, sizeof buf)) > 0 && bytes.size() <= kMaxFileSize) {
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    files_.close(fd);
+    if (n < 0) {
+        error = file + ": cannot be read: " + reason(static_cast<int>(n));
+        return Stored::kFailed;
+    }
+    return decode(bytes, {streamKey_, checkKey_}, out) ? Stored::kRead : Stored::kDamaged;
+}
+
+void FileProgressStore::load() {
+    file_ = files_.resolve(path_.string());
+    std::map<std::string, std::int32_t> stored;
+    switch (readStored(stored, openError_)) {
+        case Stored::kMissing:
+            removeLeftoverTemps();
+            return;
+        case Stored::kRead:
+            values_.swap(stored);
+            removeLeftoverTemps();
+            return;
+        case Stored::kFailed:
+            return;
+        case Stored::kDamaged:
+            break;
+    }
+    // Another instance may have just replaced it: look again under the lock.
+    // Without the lock (a folder that cannot be written) the file stays where
+    // it is, and the first save that can write moves it aside.
+    StoreLock lock(files_, file_.string() + ".lock", true);
+    if (lock.error() != 0) return;
+    stored.clear();
+    std::string error;
+    switch (readStored(stored, error)) {
+        case Stored::kRead:
+            values_.swap(stored);
+            break;
+        case Stored::kDamaged:
+            moveDamagedAside(error);
+            break;
+        case Stored::kFailed:
+            openError_ = error;
+            break;
+        case Stored::kMissing:
+            break;
+    }
+}
+
+bool FileProgressStore::moveDamagedAside(std::string& error) {
+    const std::string file = file_.string();
+    const std::string base = file + std::string(kDamagedInfix) + timeStamp();
     for (int n = 1; n <= 1000; ++n) {
         const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-        struct stat st {};
-        if (::lstat(aside.c_str(), &st) == 0) continue;
-        if (errno != ENOENT) return false;
-        if (::rename(path_.c_str(), aside.c_str()) != 0) {
+        StoreFiles::Kind kind = StoreFiles::Kind::kMissing;
+        std::uint64_t size = 0;
+        if (files_.stat(aside, kind, size) != 0 || kind != StoreFiles::Kind::kMissing) continue;
+        if (const int r = files_.rename(file, aside); r < 0) {
             // Gone in the meantime: nothing is left to keep.
-            return errno == ENOENT;
+            if (r == -ENOENT) return true;
+            error = file + ": is damaged and cannot be moved aside: " + reason(r);
+            return false;
         }
         damagedCopy_ = aside;
-        syncFolder(folderOf(path_));
+        const int dir = files_.openFolder(folderOf(file));
+        if (dir >= 0) {
+            files_.fsync(dir);
+            files_.close(dir);
+        }
         return true;
     }
+    error = file + ": is damaged and there is no free name to keep it under";
     return false;
 }
 
-// A crash in the middle of a save leaves its temporary file behind.
-void FileProgressStore::removeLeftoverTemps() const {
-    const std::string name = path_.filename().string();
+// A crash in the middle of a save leaves its temporary file behind. Only the
+// names this store's saves give are removed, and only while no save runs.
+void FileProgressStore::removeLeftoverTemps() {
+    const std::string file = file_.string();
+    const std::string name = nameOf(file);
     if (name.empty()) return;
-    const std::string prefix = name + std::string(kTempInfix);
-    std::vector<fs::path> leftovers;
-    std::error_code ec;
-    for (fs::directory_iterator it(folderOf(path_), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0) {
-            leftovers.push_back(it->path());
+    auto leftovers = [&] {
+        std::vector<std::string> names, ours;
+        if (files_.list(folderOf(file), names) == 0) {
+            for (const std::string& entry : names) {
+                if (isOurTemporary(entry, name)) ours.push_back(entry);
+            }
         }
-    }
-    for (const fs::path& p : leftovers) ::unlink(p.c_str());
+        return ours;
+    };
+    if (leftovers().empty()) return;
+    // A save that holds the lock is writing its temporary file now.
+    StoreLock lock(files_, file + ".lock", false);
+    if (lock.error() != 0) return;
+    for (const std::string& entry : leftovers()) files_.unlink(folderOf(file) + "/" + entry);
 }
 
-bool FileProgressStore::writeFile() {
-    if (damagedInPlace_) {
-        if (!moveDamagedAside()) return false;
-        damagedInPlace_ = false;
+std::string FileProgressStore::saveLocked() {
+    const std::string dir = folderOf(file_.string());
+    if (const int r = files_.makeFolders(dir); r < 0)
+        return "cannot make the folder " + dir + ": " + reason(r);
+    StoreLock lock(files_, file_.string() + ".lock", true);
+    if (lock.error() != 0)
+        return "cannot lock " + file_.string() + ".lock: " + reason(lock.error());
+    return writeFile();
+}
+
+std::string FileProgressStore::writeFile() {
+    const std::string file = file_.string();
+    const std::string dir = folderOf(file);
+
+    // What another instance saved since: merged, never taken back.
+    std::map<std::string, std::int32_t> merged;
+    std::string error;
+    switch (readStored(merged, error)) {
+        case Stored::kFailed:
+            return error;
+        case Stored::kDamaged:
+            merged.clear();
+            if (!moveDamagedAside(error)) return error;
+            break;
+        case Stored::kMissing:
+        case Stored::kRead:
+            break;
+    }
+    for (const auto& [key, value] : values_) {
+        const auto it = merged.find(key);
+        if (it == merged.end()) {
+            merged.emplace(key, value);
+            continue;
+        }
+        switch (rules_ ? rules_(key) : MergeRule::kLastSaved) {
+            case MergeRule::kLastSaved:
+                if (changed_.count(key) != 0) it->second = value;
+                break;
+            case MergeRule::kHighest:
+                it->second = std::max(it->second, value);
+                break;
+            case MergeRule::kUnion:
+                it->second |= value;
+                break;
+        }
     }
 
-    const std::uint64_t nonce = freshRandom();
     Bytes bytes;
-    if (!encode(values_, {streamKey_, checkKey_}, nonce, bytes)) return false;
-
-    const fs::path dir = folderOf(path_);
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return false;
+    if (!encode(merged, {streamKey_, checkKey_}, freshRandom(), bytes))
+        return "the progress is too large to save";
 
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = path_.string() + std::string(kTempInfix) + std::to_string(::getpid()) + "-" +
+    int fd = -EEXIST;
+    for (int attempt = 0; attempt < 8 && fd == -EEXIST; ++attempt) {
+        temp = file + std::string(kTempInfix) + std::to_string(::getpid()) + "-" +
                hex64(freshRandom());
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return false;
+        fd = files_.createNew(temp);
     }
-    if (fd < 0) return false;
+    if (fd < 0) return "cannot write in the folder " + dir + ": " + reason(fd);
 
-    bool ok = writeAll(fd, bytes) && syncFd(fd);
-    if (::close(fd) != 0 && errno != EINTR) ok = false;
-    if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
+    auto fail = [&](const std::string& what, int r) {
+        files_.unlink(temp);
+        return what + ": " + reason(r);
+    };
+    const std::uint8_t* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const long n = files_.write(fd, p, left);
+        if (n <= 0) {
+            files_.close(fd);
+            return fail("cannot write a new copy of " + file, n < 0 ? static_cast<int>(n) : -EIO);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
     }
-    // The new file is in place; a failed folder sync only leaves it undurable.
-    return syncFolder(dir);
+    if (const int r = files_.fsync(fd); r < 0) {
+        files_.close(fd);
+        return fail("cannot sync the new copy of " + file + " to the disk", r);
+    }
+    if (const int r = files_.close(fd); r < 0)
+        return fail("cannot write a new copy of " + file, r);
+    if (const int r = files_.rename(temp, file); r < 0)
+        return fail("cannot put the new copy in place of " + file, r);
+
+    // The new file is in place: this instance now holds what was merged.
+    for (const auto& [key, value] : merged) {
+        if ((rules_ ? rules_(key) : MergeRule::kLastSaved) != MergeRule::kLastSaved)
+            values_[key] = value;
+    }
+    changed_.clear();
+
+    // Until the folder is synced the rename may not survive a power cut.
+    const int dirFd = files_.openFolder(dir);
+    if (dirFd < 0) return "cannot sync the folder " + dir + ": " + reason(dirFd);
+    int r = files_.fsync(dirFd);
+    files_.close(dirFd);
+    // Some file systems cannot sync a folder at all; the rename stands there.
+    if (r < 0 && r != -EINVAL) return "cannot sync the folder " + dir + ": " + reason(r);
+    return {};
 }
 
 }  // namespace engine

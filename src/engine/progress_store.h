@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -19,6 +22,8 @@ public:
     virtual std::int32_t getInt(const std::string& key, std::int32_t defaultValue) const = 0;
     virtual void setInt(const std::string& key, std::int32_t value) = 0;
     virtual void save() = 0;
+    // Why the last save did not reach the disk; empty when it did.
+    virtual std::string lastSaveError() const { return {}; }
 };
 
 // Keeps values in memory only; for tests and tools.
@@ -36,50 +41,91 @@ private:
     int saves_ = 0;
 };
 
-// File-backed store. Keys and values are obscured and checksummed; a save
-// writes a temporary file beside the real one, flushes it and renames it over
-// the old file, so a crash leaves either the old or the new values. A damaged
-// or unreadable file reads as empty (every key gives its default) and is kept
-// aside under another name, never deleted.
+// How a save combines a value with the one another instance saved meanwhile.
+enum class MergeRule {
+    kLastSaved,  // a choice: the value this instance set, else the stored one
+    kHighest,    // only grows: the higher of the two
+    kUnion,      // a set of bits that only grows: both together
+};
+using MergeRules = std::function<MergeRule(const std::string& key)>;
+
+class StoreFiles;
+
+// File-backed store. Keys and values are obscured and checksummed. A save
+// takes an advisory lock (a lock file beside the store), reads what is stored
+// now, merges it with this instance's values, writes a temporary file, syncs
+// it, renames it over the old file, syncs the folder and lets go of the lock:
+// a crash or a power cut leaves either the old or the new values, and two
+// instances on one store never take back what the other saved.
+//
+// A regular file that was read whole and fails its checks is damaged: it
+// reads as empty (every key gives its default) and is kept aside under another
+// name, never deleted. Anything else at the path (a folder, a device, a file
+// that cannot be read) is left untouched and reported by openError().
 class FileProgressStore final : public ProgressStore {
 public:
-    // Reads the file at `path` if it exists. Never throws.
+    // Reads the file at `path` if it exists. Never throws. A symbolic link is
+    // followed: saves go where it points.
     explicit FileProgressStore(std::filesystem::path path);
+    FileProgressStore(std::filesystem::path path, StoreFiles& files);
 
     std::int32_t getInt(const std::string& key, std::int32_t defaultValue) const override;
     void setInt(const std::string& key, std::int32_t value) override;
     void save() override;
+    std::string lastSaveError() const override { return lastSaveError_; }
 
+    // How each key merges with a stored value; kLastSaved for every key by default.
+    void setMergeRules(MergeRules rules) { rules_ = std::move(rules); }
+
+    // The path as given, and the file saves replace (the link's target).
     const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& filePath() const { return file_; }
+    // Non-empty when the path holds something that is no progress file or
+    // cannot be read: the store must not be used (saves refuse), and the app
+    // says this line and stops.
+    const std::string& openError() const { return openError_; }
     // Where a damaged file found at open was moved, or empty.
     const std::filesystem::path& damagedCopy() const { return damagedCopy_; }
     // Whether the last save reached the disk.
-    bool lastSaveOk() const { return lastSaveOk_; }
+    bool lastSaveOk() const { return lastSaveError_.empty(); }
 
     // The default location: $XDG_DATA_HOME/lumitera/progress.dat when that is
     // an absolute path, else ~/.local/share/lumitera/progress.dat, else (no
     // HOME either) ./lumitera/progress.dat.
     static std::filesystem::path defaultPath();
 
+    // A store file whose payload (in the clear: the entry count and the
+    // entries) is `plain`, obscured and checksummed with the build's key, so
+    // that the fuzz target reaches the entry reader with any payload at all.
+    static std::vector<std::uint8_t> sealPayload(const std::vector<std::uint8_t>& plain,
+                                                 std::uint64_t nonce);
+
 private:
     // Lets tests write a file under another key, as an older build would.
     friend class FileProgressStoreTestPeer;
-    FileProgressStore(std::filesystem::path path, std::string_view key);
+    FileProgressStore(std::filesystem::path path, std::string_view key, StoreFiles& files);
 
+    enum class Stored { kMissing, kRead, kDamaged, kFailed };
+    // Reads the store file into `out`; on kFailed, `error` says why.
+    Stored readStored(std::map<std::string, std::int32_t>& out, std::string& error);
     void load();
-    bool moveDamagedAside();
-    void removeLeftoverTemps() const;
-    bool writeFile();
+    bool moveDamagedAside(std::string& error);
+    void removeLeftoverTemps();
+    std::string writeFile();
+    std::string saveLocked();
 
+    StoreFiles& files_;
     std::filesystem::path path_;
+    std::filesystem::path file_;
     std::uint64_t streamKey_ = 0;
     std::uint64_t checkKey_ = 0;
     std::filesystem::path damagedCopy_;
+    std::string openError_;
     std::map<std::string, std::int32_t> values_;
-    bool lastSaveOk_ = true;
-    // A damaged file is still in place because moving it aside failed; no save
-    // may replace it until it has been moved.
-    bool damagedInPlace_ = false;
+    // Keys set since the last save that reached the disk.
+    std::set<std::string> changed_;
+    MergeRules rules_;
+    std::string lastSaveError_;
 };
 
 }  // namespace engine

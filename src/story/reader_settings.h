@@ -13,7 +13,8 @@ struct ReaderSettings {
     enum TextSpeed : std::int32_t { kInstant = 0, kFast = 1, kNormal = 2, kSlow = 3 };
 
     std::int32_t textSpeed = kNormal;
-    std::int32_t autoPauseTenths = 13;  // the auto pause before the letters, in 0.1 s
+    static constexpr std::int32_t kAutoPauseDefault = 13;
+    std::int32_t autoPauseTenths = kAutoPauseDefault;  // the auto pause before the letters, in 0.1 s
     std::int32_t musicVolume = 100;     // per cent of what the staging sets
     std::int32_t effectsVolume = 100;
     std::int32_t largeText = 0;         // 1: the page line in the large size

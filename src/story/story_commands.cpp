@@ -38,18 +38,24 @@ void printDay(std::ostream& out, int day, const ScriptFile& script, const DayBra
 
 // Prints the faults and a closing line; the exit status of faulty data.
 int reportFaults(const char* command, const std::filesystem::path& dataDir,
-                 const Diagnostics& faults, const char* after) {
+                 const Diagnostics& faults, const char* after,
+                 const std::vector<std::string>& screenFaults = {}) {
     printDiagnostics(std::cerr, faults);
-    std::cerr << command << ": the data in " << dataDir.string() << " has faults (" << faults.size()
-              << (faults.size() == 1 ? " message" : " messages") << " above)" << after << "\n";
+    for (const std::string& line : screenFaults) std::cerr << line << '\n';
+    const std::size_t count = faults.size() + screenFaults.size();
+    std::cerr << command << ": the data in " << dataDir.string() << " has faults (" << count
+              << (count == 1 ? " message" : " messages") << " above)" << after << "\n";
     return 2;
 }
 
 }  // namespace
 
-int runCheckCommand(const std::filesystem::path& dataDir) {
+int runCheckCommand(const std::filesystem::path& dataDir, const ScreenCheck& screenCheck) {
     const Diagnostics faults = checkStory(readStorySources(dataDir));
-    if (!faults.empty()) return reportFaults("lumitera check", dataDir, faults, "");
+    const std::vector<std::string> screenFaults =
+        screenCheck ? screenCheck(dataDir / "layouts") : std::vector<std::string>{};
+    if (!faults.empty() || !screenFaults.empty())
+        return reportFaults("lumitera check", dataDir, faults, "", screenFaults);
     std::cout << "lumitera check: " << dataDir.string() << ": all checks hold (" << kDayCount
               << " days, " << kChoiceCount << " choices)\n";
     return 0;

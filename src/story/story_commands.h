@@ -2,14 +2,22 @@
 // The writer's commands: `lumitera check` and `lumitera routes`.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace story {
 
+// Reads the screen layouts of a layouts folder as the app's start does and
+// returns their faults, one line each.
+using ScreenCheck = std::function<std::vector<std::string>(const std::filesystem::path&)>;
+
 // Each checks the data in `dataDir` and returns the exit status: 0 when all
-// holds, 2 otherwise. `routes` walks nothing when the data fails the check;
-// it prints the check's messages instead.
-int runCheckCommand(const std::filesystem::path& dataDir);
+// holds, 2 otherwise. `check` also reads the screens of DATA/layouts with
+// `screenCheck` when one is given. `routes` walks nothing when the data fails
+// the check; it prints the check's messages instead.
+int runCheckCommand(const std::filesystem::path& dataDir, const ScreenCheck& screenCheck = {});
 // `day`: only that day's routes; every day's when empty.
 int runRoutesCommand(const std::filesystem::path& dataDir, std::optional<int> day);
 

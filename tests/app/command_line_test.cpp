@@ -1,6 +1,6 @@
-// The command line as a user meets it: every word the app, `check` and
-// `routes` take, in both spellings, each command's help, the version, and one
-// line for anything they do not take.
+// The command line as a user meets it: every word the app, `check`, `routes`
+// and `map` take, in both spellings, each command's help, the version, and
+// one line for anything they do not take.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -53,6 +53,14 @@ const Refusal kRefusals[] = {
     {"routes --day x", "lumitera routes: --day must be 1, 2, 3 or 4, not 'x'",
      "lumitera routes --help"},
     {"check routes", "lumitera check: unexpected argument 'routes'", "lumitera check --help"},
+    {"map", "lumitera map: nothing to write: give --svg FILE or --dot FILE", "lumitera map --help"},
+    {"map --svg", "lumitera map: --svg needs a value", "lumitera map --help"},
+    {"map --svg - --dot=-", "lumitera map: --svg and --dot cannot both write the standard output",
+     "lumitera map --help"},
+    {"map --day=0 --dot m.dot", "lumitera map: --day must be 1, 2, 3 or 4, not '0'",
+     "lumitera map --help"},
+    {"map --dot m.dot --headless", "lumitera map: unknown option '--headless'",
+     "lumitera map --help"},
 };
 
 TEST(CommandLine, RefusesWhatItDoesNotTakeWithOneLineThatPointsToTheHelp) {
@@ -85,6 +93,8 @@ TEST(CommandLine, EachCommandHasItsHelp) {
         {"-h", {"Usage: lumitera [OPTIONS]"}},
         {"check --help", {"Usage: lumitera check [OPTIONS]", "--data DIR", "FILE:LINE: message"}},
         {"routes -h", {"Usage: lumitera routes [OPTIONS]", "--data DIR", "--day N"}},
+        {"map --help",
+         {"Usage: lumitera map [OPTIONS]", "--data DIR", "--day N", "--svg FILE", "--dot FILE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -40,6 +40,9 @@ TEST_F(LayoutTest, ReportsEachFaultWithFileAndPath) {
          "/objects/0/children/0/components/0/fontSize: expected a number"},
         {R"({"screens": []})", "X.json: /: a layout is"},
         {"{\"objects\": [\n{\"name\": \"A\"},\n{\"name\": }\n]}", "X.json:3: not valid JSON"},
+        // A number no double holds is no layout either (it once ended the app).
+        {R"({"objects": [{"name": "A", "rect": [0, 0, 1e999, 5]}]})",
+         "X.json: not valid JSON: number overflow"},
     };
     for (auto& c : cases) {
         auto faults = load(c.json);

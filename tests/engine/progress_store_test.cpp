@@ -1,7 +1,10 @@
 #include "engine/progress_store.h"
+#include "engine/store_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,7 +36,7 @@ class FileProgressStoreTestPeer {
 public:
     static std::unique_ptr<FileProgressStore> open(std::filesystem::path path,
                                                    std::string_view key) {
-        return std::unique_ptr<FileProgressStore>(new FileProgressStore(std::move(path), key));
+        return std::unique_ptr<FileProgressStore>(new FileProgressStore(std::move(path), key, StoreFiles::system()));
     }
 };
 
@@ -196,7 +199,8 @@ TEST_F(FileProgressStoreTest, MissingFileIsAnEmptyStoreAndSaveCreatesTheFolders)
     store.save();
     EXPECT_TRUE(store.lastSaveOk());
     EXPECT_EQ(FileProgressStore(deep).getInt("DAYS", 1), 3);
-    EXPECT_EQ(namesIn(deep.parent_path()), std::vector<std::string>{"progress.dat"});
+    EXPECT_EQ(namesIn(deep.parent_path()),
+              (std::vector<std::string>{"progress.dat", "progress.dat.lock"}));
 }
 
 TEST_F(FileProgressStoreTest, FileHidesKeysAndValues) {
@@ -285,7 +289,7 @@ TEST_P(FileProgressStoreDamageTest, ReadsDefaultsKeepsTheFileAsideAndSavesAfresh
     FileProgressStore reopened(file_);
     EXPECT_TRUE(reopened.damagedCopy().empty());
     EXPECT_EQ(reopened.getInt("NowDAYS", 1), 2);
-    EXPECT_EQ(namesIn(dir_).size(), 2u) << "the new file and the damaged copy";
+    EXPECT_EQ(namesIn(dir_).size(), 3u) << "the new file, the damaged copy and the lock file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileProgressStoreDamageTest, ::testing::ValuesIn(kDamageCases),
@@ -348,7 +352,8 @@ TEST_F(FileProgressStoreTest, LeftoverTemporaryFilesAreIgnored) {
     FileProgressStore store(file_);
     EXPECT_TRUE(store.damagedCopy().empty());
     EXPECT_EQ(store.getInt("NowDAYS", 1), 3);
-    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"notes.txt", "progress.dat"}));
+    EXPECT_EQ(namesIn(dir_),
+              (std::vector<std::string>{"notes.txt", "progress.dat", "progress.dat.lock"}));
 }
 
 TEST_F(FileProgressStoreTest, LeftoverTemporaryFileWithoutARealFileIsAnEmptyStore) {
@@ -356,6 +361,126 @@ TEST_F(FileProgressStoreTest, LeftoverTemporaryFileWithoutARealFileIsAnEmptyStor
     FileProgressStore store(file_);
     EXPECT_TRUE(store.damagedCopy().empty());
     EXPECT_EQ(store.getInt("NowDAYS", 1), 1);
+}
+
+TEST_F(FileProgressStoreTest, StartUpRemovesOnlyItsOwnLeftoversAndNoneWhileASaveRuns) {
+    writeBytes(file_, validFile());
+    const std::vector<std::string> others = {"progress.dat.tmp-notes", "progress.dat.tmp-1-xyz",
+                                             "progress.dat.tmp--00000000deadbeef",
+                                             "progress.dat.tmpfile"};
+    for (const auto& n : others) writeBytes(dir_ / n, "the reader's own");
+    const std::string leftover = "progress.dat.tmp-999-00000000deadbeef";
+    writeBytes(dir_ / leftover, "half a save");
+
+    {
+        // Another instance in the middle of a save holds the lock.
+        const int held = ::open((dir_ / "progress.dat.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        FileProgressStore store(file_);
+        EXPECT_EQ(store.getInt("NowDAYS", 1), 3);
+        EXPECT_TRUE(fs::exists(dir_ / leftover)) << "a running save's file was removed";
+        ::close(held);
+    }
+    FileProgressStore store(file_);
+    EXPECT_FALSE(fs::exists(dir_ / leftover));
+    for (const auto& n : others) EXPECT_EQ(readBytes(dir_ / n), "the reader's own") << n;
+}
+
+TEST_F(FileProgressStoreTest, ASymlinkIsFollowedAndStaysALink) {
+    const fs::path target = dir_ / "real" / "progress.dat";
+    fs::create_directories(target.parent_path());
+    fs::create_symlink("real/progress.dat", file_);
+    {
+        FileProgressStore store(file_);
+        EXPECT_EQ(store.filePath(), target);
+        store.setInt("DAYS", 2);
+        store.save();
+        ASSERT_TRUE(store.lastSaveOk()) << store.lastSaveError();
+    }
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(FileProgressStore(target).getInt("DAYS", 1), 2);
+    EXPECT_EQ(FileProgressStore(file_).getInt("DAYS", 1), 2);
+    EXPECT_EQ(namesIn(target.parent_path()),
+              (std::vector<std::string>{"progress.dat", "progress.dat.lock"}));
+}
+
+// Four instances open the store together and save over and over while a fifth
+// starts up again and again; what each saved that only grows is all there.
+TEST_F(FileProgressStoreTest, InstancesSideBySideNeverTakeBackEachOthersProgress) {
+    constexpr int kSavers = 4;
+    constexpr int kRounds = 40;
+    auto rules = [](const std::string& key) {
+        if (key == "DAYS") return MergeRule::kHighest;
+        if (key == "seen") return MergeRule::kUnion;
+        return MergeRule::kLastSaved;
+    };
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i <= kSavers; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child != 0) {
+            children.push_back(child);
+            continue;
+        }
+        ::close(go[1]);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (i == kSavers) {
+            char byte;
+            if (::read(go[0], &byte, 1) != 0) ::_exit(5);
+            for (int n = 0; n < 300; ++n) {
+                FileProgressStore starter(file_);
+                if (!starter.openError().empty()) ::_exit(6);
+            }
+            ::_exit(0);
+        }
+        FileProgressStore store(file_);
+        store.setMergeRules(rules);
+        char byte;
+        if (::read(go[0], &byte, 1) != 0) ::_exit(5);  // every instance has read the store
+        for (int round = 0; round < kRounds; ++round) {
+            store.setInt("DAYS", i + 1);
+            store.setInt("seen", store.getInt("seen", 0) | (1 << i));
+            store.setInt("NowDAYS", i + 1);
+            store.setInt("own-" + std::to_string(i), round);
+            store.save();
+            if (!store.lastSaveOk()) ::_exit(7);
+            // What the others saved is seen here after a save.
+            if (store.getInt("DAYS", 0) < i + 1) ::_exit(8);
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // all start together
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    FileProgressStore store(file_);
+    EXPECT_EQ(store.getInt("DAYS", 0), kSavers);
+    EXPECT_EQ(store.getInt("seen", 0), (1 << kSavers) - 1);
+    const std::int32_t now = store.getInt("NowDAYS", 0);
+    EXPECT_TRUE(now >= 1 && now <= kSavers) << now;
+    for (int i = 0; i < kSavers; ++i)
+        EXPECT_EQ(store.getInt("own-" + std::to_string(i), -1), kRounds - 1) << i;
+    EXPECT_FALSE(anyNameContains(dir_, ".tmp-"));
+}
+
+TEST_F(FileProgressStoreTest, AChoiceIsTheLastSavedAndNotOverwrittenByOneNotMade) {
+    FileProgressStore a(file_), b(file_);
+    a.setInt("NowDAYS", 3);
+    a.save();
+    b.setInt("PushF", 1);
+    b.save();  // b never picked a day: a's pick stays
+    EXPECT_EQ(FileProgressStore(file_).getInt("NowDAYS", 1), 3);
+    EXPECT_EQ(b.getInt("NowDAYS", 1), 1) << "an instance keeps playing its own day";
+    b.setInt("NowDAYS", 2);
+    b.save();
+    EXPECT_EQ(FileProgressStore(file_).getInt("NowDAYS", 1), 2);
+    EXPECT_EQ(FileProgressStore(file_).getInt("PushF", 0), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,7 +544,7 @@ TEST_F(FileProgressStoreTest, WriteFailureKeepsTheOldFileAndLeavesNoTemporary) {
     });
     ASSERT_EQ(status, 0);
     EXPECT_EQ(readBytes(file_), old);
-    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"progress.dat"});
+    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"progress.dat", "progress.dat.lock"}));
 }
 
 // ---------------------------------------------------------------------------

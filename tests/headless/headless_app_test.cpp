@@ -83,6 +83,35 @@ TEST(HeadlessApp, MalformedScriptLinesStopWithStatusTwoAndTheLine) {
     EXPECT_NE(r.err.find("script.txt:4: unknown command 'fly'"), std::string::npos) << r.err;
 }
 
+// Lines that would run longer than any run can, or never match, stop at once
+// with the line and the reason, before any frame of theirs runs.
+TEST(HeadlessApp, ScriptLinesBeyondWhatARunCanDoAreMalformed) {
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"until screen name=\"Demo", "a quoted value is not closed"},
+        {"wait 1e18", "more than 86400 s"},
+        {"wait 1e15", "more than 86400 s"},
+        {"until page max 1e19", "more than 86400 s"},
+        {"frames 1000000000", "more than 100000000 frames"},
+        {"tap 1e300 5", "pixels from the canvas"},
+    };
+    for (const auto& c : cases) {
+        AppRun r = runScript(std::string("frames 1\n") + c.line + "\necho after\n");
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_NE(r.err.find("script.txt:2: "), std::string::npos) << c.line << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.line << ": " << r.err;
+        EXPECT_TRUE(events(r, "echo").empty()) << c.line;
+        EXPECT_LE(r.trace.back()["frame"].get<int>(), 1) << c.line << " ran frames";
+    }
+    // At a tiny frame time, a day is more frames than one line runs.
+    AppRun tiny = runScript("wait 86400\n", {"--dt", "0.0000001"});
+    EXPECT_EQ(tiny.status, 2);
+    EXPECT_NE(tiny.err.find("script.txt:1: more than 100000000 frames"), std::string::npos)
+        << tiny.err;
+}
+
 TEST(HeadlessApp, BadOptionsAndBadLayoutsExitTwo) {
     EXPECT_EQ(runScript("", {"--dt", "0"}).status, 2);
     EXPECT_EQ(runScript("", {"--seed", "-3"}).status, 2);

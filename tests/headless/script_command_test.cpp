@@ -24,6 +24,17 @@ TEST(ScriptCommand, ParsesEveryCommandForm) {
     EXPECT_DOUBLE_EQ(std::get<UntilCmd>(*parseScriptLine("until screen").command).maxSeconds, 60);
     EXPECT_EQ(std::get<EchoCmd>(*parseScriptLine("echo  step 3 done ").command).text, "step 3 done");
     EXPECT_TRUE(std::holds_alternative<QuitCmd>(*parseScriptLine("quit").command));
+    // The largest a line may ask for, and quotes closed or taken as they stand.
+    EXPECT_EQ(std::get<FramesCmd>(*parseScriptLine("frames 100000000").command).count, 100000000);
+    EXPECT_TRUE(parseScriptLine("wait 86400").command);
+    EXPECT_TRUE(parseScriptLine("until page max 86400").command);
+    EXPECT_EQ(std::get<UntilCmd>(*parseScriptLine("until page text=\"a \\\" b\"").command)
+                  .fields[0].second,
+              "\"a \\\" b\"");
+    EXPECT_EQ(std::get<EchoCmd>(*parseScriptLine("echo say \"hi").command).text, "say \"hi");
+    EXPECT_EQ(framesFor(1, 1.0f / 60), 60);
+    EXPECT_EQ(framesFor(0, 1.0f / 60), 0);
+    EXPECT_EQ(framesFor(86400, 1e-7f), std::nullopt);
     auto x = std::get<ExtraCmd>(*parseScriptLine("close-ad now", {"close-ad"}).command);
     EXPECT_EQ(x.args, std::vector<std::string>{"now"});
 }
@@ -32,7 +43,11 @@ TEST(ScriptCommand, RejectsMalformedLinesWithAReason) {
     for (const char* bad : {"frames", "frames -1", "frames 1.5", "wait", "wait soon", "wait -1",
                             "tap", "tap 1 2 3", "tap x 2", "until", "until page line",
                             "until page max", "until page max 0", "until page max 2 line=3",
-                            "quit now", "jump 3", "close-ad"}) {
+                            "quit now", "jump 3", "close-ad", "frames 100000001",
+                            "frames 123456789012345678901", "wait 86400.5", "wait 1e18",
+                            "until page max 1e19", "until page max 86401",
+                            "until page text=\"open", "until page text=\"a\\\"", "tap 1e300 0",
+                            "tap 0 -2e6", "tap \"Next"}) {
         auto r = parseScriptLine(bad);
         EXPECT_FALSE(r.command) << bad;
         EXPECT_FALSE(r.error.empty()) << bad;

@@ -73,7 +73,7 @@ bool HeadlessDriver::matches(const engine::TraceFields& line, const UntilCmd& u)
 bool HeadlessDriver::runUntil(const UntilCmd& u) {
     matched_ = false;
     waitingFor_ = &u;
-    const long maxFrames = static_cast<long>(std::ceil(u.maxSeconds / dt_ - 1e-6));
+    const long maxFrames = framesFor(u.maxSeconds, dt_).value_or(0);
     for (long i = 0; i < maxFrames && !matched_; ++i) step();
     waitingFor_ = nullptr;
     return matched_;
@@ -88,6 +88,15 @@ int HeadlessDriver::runLine(const std::string& line, int lineNo, const std::stri
         return 2;
     }
     if (!parsed.command) return -1;
+    // At a very small frame time even a day may be more frames than a line runs.
+    const double* seconds = nullptr;
+    if (auto* w = std::get_if<WaitCmd>(&*parsed.command)) seconds = &w->seconds;
+    if (auto* u = std::get_if<UntilCmd>(&*parsed.command)) seconds = &u->maxSeconds;
+    if (seconds && !framesFor(*seconds, dt_)) {
+        err << where << "more than " << kMaxScriptFrames << " frames of " << dt_
+            << " s in one line\n";
+        return 2;
+    }
 
     int status = -1;
     std::visit(
@@ -97,7 +106,7 @@ int HeadlessDriver::runLine(const std::string& line, int lineNo, const std::stri
                 for (long i = 0; i < c.count; ++i) step();
             } else if constexpr (std::is_same_v<T, WaitCmd>) {
                 // Whole frames until at least the time has passed.
-                const long n = static_cast<long>(std::ceil(c.seconds / dt_ - 1e-6));
+                const long n = framesFor(c.seconds, dt_).value_or(0);
                 for (long i = 0; i < n; ++i) step();
             } else if constexpr (std::is_same_v<T, TapNameCmd>) {
                 engine::Object* o = engine_.find(c.name);

@@ -11,7 +11,8 @@ namespace {
 
 // Splits at blanks; a double-quoted part (JSON style, with backslash
 // escapes) keeps its blanks and its quotes, so key="two words" is one word.
-std::vector<std::string> words(const std::string& s) {
+// `unclosed` tells of a quote that the line does not close.
+std::vector<std::string> words(const std::string& s, bool& unclosed) {
     std::vector<std::string> out;
     std::string cur;
     bool quoted = false, have = false;
@@ -29,6 +30,7 @@ std::vector<std::string> words(const std::string& s) {
         }
     }
     if (have) out.push_back(cur);
+    unclosed = quoted;
     return out;
 }
 
@@ -41,11 +43,18 @@ std::optional<double> number(const std::string& s) {
     return v;
 }
 
+// A whole number of digits only; none when it has more digits than any count takes.
 std::optional<long> count(const std::string& s) {
     if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    if (s.size() > 9) return std::nullopt;
+    if (s.size() > 12) return kMaxScriptFrames + 1;
     return std::strtol(s.c_str(), nullptr, 10);
+}
+
+std::string tooLong(const char* what) {
+    std::ostringstream out;
+    out << what << ": more than " << kMaxScriptSeconds << " s (a day) of frame time in one line";
+    return out.str();
 }
 
 std::string trim(const std::string& s) {
@@ -56,6 +65,13 @@ std::string trim(const std::string& s) {
 }
 
 }  // namespace
+
+std::optional<long> framesFor(double seconds, float dt) {
+    if (!(dt > 0) || !(seconds >= 0)) return std::nullopt;
+    const double frames = std::ceil(seconds / dt - 1e-6);
+    if (!(frames <= static_cast<double>(kMaxScriptFrames))) return std::nullopt;
+    return static_cast<long>(std::max(frames, 0.0));
+}
 
 std::string untilTimedOut(const UntilCmd& u) {
     std::ostringstream out;
@@ -68,23 +84,34 @@ std::string untilTimedOut(const UntilCmd& u) {
 ParsedLine parseScriptLine(const std::string& raw, const std::vector<std::string>& extra) {
     const std::string line = trim(raw);
     if (line.empty() || line[0] == '#') return {};
-    auto w = words(line);
+    bool unclosed = false;
+    auto w = words(line, unclosed);
     const std::string& cmd = w[0];
     auto bad = [](std::string msg) { return ParsedLine{std::nullopt, std::move(msg)}; };
+    // Echo and screenshot take the rest of the line as it stands.
+    if (unclosed && cmd != "echo" && cmd != "screenshot")
+        return bad(cmd + ": a quoted value is not closed (a \" is missing)");
 
     if (cmd == "frames") {
         if (w.size() != 2 || !count(w[1])) return bad("usage: frames N (a whole number of frames)");
+        if (*count(w[1]) > kMaxScriptFrames)
+            return bad("frames: more than " + std::to_string(kMaxScriptFrames) +
+                       " frames in one line");
         return {FramesCmd{*count(w[1])}, {}};
     }
     if (cmd == "wait") {
         auto s = w.size() == 2 ? number(w[1]) : std::nullopt;
         if (!s || *s < 0) return bad("usage: wait SECONDS (a number, 0 or more)");
+        if (*s > kMaxScriptSeconds) return bad(tooLong("wait"));
         return {WaitCmd{*s}, {}};
     }
     if (cmd == "tap") {
         if (w.size() == 2) return {TapNameCmd{w[1]}, {}};
         if (w.size() == 3) {
             auto x = number(w[1]), y = number(w[2]);
+            if (x && y && (std::abs(*x) > kMaxTapCoordinate || std::abs(*y) > kMaxTapCoordinate))
+                return bad("tap: a point more than " + std::to_string(kMaxTapCoordinate) +
+                           " pixels from the canvas");
             if (x && y) return {TapPointCmd{static_cast<float>(*x), static_cast<float>(*y)}, {}};
         }
         return bad("usage: tap NAME, or tap X Y (canvas coordinates)");
@@ -98,6 +125,7 @@ ParsedLine parseScriptLine(const std::string& raw, const std::vector<std::string
                 auto s = i + 1 < w.size() ? number(w[i + 1]) : std::nullopt;
                 if (!s || *s <= 0 || i + 2 != w.size())
                     return bad("until: 'max' takes one positive number of seconds, at the end");
+                if (*s > kMaxScriptSeconds) return bad(tooLong("until"));
                 u.maxSeconds = *s;
                 break;
             }

@@ -20,6 +20,15 @@
 
 namespace frontends::headless {
 
+// What one line may ask for: a day of frame time, 10^8 frames; a tap far
+// off the canvas is a typing error. Beyond these a line is malformed.
+inline constexpr double kMaxScriptSeconds = 86400;
+inline constexpr long kMaxScriptFrames = 100'000'000;
+inline constexpr double kMaxTapCoordinate = 1e6;
+
+// Frames of `dt` that cover `seconds`, or none when that is more than a line may run.
+std::optional<long> framesFor(double seconds, float dt);
+
 struct FramesCmd {
     long count;
 };

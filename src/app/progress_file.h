@@ -1,0 +1,54 @@
+#pragma once
+// The reader's progress file as both front-ends open it: refused at start
+// when the path holds something else or cannot be read, merged with other
+// instances on every save, and a failing save said once per reason.
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "app/options.h"
+#include "engine/engine.h"
+#include "engine/layout.h"
+#include "engine/progress_store.h"
+
+namespace app {
+
+// The store the engine is given: the file store, with every save that does
+// not reach the disk reported on `err` the first time its reason is seen.
+// The values stay in memory and the next save tries again.
+class ProgressFile final : public engine::ProgressStore {
+public:
+    // Null after printing one line on `err` when the path cannot be a
+    // progress file (a folder, a device, a file that cannot be read).
+    static std::unique_ptr<ProgressFile> open(const Options& options, std::ostream& err);
+
+    std::int32_t getInt(const std::string& key, std::int32_t def) const override {
+        return file_.getInt(key, def);
+    }
+    void setInt(const std::string& key, std::int32_t value) override { file_.setInt(key, value); }
+    void save() override;
+    std::string lastSaveError() const override { return file_.lastSaveError(); }
+
+    // Whether the last save failed: the reader is shown a notice until one succeeds.
+    bool saveFailing() const { return !file_.lastSaveOk(); }
+    // Builds that notice in `engine`, over every screen and switched off: one
+    // small line at the top of the canvas, switched on while saves fail.
+    void showNoticeIn(engine::Engine& engine);
+    const std::filesystem::path& folder() const { return folder_; }
+    const engine::FileProgressStore& file() const { return file_; }
+
+private:
+    ProgressFile(const std::filesystem::path& path, std::ostream& err);
+
+    engine::FileProgressStore file_;
+    std::filesystem::path folder_;
+    std::ostream& err_;
+    std::set<std::string> told_;
+    std::unique_ptr<engine::LayoutLibrary> noticeLayout_;
+    engine::Object* notice_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,254 @@
+// The reader's progress file as the app meets it: started on a path that is
+// no file, on a file it may not read, in a folder it may not write, through a
+// symbolic link, with a day it has no story for, and beside a second instance.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/progress_store.h"
+#include "support/app_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::AppRun;
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void writeStore(const fs::path& file, const std::map<std::string, std::int32_t>& values) {
+    engine::FileProgressStore store(file);
+    for (const auto& [k, v] : values) store.setInt(k, v);
+    store.save();
+    ASSERT_TRUE(store.lastSaveOk()) << store.lastSaveError();
+    // The app runs as another user when the tests run as root (see runGame).
+    if (::geteuid() == 0) {
+        fs::permissions(file.parent_path(), fs::perms::all);
+        for (const auto& e : fs::directory_iterator(file.parent_path()))
+            fs::permissions(e.path(), fs::perms::all);
+    }
+}
+
+int linesOf(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The game itself (the committed story, its first screen) on `store`, with
+// `script`; as an ordinary user when the tests run as root, since root reads
+// and writes past every permission.
+AppRun runGame(const fs::path& dir, const fs::path& store, const std::string& script,
+               const std::string& extra = "") {
+    std::ofstream(dir / "script.txt") << script;
+    std::string cmd;
+    if (::geteuid() == 0) {
+        fs::permissions(dir, fs::perms::all);
+        fs::permissions(dir / "script.txt", fs::perms::all);
+        cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    cmd += std::string(LUMITERA_BINARY) + " --headless --store '" + store.string() +
+           "' --script " + (dir / "script.txt").string() + " --trace " +
+           (dir / "trace.jsonl").string() + " " + extra;
+    return testsupport::runApp(cmd, dir);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ProgressFileApp, APathThatIsNoRegularFileIsRefusedAndLeftInPlace) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"folder",
+         [](const fs::path& p) {
+             fs::create_directories(p / "inside");
+             std::ofstream(p / "notes.txt") << "the reader's own";
+         },
+         "is a folder"},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
+        {"socket",
+         [](const fs::path& p) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
+             ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+             ::close(s);
+         },
+         "is a socket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = testsupport::scratchDir("store-kind");
+        const fs::path store = dir / "p";
+        c.make(store);
+        const auto before = namesIn(dir);
+        const auto kind = fs::symlink_status(store).type();
+
+        AppRun r = runGame(dir, store, "frames 5\nquit\n");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(linesOf(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(store.string() + ": " + c.says), std::string::npos) << r.err;
+        EXPECT_EQ(fs::symlink_status(store).type(), kind);
+        if (c.name == std::string("folder")) {
+            EXPECT_EQ(namesIn(store), (std::vector<std::string>{"inside", "notes.txt"}));
+        }
+        std::vector<std::string> after = namesIn(dir);
+        std::erase_if(after, [](const std::string& n) {
+            return n == "err.txt" || n == "trace.jsonl" || n == "script.txt";
+        });
+        EXPECT_EQ(after, before) << "nothing renamed, nothing written beside it";
+        fs::remove_all(dir);
+    }
+}
+
+TEST(ProgressFileApp, AFileThatCannotBeReadIsRefusedUntouched) {
+    const fs::path dir = testsupport::scratchDir("store-unreadable");
+    const fs::path store = dir / "progress.dat";
+    writeStore(store, {{"DAYS", 3}, {"NowDAYS", 2}, {"PushF", 1}});
+    const std::string bytes = readBytes(store);
+    fs::permissions(store, fs::perms::none);
+
+    AppRun r = runGame(dir, store, "frames 5\nquit\n");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(linesOf(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(store.string() + ": cannot be read: Permission denied"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.events("save").empty());
+    fs::permissions(store, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readBytes(store), bytes);
+    for (const std::string& n : namesIn(dir)) EXPECT_EQ(n.find(".damaged-"), std::string::npos) << n;
+    fs::remove_all(dir);
+}
+
+TEST(ProgressFileApp, AFolderWhereSavesFailIsToldOnceTracedAndPlayGoesOn) {
+    const fs::path dir = testsupport::scratchDir("store-readonly");
+    const fs::path folder = dir / "ro";
+    fs::create_directories(folder);
+    writeStore(folder / "progress.dat", {{"NowDAYS", 2}, {"DAYS", 2}});
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    // Day 2 from a fresh install saves twice on its first page: the reminder
+    // flag and the review flag.
+    AppRun r = runGame(dir, folder / "progress.dat", "frames 30\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto saves = r.events("save");
+    ASSERT_FALSE(saves.empty());
+    for (const auto& s : saves) {
+        EXPECT_EQ(s["ok"], false) << s.dump();
+        EXPECT_NE(s["error"].get<std::string>().find("Permission denied"), std::string::npos)
+            << s.dump();
+    }
+    EXPECT_EQ(linesOf(r.err), 1) << "one line per reason, not per save:\n" << r.err;
+    // The reader sees it on screen, over every screen, until a save succeeds.
+    const auto shown = r.events("active");
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& e) {
+        return e["name"] == "SaveNotice" && e["on"] == true;
+    }));
+    EXPECT_NE(r.err.find("progress not saved"), std::string::npos) << r.err;
+    // Kept in memory: the first page was built and the flag is not set again.
+    ASSERT_FALSE(r.events("page").empty());
+    EXPECT_EQ(r.events("save").size(), 2u);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"progress.dat", "progress.dat.lock"}));
+    EXPECT_EQ(engine::FileProgressStore(folder / "progress.dat").getInt("DAYS", 1), 2);
+    fs::remove_all(dir);
+}
+
+TEST(ProgressFileApp, ASymlinkedStoreIsSavedWhereItPointsAndStaysALink) {
+    const fs::path dir = testsupport::scratchDir("store-link");
+    const fs::path real = dir / "elsewhere" / "progress.dat";
+    fs::create_directories(real.parent_path());
+    writeStore(real, {{"DAYS", 2}});
+    const fs::path link = dir / "link.dat";
+    fs::create_symlink(fs::path("elsewhere") / "progress.dat", link);
+
+    AppRun r = runGame(dir, link, "frames 5\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.events("save").empty());
+    EXPECT_TRUE(fs::is_symlink(link));
+    engine::FileProgressStore reread(real);
+    EXPECT_EQ(reread.getInt("PushF", 0), 1) << "the first page's save reached the target";
+    EXPECT_EQ(reread.getInt("DAYS", 1), 2);
+    fs::remove_all(dir);
+}
+
+TEST(ProgressFileApp, ASavedDayOutsideTheStoryStartsDayOne) {
+    for (const std::int32_t day : {0, 5, -1, 2147483647}) {
+        SCOPED_TRACE(day);
+        const fs::path dir = testsupport::scratchDir("store-day");
+        const fs::path store = dir / "progress.dat";
+        writeStore(store, {{"NowDAYS", day}, {"DAYS", 1}, {"PushF", 1}});
+        AppRun r = runGame(dir, store, "frames 2\nquit\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto pages = r.events("page");
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages[0]["day"], 1);
+        EXPECT_FALSE(pages[0]["text"].get<std::string>().empty());
+        bool logged = false;
+        for (const auto& l : r.events("log"))
+            logged = logged || l["msg"].get<std::string>().find("\"NowDAYS\" is " +
+                                                               std::to_string(day)) !=
+                                   std::string::npos;
+        EXPECT_TRUE(logged);
+        fs::remove_all(dir);
+    }
+}
+
+// A reader on the result screen in one instance; a second instance starts,
+// builds its first page and saves the reminder flag; the first then picks a
+// day. The flag stays saved (the reminder is not scheduled a second time).
+TEST(ProgressFileApp, ASecondInstancesSavesAreNotTakenBack) {
+    const fs::path dir = testsupport::scratchDir("store-two");
+    const fs::path store = dir / "progress.dat";
+    const fs::path traceA = dir / "a.jsonl";
+    const std::string cmdA = std::string(LUMITERA_BINARY) + " --headless --screen Result --store " +
+                             store.string() + " --trace " + traceA.string() + " 2>" +
+                             (dir / "a.err").string();
+    FILE* a = ::popen(cmdA.c_str(), "w");
+    ASSERT_NE(a, nullptr);
+    std::fputs("frames 2\n", a);
+    std::fflush(a);
+    // Until A has read the store and shown its first screen.
+    for (int i = 0; i < 500 && readBytes(traceA).find("\"screen\"") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(readBytes(traceA).find("\"screen\""), std::string::npos);
+
+    AppRun b = runGame(dir, store, "frames 2\nquit\n");
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_EQ(engine::FileProgressStore(store).getInt("PushF", 0), 1);
+
+    std::fputs("tap Day1\nframes 5\nquit\n", a);
+    ASSERT_EQ(::pclose(a), 0) << readBytes(dir / "a.err");
+    engine::FileProgressStore after(store);
+    EXPECT_EQ(after.getInt("PushF", 0), 1) << "the other instance's flag was taken back";
+    EXPECT_EQ(after.getInt("NowDAYS", 0), 1);
+    EXPECT_EQ(readBytes(traceA).find("\"key\":\"PushF\""), std::string::npos)
+        << "the reminder was scheduled again";
+    fs::remove_all(dir);
+}
+
+}  // namespace
