@@ -455,3 +455,29 @@ TEST(Settings, HalfVolumeHalvesWhatTheMusicKeeperAndTheSoundEffectsSet) {
         EXPECT_NEAR(se->getComponent<engine::SoundPlayer>()->volume(), effects / 100.0, 1e-6);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Hiding the text box
+// ---------------------------------------------------------------------------
+
+TEST(HideBox, ShowsThePictureAndAnyTapBringsTheBoxBackWithoutTurningThePage) {
+    AppHarness app;
+    app.run("frames 13\ntap NextPage\nframes 20");  // line 0 whole, the tap mark shown
+    auto& e = app.engine();
+    const engine::Rect box = e.find("TextBox")->worldRect();
+    const engine::Rect menu = e.find("MenuButton")->worldRect();
+    auto onCanvas = [](const engine::Rect& r) { return r.y < 1920 && r.y + r.h > 0; };
+    for (const char* hide : {"tap MenuButton\ntap HideButton", "key h"}) {
+        app.run(hide);
+        for (const char* name : {"TextBox", "qLabel", "Usa", "MenuButton"})
+            EXPECT_FALSE(onCanvas(e.find(name)->worldRect())) << name << " after " << hide;
+        EXPECT_TRUE(onCanvas(e.find("Haikei01")->worldRect()));
+        const std::size_t at = app.mark();
+        app.run("tap " + std::to_string(box.x + 50) + " " + std::to_string(box.y + 50) + "\nframes 30");
+        EXPECT_TRUE(app.since(at, "page").empty()) << "the tap that shows the box turned the page";
+        EXPECT_EQ(e.find("TextBox")->worldRect().y, box.y);
+        EXPECT_EQ(e.find("MenuButton")->worldRect().y, menu.y);
+    }
+    app.run("tap NextPage\nframes 1");
+    EXPECT_EQ(app.lastPage()["line"], 1);
+}
