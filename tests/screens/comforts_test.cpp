@@ -481,3 +481,18 @@ TEST(HideBox, ShowsThePictureAndAnyTapBringsTheBoxBackWithoutTurningThePage) {
     app.run("tap NextPage\nframes 1");
     EXPECT_EQ(app.lastPage()["line"], 1);
 }
+
+TEST(Skip, ARunEndKeepsItsOwnTimerAndStopsTheSkip) {
+    AppConfig c = AppHarness::at(1, 8);  // the line after the first choice's first answer
+    c.saved["Read1.0"] = 0x7fffffff;     // lines 0-30 of day 1 read
+    AppHarness app(c);
+    app.run("frames 1\nkey ctrl-down\nuntil skip on=false max 10");
+    const Json end = app.lastPage();
+    EXPECT_EQ(end["GameEndF"], true);
+    EXPECT_EQ(skipEvents(app, 0).back()["reason"], "run-end");
+    const double at = skipEvents(app, 0).back()["t"];
+    app.run("until screen name=Result max 3");
+    // The run end's two seconds, from its own page, as without skip.
+    EXPECT_NEAR(app.since(0, "screen").back()["t"].get<double>() - end["t"].get<double>(), 2.0, 1.0 / 60 + 1e-3);
+    EXPECT_LE(at - app.since(0, "page").front()["t"].get<double>(), 0.5);
+}
