@@ -496,3 +496,31 @@ TEST(Skip, ARunEndKeepsItsOwnTimerAndStopsTheSkip) {
     EXPECT_NEAR(app.since(0, "screen").back()["t"].get<double>() - end["t"].get<double>(), 2.0, 1.0 / 60 + 1e-3);
     EXPECT_LE(at - app.since(0, "page").front()["t"].get<double>(), 0.5);
 }
+
+TEST(Skip, StopsWhenTheInterstitialOfACheckpointShowsAndAutoWaitsForIt) {
+    // Day 1's line 115 is a checkpoint (the merge target of line 100); the
+    // first seed whose draw there shows the interstitial.
+    for (std::uint64_t seed = 0; seed < 40; ++seed) {
+        std::string error;
+        AppConfig c = AppHarness::at(1, 90);
+        c.ads = services::AdsSettings::parse("latency=0", error);
+        c.seed = seed;
+        for (int key = 2; key <= 4; ++key) c.saved["Read1." + std::to_string(key)] = 0x7fffffff;
+        AppHarness app(c);
+        app.run("frames 2\nkey ctrl-down\nuntil skip on=false max 10");
+        Json checkpoint;
+        for (auto& p : app.since(0, "page"))
+            if (p["line"] == 115) checkpoint = p;
+        ASSERT_FALSE(checkpoint.is_null()) << "skip never reached the checkpoint";
+        if (checkpoint["inter"] != 2) continue;
+        EXPECT_EQ(skipEvents(app, 0).back()["reason"], "ad");
+        EXPECT_EQ(app.lastPage()["line"], 115);
+        EXPECT_FALSE(app.since(0, "ad").empty());
+
+        // Auto holds while it is up: no page turns until it is closed.
+        app.run("key a\nwait 10");
+        EXPECT_EQ(app.lastPage()["line"], 115);
+        return;
+    }
+    ADD_FAILURE() << "no seed drew the interstitial at the checkpoint";
+}
