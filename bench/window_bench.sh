@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Window figures, measured through the window's own --script and --trace under
-# Xvfb with SDL's software renderer: time to the first frame on screen, frames
-# from a tap to the next page, CPU while a line is revealed (with and without
-# the full-screen fade over it) and while a page waits idle, threads and peak
-# memory. CPU is read from the running process (every thread's run time, in
-# nanoseconds) over a stretch of the run, so start-up does not blur it.
+# Xvfb with SDL's software renderer: time to the first frame on screen (the
+# median of 9 starts, with the steps of the start), frames from a tap to the
+# next page, CPU while a line is revealed (with and without the full-screen
+# fade over it) and while a page waits idle, threads and peak memory, and the
+# latency from a real click (XTest) to the next page on screen over 200 page
+# turns (bench/click_latency, about 2 minutes). CPU is read from the running
+# process (every thread's run time, in nanoseconds) over a stretch of the
+# run, so start-up does not blur it.
 # Usage: bench/window_bench.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build/default}
 bin="$(realpath "$build/lumitera")"
+clicker="$(realpath "$build/bench/click_latency")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
@@ -54,7 +58,6 @@ sleep 0.05; a=$(cpu_ns); sleep 0.85; b=$(cpu_ns)
 sleep 0.3; c=$(cpu_ns); sleep 2.0; d=$(cpu_ns)
 finish reveal
 t1=$(date +%s.%N)
-shown=$(grep -m1 '"ev":"shown"' "$work/reveal.jsonl" | sed 's/.*"ms":\([0-9]*\).*/\1/')
 revealEnd=$(grep '"running":false' "$work/reveal.jsonl" | head -1 | sed 's/.*"t":\([0-9.]*\).*/\1/')
 fade=$(ms_between "$a" "$b" 51)      # 0.85 s at 60 Hz
 reveal=$(ms_between "$c" "$d" 120)   # 2 s at 60 Hz
@@ -72,7 +75,50 @@ tap=$(grep '"ev":"tap"' "$work/idle.jsonl" | sed -n 2p | sed 's/.*"frame":\([0-9
 page=$(grep '"ev":"page"' "$work/idle.jsonl" | sed -n 2p | sed 's/.*"frame":\([0-9]*\).*/\1/')
 idle=$(awk -v a="$e" -v b="$f" 'BEGIN {printf "%.2f", (b - a) / 1e9 / 6 * 100}')
 
-printf 'first frame on screen:      %d ms after process start\n' "$shown"
+# 3. The first frame, started 9 times on one X server: each start's `shown`
+#    event, whose steps say when each step of the start was done.
+printf 'frames 2\nquit\n' > "$work/first.txt"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    for i in 1 2 3 4 5 6 7 8 9; do
+        rm -f "$2/first.jsonl" "$2/first.dat"
+        "$1" --store "$2/first.dat" --script "$2/first.txt" --trace "$2/first.jsonl" >/dev/null 2>&1 || exit 1
+        grep -m1 "\"ev\":\"shown\"" "$2/first.jsonl"
+    done' _ "$bin" "$work" > "$work/shown.jsonl"
+# median NAME: the median over the starts of the step NAME ("ms": the present)
+median() {
+    sed -n "s/.*\"$1\":\([0-9.]*\).*/\1/p" "$work/shown.jsonl" | sort -n |
+        awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
+}
+range=$(sed -n 's/.*"ms":\([0-9]*\).*/\1/p' "$work/shown.jsonl" | sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo "-" hi}')
+firstMs=$(median ms)
+part() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", b - a}'; }
+mMain=$(median main) mStory=$(median story) mFont=$(median font) mDisplay=$(median display)
+mWindow=$(median window) mPage=$(median page) mPictures=$(median pictures) mDrawn=$(median drawn)
+
+# 4. Click to the next page on screen: the window plays day 1 on the route
+#    that clears it, and click_latency clicks (XTest) and waits for the X
+#    server to report the window drawn (XDamage). No interstitial, so that
+#    every click goes to the page.
+answers=$("$bin" routes --day 1 | awk '$2 == "clear" {for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+:[12]$/) {split($i, p, ":"); a = a (a ? "," : "") p[2]} print a}')
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    "$1" --store "$3/click.dat" --trace "$3/click.jsonl" --ads interstitial=never >/dev/null 2>"$3/click.err" &
+    app=$!
+    "$2" --pid "$app" --trace "$3/click.jsonl" --pages 200 --answers "$4" > "$3/click.txt"
+    status=$?
+    kill "$app"; wait "$app" 2>/dev/null
+    exit $status' _ "$bin" "$clicker" "$work" "$answers" || { cat "$work/click.err"; exit 1; }
+clicks=$(sort -n "$work/click.txt" | awk '{a[NR] = $1} END {printf "median %.1f ms, p95 %.1f ms, max %.1f ms (%d page turns)", a[int((NR + 1) / 2)], a[int(NR * 0.95 + 0.999)], a[NR], NR}')
+
+printf 'first frame on screen:      %s ms after process start (median of 9 starts; %s ms)\n' "$firstMs" "$range"
+printf '  process start to main     %s ms\n' "$mMain"
+printf '  display connection        %s ms (beside it: story read and checked %s ms, font found %s ms)\n' \
+    "$(part "$mMain" "$mDisplay")" "$(part "$mMain" "$mStory")" "$(part "$mStory" "$mFont")"
+printf '  window and renderer       %s ms\n' "$(part "$mDisplay" "$mWindow")"
+printf '  first page built          %s ms\n' "$(part "$mWindow" "$mPage")"
+printf '  its pictures read         %s ms\n' "$(part "$mPage" "$mPictures")"
+printf '  drawn                     %s ms\n' "$(part "$mPictures" "$mDrawn")"
+printf '  presented                 %s ms\n' "$(part "$mDrawn" "$firstMs")"
+printf 'click to next page shown:   %s\n' "$clicks"
 printf 'tap to next page on screen: %d frame(s)\n' "$((page - tap))"
 printf 'CPU while revealing:        %s ms per frame (the line alone, 2 s)\n' "$reveal"
 printf 'CPU while fading in:        %s ms per frame (full-screen fade over the line, 0.85 s)\n' "$fade"

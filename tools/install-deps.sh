@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libcli11-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
+    libdeflate-dev libxtst-dev libxdamage-dev
     fonts-noto-cjk
     xvfb xauth
     libpng-dev libvorbis-dev libogg-dev

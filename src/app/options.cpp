@@ -190,7 +190,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         ->group(window);
     app.add_option("--frames", v.frames, "Quit after N frames")->type_name("N")->group(window);
     app.add_option("--screenshot", o.screenshot,
-                   "Save the canvas as PNG when quitting after --frames (default 1)")
+                   "Save the canvas as PNG and quit: after --frames, else once the first page is "
+                   "drawn whole (its fade-in over)")
         ->type_name("FILE")
         ->group(window);
 
@@ -324,7 +325,6 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                               "display's own time");
         // The window plays interactively unless it is given a script.
         if (!app.count("--script")) o.script.clear();
-        if (!o.screenshot.empty() && !o.frames) o.frames = 1;
     }
     return out;
 }

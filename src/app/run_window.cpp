@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -26,9 +27,14 @@
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_loop.h"
 #include "frontends/sdl/mixer_audio.h"
+#include "frontends/sdl/process_clock.h"
+#include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_platform.h"
 #include "screens/game_components.h"
+#include "story/all_novel.h"
+#include "story/diagnostic.h"
+#include "story/story_loader.h"
 
 namespace app {
 namespace {
@@ -253,15 +259,46 @@ struct SdlShutdown {
 }  // namespace
 
 int runWindow(const Options& o, const char* argv0) {
+    sdl::noteStartStep("main");
     const Folders folders = foldersOf(o, argv0);
     const fs::path& layoutDir = folders.layouts;
-    if (!loadStory(folders.data)) return 2;
+
+    // Connecting to the display is the longest step of the start: the story
+    // and the font are read beside it, and reported on (in the same order
+    // and words as ever) once it is done.
+    struct Read {
+        std::optional<story::LoadResult> story;
+        std::optional<sdl::FontFile> font;
+    };
+    std::future<Read> reading = std::async(std::launch::async, [&] {
+        Read r;
+        if (!story::AllNovel::isBuilt()) r.story = story::loadStory(folders.data);
+        sdl::noteStartStep("story");
+        if (o.font.empty()) r.font = sdl::findJapaneseFont();
+        sdl::noteStartStep("font");
+        return r;
+    });
+    SdlShutdown sdlShutdown;
+    {
+        // Window::open below finds it started, or says why it is not.
+        sdl::QuietStderr quiet;
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    sdl::noteStartStep("display");
+    Read read = reading.get();
+    if (read.story) {
+        if (!read.story->story) {
+            story::printDiagnostics(std::cerr, read.story->diagnostics);
+            return 2;
+        }
+        story::AllNovel::build(std::move(*read.story->story));
+    }
 
     std::optional<sdl::FontFile> font;
     if (!o.font.empty()) {
         font = sdl::FontFile{o.font, 0};  // a font the font library opens (startup_inputs)
     } else {
-        font = sdl::findJapaneseFont();
+        font = read.font;
         if (!font) {
             std::cerr << "lumitera: no Japanese font found; install fonts-noto-cjk or give one "
                          "with --font FILE\n";
@@ -304,7 +341,6 @@ int runWindow(const Options& o, const char* argv0) {
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
 
-    SdlShutdown sdlShutdown;
     sdl::Window::Settings settings;
     settings.width = o.windowWidth;
     settings.height = o.windowHeight;
@@ -323,6 +359,7 @@ int runWindow(const Options& o, const char* argv0) {
         return 2;
     }
 
+    sdl::noteStartStep("window");
     std::string audioError;
     auto mixer = sdl::MixerAudio::open(assets, audioError, /*readInBackground=*/true);
     if (!mixer)
@@ -375,6 +412,11 @@ int runWindow(const Options& o, const char* argv0) {
             if (o.script == "-") feed = LineFeed::fromStdin();
 
             sdl::FrameLoop loop(*window, engine, trace);
+            // A screenshot without --frames waits for the first page drawn
+            // whole: the scene steady but for the line being revealed (its
+            // fade-in over, the banner in), or 10 s at most.
+            const bool shotWhenDrawn = !o.screenshot.empty() && !o.frames;
+            window->watchSteadiness(shotWhenDrawn);
             std::unique_ptr<WindowScript> script;
             if (feed)
                 script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
@@ -391,7 +433,9 @@ int runWindow(const Options& o, const char* argv0) {
                 if (script) script->afterFrame();
                 // A controlling program sees each frame's events as they come.
                 if (jsonl) jsonl->flush();
-                if (o.frames && loop.frames() >= static_cast<std::uint64_t>(*o.frames)) {
+                if (o.frames ? loop.frames() >= static_cast<std::uint64_t>(*o.frames)
+                             : shotWhenDrawn && loop.frames() >= 2 &&
+                                   (window->sceneSteady() || engine.time() >= 10.0f)) {
                     status = 0;
                     if (!o.screenshot.empty() && !window->saveScreenshot(o.screenshot, error)) {
                         std::cerr << "lumitera: " << error << '\n';

@@ -97,7 +97,7 @@ protected:
             ASSERT_NE(f.engine.find(n), nullptr) << n;
         for (const char* n : {"SentakuTxt", "SentakuAns1", "SentakuAns2"}) setText(n, "");
         blank = picture();
-        metrics = std::make_unique<sdl::GlyphAtlas>(nullptr, *font, 46);
+        metrics = std::make_unique<sdl::GlyphAtlas>(nullptr, std::make_shared<sdl::FontFace>(*font), 46);
     }
 
     engine::Rect rectOf(const char* name) { return f.engine.find(name)->worldRect(); }

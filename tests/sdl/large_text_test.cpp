@@ -55,7 +55,7 @@ TEST(LargeText, EveryLineOfTheStoryFitsThePageLabelAtTheLargeSize) {
     const float width = rect[2], height = rect[3];
 
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
-    sdl::GlyphAtlas metrics(nullptr, *font, static_cast<int>(std::lround(large)));
+    sdl::GlyphAtlas metrics(nullptr, std::make_shared<sdl::FontFace>(*font), static_cast<int>(std::lround(large)));
     ASSERT_TRUE(metrics.ok());
     const float unit = large / static_cast<float>(metrics.pixelSize());
     sdl::TextStyle style;

@@ -80,6 +80,66 @@ TEST_F(WindowApp, SavesTheCanvasAfterItsFramesAndTracesTheFirstPictureShown) {
     fs::remove_all(file.parent_path());
 }
 
+// The mean of the red, green and blue bytes of a picture file, 0..255.
+double meanBrightness(const fs::path& file) {
+    SDL_Surface* png = IMG_Load(file.string().c_str());
+    if (!png) return -1;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+    double sum = 0;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) sum += (row[4 * x] + row[4 * x + 1] + row[4 * x + 2]) / 3.0;
+    }
+    const double mean = sum / (rgba->w * rgba->h);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+    return mean;
+}
+
+TEST_F(WindowApp, AScreenshotWithoutFramesWaitsForTheFirstPageDrawnWhole) {
+    // The game's own first page, as `lumitera --screenshot FILE` starts it:
+    // its black fade-in lasts a second; the screenshot shows the page after
+    // it, not the dark first frame.
+    const fs::path dir = sdltest::scratchDir("app-shot");
+    const fs::path shot = dir / "page.png";
+    AppRun r = keep(testsupport::runApp(
+        std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ") +
+            LUMITERA_BINARY + " --store " + (dir / "p.dat").string() + " --trace " +
+            (dir / "trace.jsonl").string() + " --screenshot " + shot.string(),
+        dir));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto shots = events(r, "screenshot");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_GE(shots[0]["t"].get<double>(), 1.0) << "saved before the fade-in was over";
+    EXPECT_LT(shots[0]["t"].get<double>(), 3.0) << "waited past the fade-in";
+    ASSERT_EQ(events(r, "page").size(), 1u);
+    // Well above the near-black of the first frames.
+    EXPECT_GT(meanBrightness(shot), 25.0);
+}
+
+TEST_F(WindowApp, BadStoryDataStopsTheWindowAtStartWithTheCheckersMessages) {
+    // The story is checked while the display is being connected; its faults
+    // are still reported as they are without a window, and nothing opens.
+    const fs::path dir = sdltest::scratchDir("app-bad-data");
+    fs::copy(LUMITERA_DATA_DIR, dir / "data", fs::copy_options::recursive);
+    {
+        std::ifstream in(dir / "data" / "Bun01.txt", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir / "data" / "Bun01.txt", std::ios::binary | std::ios::trunc)
+            << "\xEF\xBB\xBF" << text;  // a byte-order mark
+    }
+    AppRun r = keep(testsupport::runApp(
+        std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ") +
+            LUMITERA_BINARY + " --data " + (dir / "data").string() + " --store " +
+            (dir / "p.dat").string() + " --trace " + (dir / "trace.jsonl").string(),
+        dir));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Bun01.txt:1: the file begins with a byte-order mark"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.events("shown").empty());
+    EXPECT_FALSE(fs::exists(dir / "p.dat"));
+}
+
 TEST_F(WindowApp, AScriptPlaysThroughTheWindowsInputInRealTime) {
     AppRun r = keep(run("--screen Buttons --window 800x600",
                         "frames 2\n"

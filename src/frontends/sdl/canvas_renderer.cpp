@@ -31,6 +31,12 @@ SDL_Rect wholePixels(const engine::Rect& p) {
 // flat picture (see fillRect).
 constexpr float kSolidArea = 256.0f * 256.0f;
 
+// A label whose line is being revealed letter by letter.
+bool revealsLine(const engine::Object& o) {
+    const auto* fader = o.getComponent<engine::LetterFader>();
+    return fader && fader->live() && o.getComponent<engine::Label>();
+}
+
 bool showsInk(char32_t cp) {
     return cp > U' ' && cp != U'\u3000' && cp != U'\u00A0';
 }
@@ -38,7 +44,9 @@ bool showsInk(char32_t cp) {
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, FontFile font, std::filesystem::path assets)
-    : renderer_(renderer), font_(std::move(font)), pictures_(renderer, std::move(assets)) {
+    : renderer_(renderer),
+      font_(std::make_shared<FontFace>(font)),
+      pictures_(renderer, std::move(assets)) {
     SDL_RendererInfo info{};
     scalesPictures_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -103,12 +111,23 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
     // Nothing under the last opaque picture that covers the whole canvas can
     // show: drawing starts there (the rest is wasted fill, dear on the CPU).
     collectDrawList(engine);
+    // The pictures about to be drawn are read together, before the opaque
+    // test below would read the one under the rest alone: from the last
+    // that spans the canvas, and under it only when that one lets it show.
+    std::size_t spans = 0;
+    for (std::size_t i = drawList_.size(); i-- > 0;)
+        if (spansCanvas(*drawList_[i])) {
+            spans = i;
+            break;
+        }
+    preparePictures(spans);
     std::size_t first = 0;
     for (std::size_t i = drawList_.size(); i-- > 0;)
         if (coversCanvas(*drawList_[i])) {
             first = i;
             break;
         }
+    if (first < spans) preparePictures(first);
     clearAround(clip, !drawList_.empty() && covers(*drawList_[first], clip));
     SDL_RenderSetClipRect(renderer_, &clip);
     // While a line is revealed only its label changes from frame to frame:
@@ -132,6 +151,41 @@ void CanvasRenderer::draw(const engine::Engine& engine, const Letterbox& box,
             }
         pictures_.dropUnusedSizes();
     }
+}
+
+void CanvasRenderer::preparePictures(std::size_t first) {
+    wants_.clear();
+    for (std::size_t i = first; i < drawList_.size(); ++i) {
+        const auto* image = drawList_[i]->getComponent<engine::Image>();
+        if (!image || !image->live() || image->picture().empty() || byteOf(image->color().a) == 0)
+            continue;
+        int w = 0, h = 0;
+        if (scalesPictures_) {
+            const SDL_Rect px = wholePixels(box_.toPixels(drawList_[i]->worldRect()));
+            if (px.w <= 0 || px.h <= 0) continue;
+            w = px.w;
+            h = px.h;
+        }
+        // Those drawn before cost a lookup each, frame after frame: no copy.
+        if (pictures_.atHand(image->picture(), w, h)) continue;
+        wants_.push_back({image->picture(), w, h});
+    }
+    if (wants_.empty()) return;
+    // Meanwhile the labels' letters are laid out and their glyphs rendered
+    // (the first time, the font opened).
+    pictures_.prepare(wants_, [&] {
+        for (std::size_t i = first; i < drawList_.size(); ++i) {
+            const engine::Object& o = *drawList_[i];
+            const auto* label = o.getComponent<engine::Label>();
+            if (!label || !label->live()) continue;
+            const std::vector<PlacedLetter>& letters = layoutOf(*label, o.worldRect().w, o.worldRect().h);
+            codePoints_.clear();
+            for (const PlacedLetter& l : letters)
+                if (showsInk(l.codePoint)) codePoints_.push_back(l.codePoint);
+            if (!codePoints_.empty())
+                atlas(static_cast<int>(std::lround(label->fontSize() * box_.scale))).prepare(codePoints_);
+        }
+    });
 }
 
 void CanvasRenderer::clearAround(const SDL_Rect& canvas, bool canvasCovered) {
@@ -164,6 +218,18 @@ Damage CanvasRenderer::damage(const engine::Engine& engine, const Letterbox& box
     collectDrawList(engine);
     layerStates_.clear();
     for (const CanvasLayer* l : layers) layerStates_.push_back({l->revision(), l->area()});
+    if (watchSteady_) {
+        // Everything but the revealing label, and the layers.
+        const std::size_t n = drawList_.size();
+        const std::size_t r = revealingLabel(0);
+        const bool revealing = r < n && revealsLine(*drawList_[r]);
+        std::uint64_t key = 0xCBF29CE484222325ull ^ n;
+        key = revealing ? lookOf(r + 1, n, lookOf(0, r, key)) : lookOf(0, n, key);
+        for (const LayerState& l : layerStates_) key = (key ^ (l.revision + (l.area ? 1 : 0))) * 0x100000001B3ull;
+        steady_ = lookValid_ && key == lastLook_;
+        lastLook_ = key;
+        lookValid_ = true;
+    }
     return damage_.update(drawList_, box, layerStates_,
                           [this](const engine::Label& label, const engine::Rect& rect,
                                  std::vector<LetterBox>& out) { letterBoxes(label, rect, out); });
@@ -252,26 +318,12 @@ std::uint64_t bitsOf(float f) {
 }  // namespace
 
 std::size_t CanvasRenderer::revealingLabel(std::size_t first) const {
-    for (std::size_t i = drawList_.size(); i-- > first;) {
-        const engine::Object& o = *drawList_[i];
-        const auto* fader = o.getComponent<engine::LetterFader>();
-        if (fader && fader->live() && o.getComponent<engine::Label>()) return i;
-    }
+    for (std::size_t i = drawList_.size(); i-- > first;)
+        if (revealsLine(*drawList_[i])) return i;
     return first;
 }
 
-bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip) {
-    // Only when drawing straight into the window (a screenshot draws into a
-    // target of its own).
-    if (SDL_GetRenderTarget(renderer_) != nullptr) return false;
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-
-    // Everything that decides how the objects under the label are drawn.
-    std::uint64_t key = 0xCBF29CE484222325ull;
-    key = mix(key, static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint64_t>(h));
-    key = mix(key, static_cast<std::uint64_t>(clip.x) << 32 | static_cast<std::uint32_t>(clip.y));
-    key = mix(key, static_cast<std::uint64_t>(clip.w) << 32 | static_cast<std::uint32_t>(clip.h));
+std::uint64_t CanvasRenderer::lookOf(std::size_t first, std::size_t end, std::uint64_t key) const {
     key = mix(key, end - first);
     for (std::size_t i = first; i < end; ++i) {
         const engine::Object& o = *drawList_[i];
@@ -288,6 +340,22 @@ bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, cons
         if (const auto* sl = o.getComponent<engine::Slider>(); sl && sl->live())
             key = mix(key, sl->revision() + 7);
     }
+    return key;
+}
+
+bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip) {
+    // Only when drawing straight into the window (a screenshot draws into a
+    // target of its own).
+    if (SDL_GetRenderTarget(renderer_) != nullptr) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+
+    // Everything that decides how the objects under the label are drawn.
+    std::uint64_t key = 0xCBF29CE484222325ull;
+    key = mix(key, static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint64_t>(h));
+    key = mix(key, static_cast<std::uint64_t>(clip.x) << 32 | static_cast<std::uint32_t>(clip.y));
+    key = mix(key, static_cast<std::uint64_t>(clip.w) << 32 | static_cast<std::uint32_t>(clip.h));
+    key = lookOf(first, end, key);
 
     if (!cache_ || cacheW_ != w || cacheH_ != h) {
         if (cache_) SDL_DestroyTexture(cache_);
@@ -329,12 +397,16 @@ bool CanvasRenderer::covers(const engine::Object& o, const SDL_Rect& area) {
     return picture.empty() || !pictures_.present(picture) || pictures_.opaque(picture);
 }
 
-bool CanvasRenderer::coversCanvas(const engine::Object& o) {
+bool CanvasRenderer::spansCanvas(const engine::Object& o) {
     const auto* image = o.getComponent<engine::Image>();
     if (!image || !image->live() || byteOf(image->color().a) != 255) return false;
     const engine::Rect r = o.worldRect();
-    if (r.x > 0 || r.y > 0 || r.x + r.w < kCanvasWidth || r.y + r.h < kCanvasHeight) return false;
-    const std::string& picture = image->picture();
+    return r.x <= 0 && r.y <= 0 && r.x + r.w >= kCanvasWidth && r.y + r.h >= kCanvasHeight;
+}
+
+bool CanvasRenderer::coversCanvas(const engine::Object& o) {
+    if (!spansCanvas(o)) return false;
+    const std::string& picture = o.getComponent<engine::Image>()->picture();
     if (picture.empty()) return true;
     // A missing picture is drawn as an opaque rectangle of its colour.
     return !pictures_.present(picture) || pictures_.opaque(picture);

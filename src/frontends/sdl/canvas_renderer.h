@@ -70,6 +70,13 @@ public:
     // Drops the glyph textures of sizes no longer in use (after a resize).
     void dropUnusedAtlases();
 
+    // While watched, damage() also tells whether the scene, apart from the
+    // line being revealed, looks as it did at the last call: no fade, no
+    // picture or layer changing (a pass over the scene per frame, so only
+    // on request).
+    void watchSteadiness(bool on) { watchSteady_ = on; }
+    bool steady() const { return steady_; }
+
 private:
     struct CachedLayout {
         std::u16string text;
@@ -84,11 +91,17 @@ private:
     };
 
     void collectDrawList(const engine::Engine& engine);
+    // Reads the pictures of the draw list from `first` on that are not at
+    // hand yet, side by side.
+    void preparePictures(std::size_t first);
     // Blacks the bars around the canvas, and the canvas unless a picture
     // about to be drawn covers it.
     void clearAround(const SDL_Rect& canvas, bool canvasCovered);
     void drawObject(engine::Object& o);
     bool coversCanvas(const engine::Object& o);
+    // Whether its picture is drawn opaque over the whole canvas rectangle
+    // (its own pixels may still let through what is under it).
+    static bool spansCanvas(const engine::Object& o);
     // Whether the object's picture hides every pixel of `area`.
     bool covers(const engine::Object& o, const SDL_Rect& area);
     void letterBoxes(const engine::Label& label, const engine::Rect& rect,
@@ -99,6 +112,9 @@ private:
     // Copies the objects [first, end) from the cached picture of them, drawn
     // anew when any of them changed; false when no cache can be used.
     bool drawUnderFromCache(std::size_t first, std::size_t end, const SDL_Rect& clip);
+    // Mixes into `key` everything that decides how the objects [first, end)
+    // of the draw list look.
+    std::uint64_t lookOf(std::size_t first, std::size_t end, std::uint64_t key) const;
     void drawLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect);
     void drawLetters(const std::vector<PlacedLetter>& letters, const engine::Rect& rect,
                      float fontSize, const engine::Color& color, const LetterVisibility& visibility);
@@ -108,7 +124,7 @@ private:
     SDL_Renderer* renderer_;
     // A renderer that draws on the CPU gets its pictures at their drawn size.
     bool scalesPictures_ = false;
-    FontFile font_;
+    std::shared_ptr<FontFace> font_;
     PictureCache pictures_;
     std::vector<engine::Object*> drawList_;
     SDL_Texture* cache_ = nullptr;
@@ -122,9 +138,14 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<char32_t> codePoints_;
+    std::vector<PictureCache::Want> wants_;
     FrameDamage damage_;
     std::vector<LayerState> layerStates_;
     const SDL_Rect* clip_ = nullptr;  // drawing only inside it (damage)
+    bool watchSteady_ = false;
+    bool steady_ = false;
+    bool lookValid_ = false;
+    std::uint64_t lastLook_ = 0;
 };
 
 }  // namespace frontends::sdl

@@ -35,12 +35,14 @@ void FrameLoop::runFrame() {
     lastFrame_ = start;
     engine_.frame(dt);
     ++frames_;
+    if (!shown_) noteStartStep("page");
 
     const bool presented = window_.drawIfChanged();
     const std::uint64_t end = SDL_GetPerformanceCounter();
     if (presented && !shown_) {
         shown_ = true;
-        if (trace_.enabled()) trace_.emit("shown", {{"ms", std::lround(millisecondsSinceStart())}});
+        if (trace_.enabled())
+            trace_.emit("shown", {{"ms", std::lround(millisecondsSinceStart())}, {"steps", startSteps()}});
     }
     // A steady cadence: the next frame one period after this one was due.
     // After a stall, one period from now rather than a burst to catch up. A

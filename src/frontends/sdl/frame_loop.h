@@ -25,7 +25,8 @@ public:
     // once the window was closed.
     bool waitForFrame();
     // Runs one frame and draws it if its picture changed. The first picture
-    // on screen is traced as `shown` {ms since the process started}.
+    // on screen is traced as `shown` {ms since the process started, steps:
+    // the steps of the start noted on the way, in ms since the start}.
     void runFrame();
 
     std::uint64_t frames() const { return frames_; }

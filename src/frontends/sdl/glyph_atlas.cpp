@@ -9,11 +9,31 @@ constexpr int kPadding = 1;  // keeps neighbours out of a glyph's filtered edge
 constexpr int kFirstSize = 512;
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, const FontFile& font, int pixelSize)
-    : renderer_(renderer), pixelSize_(std::max(1, pixelSize)) {
-    font_ = TTF_OpenFontIndex(font.path.c_str(), pixelSize_, font.index);
-    if (!font_) return;
-    height_ = TTF_FontHeight(font_);
+FontFace::FontFace(const FontFile& font) : file_(font) {}
+
+FontFace::~FontFace() {
+    if (font_) TTF_CloseFont(font_);
+}
+
+TTF_Font* FontFace::at(int pixelSize) {
+    if (!tried_) {
+        tried_ = true;
+        font_ = TTF_OpenFontIndex(file_.path.c_str(), pixelSize, file_.index);
+        size_ = pixelSize;
+    }
+    if (font_ && size_ != pixelSize) {
+        if (TTF_SetFontSize(font_, pixelSize) != 0) return nullptr;
+        size_ = pixelSize;
+    }
+    return font_;
+}
+
+GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, std::shared_ptr<FontFace> face, int pixelSize)
+    : renderer_(renderer), face_(std::move(face)), pixelSize_(std::max(1, pixelSize)) {
+    TTF_Font* font = face_ ? face_->at(pixelSize_) : nullptr;
+    if (!font) return;
+    ok_ = true;
+    height_ = TTF_FontHeight(font);
     if (renderer_) {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
@@ -24,15 +44,15 @@ GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, const FontFile& font, int pixelSi
 
 GlyphAtlas::~GlyphAtlas() {
     if (texture_) SDL_DestroyTexture(texture_);
-    if (font_) TTF_CloseFont(font_);
 }
 
 float GlyphAtlas::advance(char32_t cp) {
-    if (!font_) return 0;
+    if (!ok_) return 0;
     auto it = advances_.find(cp);
     if (it != advances_.end()) return static_cast<float>(it->second);
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-    if (TTF_GlyphMetrics32(font_, cp, &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
+    TTF_Font* font = face_->at(pixelSize_);
+    if (!font || TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
     advances_[cp] = adv;
     return static_cast<float>(adv);
 }
@@ -56,7 +76,9 @@ bool GlyphAtlas::resetTexture(int size) {
 bool GlyphAtlas::place(char32_t cp) {
     Glyph g;
     g.advance = static_cast<int>(advance(cp));
-    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font_, cp, SDL_Color{255, 255, 255, 255});
+    TTF_Font* font = face_->at(pixelSize_);
+    SDL_Surface* rendered =
+        font ? TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255}) : nullptr;
     if (!rendered) {
         glyphs_[cp] = g;  // no ink; nothing to draw
         return true;
@@ -87,7 +109,7 @@ bool GlyphAtlas::place(char32_t cp) {
 }
 
 bool GlyphAtlas::prepare(const std::vector<char32_t>& cps) {
-    if (!font_ || !renderer_) return false;
+    if (!ok_ || !renderer_) return false;
     if (!texture_ && !resetTexture(std::min(kFirstSize, maxSize_))) return false;
     for (int attempt = 0; attempt < 8; ++attempt) {
         bool all = true;

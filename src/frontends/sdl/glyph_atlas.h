@@ -7,12 +7,32 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "frontends/sdl/font_file.h"
 
 namespace frontends::sdl {
+
+// One opened font file shared by the atlases of every size: opening the
+// face (a large CJK collection) costs milliseconds, switching its size does
+// not. Used from one thread at a time.
+class FontFace {
+public:
+    explicit FontFace(const FontFile& font);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    // The face at a pixel size; null when the file would not open.
+    TTF_Font* at(int pixelSize);
+
+private:
+    FontFile file_;
+    TTF_Font* font_ = nullptr;
+    int size_ = 0;
+    bool tried_ = false;
+};
 
 class GlyphAtlas {
 public:
@@ -22,12 +42,12 @@ public:
     };
 
     // `renderer` may be null for a metrics-only atlas.
-    GlyphAtlas(SDL_Renderer* renderer, const FontFile& font, int pixelSize);
+    GlyphAtlas(SDL_Renderer* renderer, std::shared_ptr<FontFace> face, int pixelSize);
     ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
-    bool ok() const { return font_ != nullptr; }
+    bool ok() const { return ok_; }
     int pixelSize() const { return pixelSize_; }
     int height() const { return height_; }
     float advance(char32_t codePoint);
@@ -46,7 +66,8 @@ private:
     bool resetTexture(int size);
 
     SDL_Renderer* renderer_;
-    TTF_Font* font_ = nullptr;
+    std::shared_ptr<FontFace> face_;
+    bool ok_ = false;
     int pixelSize_;
     int height_ = 0;
     SDL_Texture* texture_ = nullptr;

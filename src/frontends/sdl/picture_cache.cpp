@@ -1,10 +1,12 @@
 #include "frontends/sdl/picture_cache.h"
 
-#include <SDL_image.h>
-
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
+#include "frontends/sdl/png_reader.h"
+#include "frontends/sdl/process_clock.h"
 
 namespace frontends::sdl {
 
@@ -56,23 +58,134 @@ SDL_Texture* textureOf(SDL_Renderer* renderer, SDL_Surface* surface) {
 }
 }  // namespace
 
+namespace {
+// The picture filtered to w x h pixels, in ARGB8888; null when that fails.
+// Touches nothing but its arguments, so any thread may call it.
+SDL_Surface* filteredTo(SDL_Surface* s, int w, int h) {
+    // The filter reads what it writes, ARGB8888: a picture already in it is
+    // read in place.
+    SDL_Surface* src = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                           ? SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32,
+                                                                s->pitch, SDL_PIXELFORMAT_ARGB8888)
+                           : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* dst =
+        src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    bool ok = false;
+    if (dst) {
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        const bool same = src->w == w && src->h == h;
+        ok = (same ? SDL_BlitSurface(src, nullptr, dst, nullptr)
+                   : SDL_SoftStretchLinear(src, nullptr, dst, nullptr)) == 0;
+    }
+    SDL_FreeSurface(src);
+    if (!ok) {
+        SDL_FreeSurface(dst);
+        return nullptr;
+    }
+    return dst;
+}
+}  // namespace
+
+void PictureCache::noteRead(const std::string& name, SDL_Surface* surface, bool opaque) {
+    auto [it, fresh] = infos_.try_emplace(name);
+    if (!fresh) return;
+    it->second.present = surface != nullptr;
+    it->second.opaque = surface && opaque;
+    if (!surface)
+        engine::Log::debug("picture \"" + name + "\" not found as " + fileOf(assets_, name).string() +
+                           "; drawn as a flat rectangle");
+}
+
 SDL_Surface* PictureCache::load(const std::string& name) {
     if (stash_ && stashName_ == name) {
         SDL_Surface* s = stash_;
         stash_ = nullptr;
         return s;
     }
-    const std::filesystem::path file = fileOf(assets_, name);
-    SDL_Surface* surface = IMG_Load(file.string().c_str());
-    auto [it, fresh] = infos_.try_emplace(name);
-    if (fresh) {
-        it->second.present = surface != nullptr;
-        it->second.opaque = surface && allOpaque(surface);
-        if (!surface)
-            engine::Log::debug("picture \"" + name + "\" not found as " + file.string() +
-                               "; drawn as a flat rectangle");
-    }
+    bool opaque = false;
+    SDL_Surface* surface = readPicture(fileOf(assets_, name), &opaque);
+    if (surface && !opaque && !infos_.count(name)) opaque = allOpaque(surface);
+    noteRead(name, surface, opaque);
     return surface;
+}
+
+bool PictureCache::atHand(const std::string& name, int w, int h) const {
+    if (w <= 0 || h <= 0 ? textures_.count(name) > 0 : sized_.count({name, {w, h}}) > 0) return true;
+    const auto i = infos_.find(name);
+    return i != infos_.end() && !i->second.present;
+}
+
+void PictureCache::prepare(const std::vector<Want>& wants, const std::function<void()>& meanwhile) {
+    // Per file not yet at hand: the sizes asked of it (0x0: its own).
+    struct Job {
+        std::string name;
+        std::vector<std::pair<int, int>> sizes;
+        bool fresh = false;  // not read before: see whether it is opaque
+        SDL_Surface* surface = nullptr;
+        bool opaque = false;
+        std::vector<SDL_Surface*> results;
+    };
+    std::vector<Job> jobs;
+    for (const Want& want : wants) {
+        const bool own = want.w <= 0 || want.h <= 0;
+        if (atHand(want.name, want.w, want.h)) continue;
+        const auto i = infos_.find(want.name);
+        auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.name == want.name; });
+        if (job == jobs.end()) {
+            job = jobs.emplace(jobs.end());
+            job->name = want.name;
+            job->fresh = i == infos_.end();
+        }
+        const std::pair<int, int> size = own ? std::pair{0, 0} : std::pair{want.w, want.h};
+        if (std::find(job->sizes.begin(), job->sizes.end(), size) == job->sizes.end())
+            job->sizes.push_back(size);
+    }
+    // Nothing to read: nothing to do meanwhile either (the drawing does it).
+    // One file alone is read where it is asked for.
+    if (jobs.empty() || (jobs.size() == 1 && !meanwhile)) return;
+
+    const auto run = [this](Job& job) {
+        job.surface = readPicture(fileOf(assets_, job.name), &job.opaque);
+        if (!job.surface) return;
+        if (job.fresh && !job.opaque) job.opaque = allOpaque(job.surface);
+        for (const auto& [w, h] : job.sizes)
+            job.results.push_back(w > 0 ? filteredTo(job.surface, w, h) : nullptr);
+    };
+    // SDL keeps one description per pixel format, made by the first to ask
+    // for it: the formats the threads use are made here first, so that no
+    // thread reads one another thread is making.
+    SDL_PixelFormat* formats[] = {
+        SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888), SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32),
+        SDL_AllocFormat(SDL_PIXELFORMAT_RGB24), SDL_AllocFormat(SDL_PIXELFORMAT_INDEX8)};
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size());
+    for (std::size_t i = meanwhile ? 0 : 1; i < jobs.size(); ++i)
+        threads.emplace_back(run, std::ref(jobs[i]));
+    if (meanwhile)
+        meanwhile();
+    else
+        run(jobs[0]);
+    for (std::thread& t : threads) t.join();
+    for (SDL_PixelFormat* f : formats) SDL_FreeFormat(f);
+
+    // Textures are made here, on the thread that draws.
+    for (Job& job : jobs) {
+        if (job.fresh) noteRead(job.name, job.surface, job.opaque);
+        // A missing file is left to get() and sized(), which record it.
+        if (!job.surface) continue;
+        for (std::size_t k = 0; k < job.sizes.size(); ++k) {
+            const auto [w, h] = job.sizes[k];
+            if (w > 0) {
+                SDL_Texture* t = job.results[k] ? textureOf(renderer_, job.results[k]) : nullptr;
+                SDL_FreeSurface(job.results[k]);
+                sized_.emplace(std::make_pair(job.name, std::make_pair(w, h)), Sized{t, true});
+            } else {
+                textures_.emplace(job.name, textureOf(renderer_, job.surface));
+            }
+        }
+        SDL_FreeSurface(job.surface);
+    }
+    noteStartStep("pictures");
 }
 
 const PictureCache::Info& PictureCache::info(const std::string& name) {
@@ -107,19 +220,11 @@ SDL_Texture* PictureCache::sized(const std::string& name, int w, int h) {
     SDL_Texture* t = nullptr;
     if (auto i = infos_.find(name); i == infos_.end() || i->second.present)
         if (SDL_Surface* s = load(name)) {
-            SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(s);
-            SDL_Surface* dst =
-                src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-            if (dst) {
-                SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-                const bool same = src->w == w && src->h == h;
-                if ((same ? SDL_BlitSurface(src, nullptr, dst, nullptr)
-                          : SDL_SoftStretchLinear(src, nullptr, dst, nullptr)) == 0)
-                    t = textureOf(renderer_, dst);
+            if (SDL_Surface* dst = filteredTo(s, w, h)) {
+                t = textureOf(renderer_, dst);
+                SDL_FreeSurface(dst);
             }
-            SDL_FreeSurface(dst);
-            SDL_FreeSurface(src);
+            SDL_FreeSurface(s);
         }
     sized_.emplace(key, Sized{t, true});
     return t;

@@ -11,10 +11,12 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace frontends::sdl {
 
@@ -24,6 +26,22 @@ public:
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
+
+    // A picture about to be drawn: at w x h pixels, or at its own size when
+    // w or h is 0.
+    struct Want {
+        std::string name;
+        int w = 0, h = 0;
+    };
+    // Reads (and filters to size) the pictures not yet at hand side by side,
+    // one thread a file, so that a frame that brings several new pictures
+    // waits for the largest alone; get() and sized() then find them.
+    // `meanwhile` runs on the calling thread while they are read (not at
+    // all when every picture is at hand).
+    void prepare(const std::vector<Want>& wants, const std::function<void()>& meanwhile = {});
+    // Whether drawing the picture at w x h (0: its own size) would read
+    // nothing: it is at hand, or known missing.
+    bool atHand(const std::string& name, int w, int h) const;
 
     // The picture at its own size; null when it is missing or unreadable.
     SDL_Texture* get(const std::string& name);
@@ -57,6 +75,8 @@ private:
         bool used = true;
     };
     const Info& info(const std::string& name);
+    // Records what reading a file found, the first time.
+    void noteRead(const std::string& name, SDL_Surface* surface, bool opaque);
     SDL_Surface* load(const std::string& name);  // null: missing (reported once)
 
     SDL_Renderer* renderer_;

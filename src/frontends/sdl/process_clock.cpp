@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace frontends::sdl {
 namespace {
@@ -38,6 +42,29 @@ double millisecondsSinceStart() {
     static const auto first = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first)
         .count();
+}
+
+namespace {
+std::mutex stepsMutex;
+std::vector<std::pair<std::string, double>>& steps() {
+    static std::vector<std::pair<std::string, double>> noted;
+    return noted;
+}
+}  // namespace
+
+void noteStartStep(std::string_view step) {
+    const double ms = millisecondsSinceStart();
+    std::lock_guard lock(stepsMutex);
+    for (const auto& [name, at] : steps())
+        if (name == step) return;
+    steps().emplace_back(step, ms);
+}
+
+engine::TraceFields startSteps() {
+    std::lock_guard lock(stepsMutex);
+    engine::TraceFields out = engine::TraceFields::object();
+    for (const auto& [name, at] : steps()) out[name] = std::round(at * 10) / 10;
+    return out;
 }
 
 }  // namespace frontends::sdl

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "frontends/sdl/display_wait.h"
 #include "frontends/sdl/graphics_device.h"
+#include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/screenshot.h"
 
@@ -438,6 +439,7 @@ bool Window::drawIfChanged() {
         ++partialPresents_;
     } else {
         canvas_->draw(*engine_, box_, layers_);
+        if (presents_ == 0) noteStartStep("drawn");
         before = SDL_GetPerformanceCounter();
         SDL_RenderPresent(renderer_);
     }

@@ -72,6 +72,11 @@ public:
     // the software renderer only the changed rectangles are drawn anew and
     // sent to the display.
     bool drawIfChanged();
+    // While watched, sceneSteady() tells whether the last frame looked as
+    // the one before it, apart from the line being revealed (fades over,
+    // pictures and layers still).
+    void watchSteadiness(bool on) { canvas_->watchSteadiness(on); }
+    bool sceneSteady() const { return canvas_->steady(); }
     // The canvas at 1080x1920 as PNG.
     bool saveScreenshot(const std::filesystem::path& file, std::string& error);
 

@@ -1,0 +1,172 @@
+#include "frontends/sdl/png_reader.h"
+
+#include <SDL_image.h>
+#include <libdeflate.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace frontends::sdl {
+namespace {
+
+std::uint32_t bigEndian(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// a: left, b: up, c: up-left.
+inline int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Undoes one row's filter in place, for B bytes a pixel; `prev` is the row
+// above, unfiltered (zeros above the first row).
+template <std::size_t B>
+bool unfilter(unsigned type, unsigned char* row, const unsigned char* prev, std::size_t n) {
+    switch (type) {
+        case 0:
+            return true;
+        case 1:
+            for (std::size_t i = B; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - B]);
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < B; ++i) row[i] = static_cast<unsigned char>(row[i] + (prev[i] >> 1));
+            for (std::size_t i = B; i < n; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + ((row[i - B] + prev[i]) >> 1));
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < B; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            for (std::size_t i = B; i < n; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + paeth(row[i - B], prev[i], prev[i - B]));
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// The quick path; null when the file is not one it reads (the caller then
+// asks SDL_image, which also reports what is wrong with a broken file).
+SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes, bool* opaque) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), kSignature, 8) != 0) return nullptr;
+    std::size_t pos = 8;
+    std::uint32_t width = 0, height = 0;
+    int channels = 0;
+    std::vector<unsigned char> compressed;
+    bool header = false, end = false;
+    while (!end && pos + 12 <= bytes.size()) {
+        const std::uint32_t length = bigEndian(&bytes[pos]);
+        const unsigned char* type = &bytes[pos + 4];
+        const unsigned char* data = &bytes[pos + 8];
+        if (length > bytes.size() - pos - 12) return nullptr;
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (length != 13) return nullptr;
+            width = bigEndian(data);
+            height = bigEndian(data + 4);
+            const int depth = data[8], colour = data[9], interlace = data[12];
+            if (depth != 8 || data[10] != 0 || data[11] != 0 || interlace != 0) return nullptr;
+            if (colour == 2) channels = 3;
+            else if (colour == 6) channels = 4;
+            else return nullptr;
+            header = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            compressed.insert(compressed.end(), data, data + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            end = true;
+        } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
+            return nullptr;  // a colour key: the general reader honours it
+        }
+        pos += 12 + length;
+    }
+    if (!header || !end || width == 0 || height == 0 || width > 16384 || height > 16384) return nullptr;
+
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    const std::size_t rawSize = (rowBytes + 1) * height;
+    // Every byte is written before it is read: no clearing of fresh memory.
+    const std::unique_ptr<unsigned char[]> rawBytes(new unsigned char[rawSize]);
+    unsigned char* raw = rawBytes.get();
+    static thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(
+        libdeflate_alloc_decompressor());
+    if (!inflater) return nullptr;
+    std::size_t got = 0;
+    if (libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), raw,
+                                   rawSize, &got) != LIBDEFLATE_SUCCESS ||
+        got != rawSize)
+        return nullptr;
+
+    // Pixels of our own, not cleared first (every one is written below),
+    // handed to the surface to free as its own.
+    const std::size_t pitch = std::size_t{width} * 4;
+    void* pixels = SDL_malloc(pitch * height);
+    SDL_Surface* surface =
+        pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, static_cast<int>(width),
+                                                    static_cast<int>(height), 32,
+                                                    static_cast<int>(pitch), SDL_PIXELFORMAT_ARGB8888)
+               : nullptr;
+    if (!surface) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
+    // Without an alpha channel the picture is known opaque.
+    if (surface && opaque && channels == 3) *opaque = true;
+    const std::vector<unsigned char> zeros(rowBytes, 0);
+    const unsigned char* prev = zeros.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        unsigned char* row = &raw[y * (rowBytes + 1)];
+        const bool ok = channels == 3 ? unfilter<3>(row[0], row + 1, prev, rowBytes)
+                                      : unfilter<4>(row[0], row + 1, prev, rowBytes);
+        if (!ok) {
+            SDL_FreeSurface(surface);
+            return nullptr;
+        }
+        prev = row + 1;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) +
+                                                     static_cast<std::size_t>(y) *
+                                                         static_cast<std::size_t>(surface->pitch));
+        const unsigned char* in = row + 1;
+        if (channels == 3) {
+            for (std::uint32_t x = 0; x < width; ++x, in += 3)
+                out[x] = 0xFF000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x, in += 4)
+                out[x] = std::uint32_t{in[3]} << 24 | std::uint32_t{in[0]} << 16 |
+                         std::uint32_t{in[1]} << 8 | in[2];
+        }
+    }
+    return surface;
+}
+
+}  // namespace
+
+SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        SDL_SetError("cannot open %s", file.string().c_str());
+        return nullptr;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    std::vector<unsigned char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        SDL_SetError("cannot read %s", file.string().c_str());
+        return nullptr;
+    }
+    if (SDL_Surface* s = readPlainPng(bytes, opaque)) return s;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
+
+}  // namespace frontends::sdl
