@@ -47,6 +47,8 @@ constexpr float kHiddenOffset = 4000.0f;
 // Rows the wheel and Page Up/Down move the backlog; the drag's row pitch.
 constexpr int kWheelRows = 3;
 constexpr float kRowPitch = 150.0f;
+// Seconds into a page before the lines read are saved.
+constexpr float kReadSaveDelay = 0.5f;
 // A downward swipe this long on the text opens the backlog.
 constexpr float kSwipeOpens = 120.0f;
 
@@ -104,6 +106,13 @@ void Comforts::awake() {
 
 void Comforts::onDestroy() {
     if (g_live == this) g_live = nullptr;
+    if (!runEndPage_) return;
+    // The run is over: the result screen follows, and the next page starts
+    // with the page as it is, no panel open.
+    closeMenu();
+    closeBacklog();
+    closeSettings();
+    hidden_ = false;
 }
 
 void Comforts::start() {
@@ -112,6 +121,7 @@ void Comforts::start() {
         label_ = q->getComponent<engine::Label>();
         if (label_) baseFontSize_ = label_->fontSize();
     }
+    runEndPage_ = MainState::GameEndF;
     recordPage();
     applySettings();
     applyPanels();
@@ -142,12 +152,9 @@ void Comforts::recordPage() {
 
     story::ReadLines read(engine().untracedPrefs());
     lineWasRead_ = read.isRead(day, line);
-    if (read.markRead(day, line)) {
-        if (skipping_)
-            readUnsaved_ = true;  // saved once the skip stops
-        else
-            engine().untracedPrefs().save();
-    }
+    // Saved a moment into a page (or when a skip stops), not in the frame
+    // that turns it: a save syncs the disk, which may take milliseconds.
+    if (read.markRead(day, line)) readUnsaved_ = true;
 
     BacklogEntry e;
     e.day = day;
@@ -226,6 +233,8 @@ void Comforts::turnPage() {
 }
 
 void Comforts::update() {
+    pageTime_ += engine().deltaTime();
+    if (readUnsaved_ && !skipping_ && pageTime_ >= kReadSaveDelay) saveReadLines();
     bool revealEnded = false;
     if (!revealDone_ && reveal_ && !reveal_->enabled()) revealDone_ = revealEnded = true;
 

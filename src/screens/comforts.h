@@ -106,6 +106,8 @@ private:
     bool revealDone_ = false;
     float autoWait_ = 0.0f;
     float baseFontSize_ = 46.0f;
+    float pageTime_ = 0.0f;
+    bool runEndPage_ = false;
 
     static bool skipping_;
     static bool skipHeld_;

@@ -524,3 +524,29 @@ TEST(Skip, StopsWhenTheInterstitialOfACheckpointShowsAndAutoWaitsForIt) {
     }
     ADD_FAILURE() << "no seed drew the interstitial at the checkpoint";
 }
+
+TEST(Backlog, APanelOpenAtARunEndClosesWithTheRun) {
+    AppHarness app(1, 25);  // a run-end page: the result screen follows in 2 s
+    app.run("frames 1\nkey pageup");
+    ASSERT_EQ(app.since(0, "backlog").size(), 1u);
+    app.run("until screen name=Result max 3\nwait 1.5\ntap Day1\nframes 2");
+    EXPECT_EQ(app.lastPage()["line"], 0);
+    auto ev = app.since(0, "backlog");
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[1]["open"], false);
+    EXPECT_EQ(app.engine().find("Backlog"), nullptr);  // not shown on the new page
+}
+
+TEST(ReadLines, AreSavedAMomentIntoThePageNotInTheFrameThatTurnsIt) {
+    AppHarness app;
+    app.run("frames 1");
+    const int before = app.store().saveCount();
+    EXPECT_EQ(app.store().saveCount(), before);  // none in the page's first frames
+    app.run("frames 40");
+    EXPECT_EQ(app.store().saveCount(), before + 1);  // line 0, saved once
+    app.run("frames 13\ntap NextPage\ntap NextPage\nframes 1");
+    EXPECT_EQ(app.store().saveCount(), before + 1);
+    EXPECT_TRUE(story::ReadLines(app.store()).isRead(1, 1));  // already in the values
+    app.run("wait 0.5");
+    EXPECT_EQ(app.store().saveCount(), before + 2);
+}
