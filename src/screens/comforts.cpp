@@ -441,7 +441,7 @@ void Comforts::stepSetting(const std::string& which, int step) {
         staging::Sound::setMusicVolume(now);
         if (staging::Sound::Instance())
             if (auto* p = staging::Sound::findMusicPlayer(engine()))
-                p->setVolume(was > 0.0f ? p->volume() / was * now : now);
+                p->setVolume(was > 0.0f ? p->volume() / was * now : staging::Sound::musicLevel() * now);
     }
     if (s.largeText != before.largeText && label_)
         label_->setFontSize(s.largeText ? largeFontSize : baseFontSize_);

@@ -30,6 +30,9 @@ public:
     // multiplied by it. 1 unless the reader set it lower.
     static void setMusicVolume(float v) { musicVolume_ = v; }
     static float musicVolume() { return musicVolume_; }
+    // What the last rise or fade aimed at before the reader's volume: 1 for
+    // music that plays on, 0 for music faded to silence.
+    static float musicLevel() { return musicLevel_; }
     // The music player found by name, as the keeper finds it.
     static engine::SoundPlayer* findMusicPlayer(engine::Engine& engine);
 
@@ -40,6 +43,7 @@ private:
     static Sound* instance_;
     static engine::ObjectHandle instanceObject_;
     static float musicVolume_;
+    static float musicLevel_;
 };
 
 }  // namespace staging

@@ -445,6 +445,23 @@ TEST(Settings, HalfVolumeHalvesWhatTheMusicKeeperAndTheSoundEffectsSet) {
             EXPECT_NEAR(player->volume(), 0.4, 1e-6);
         }
     }
+    {  // From silence up again: the music that plays rises with it.
+        AppConfig c;
+        c.saved["SetMusicVolume"] = 0;
+        AppHarness app(c);
+        app.run("wait 1.1\ntap MenuButton\ntap SettingsButton\ntap MusicVolumeUp");
+        auto* player = staging::Sound::findMusicPlayer(app.engine());
+        ASSERT_NE(player, nullptr);
+        EXPECT_NEAR(player->volume(), 0.1, 1e-6);
+        // Music the cues faded out (day 1's line 13) stays silent.
+        app.run("tap MusicVolumeDown\ntap SettingsClose");  // back to silence
+        for (int i = 0; i < 40 && app.lastPage()["line"] != 13; ++i)
+            app.run(app.lastPage()["choice"].is_null() ? "frames 13\ntap NextPage\ntap NextPage"
+                                                       : "wait 0.75\ntap Sentaku1");  // on to line 8
+        ASSERT_EQ(app.lastPage()["line"], 13);
+        app.run("wait 1.1\ntap MenuButton\ntap SettingsButton\ntap MusicVolumeUp\ntap MusicVolumeUp");
+        EXPECT_EQ(player->volume(), 0.0f);
+    }
     // The sound effect of day 1's line 221, at half its layout volume.
     for (int effects : {100, 50}) {
         AppConfig c = AppHarness::at(1, 221);
