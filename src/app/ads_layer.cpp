@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "frontends/sdl/canvas_renderer.h"
+#include "frontends/layers/canvas_layer.h"
 
 namespace app {
 namespace {
@@ -39,7 +39,7 @@ const engine::Color kPaper{0.93f, 0.92f, 0.88f, 1}, kSmallPrint{0.72f, 0.72f, 0.
 const engine::Color kTag{0.96f, 0.78f, 0.26f, 1};
 
 // The "広告" badge that every ad carries, at its top left corner.
-void drawTag(frontends::sdl::CanvasRenderer& canvas, float x, float y, float fontSize) {
+void drawTag(frontends::LayerCanvas& canvas, float x, float y, float fontSize) {
     const float pad = fontSize * 0.3f;
     canvas.fillRect({x, y, fontSize * 2 + 2 * pad, fontSize * 1.35f}, kTag);
     // A line's ink sits about 0.78 of a letter below the top of its line.
@@ -48,7 +48,7 @@ void drawTag(frontends::sdl::CanvasRenderer& canvas, float x, float y, float fon
 }
 
 // A bar from one point to another, `width` thick.
-void drawStroke(frontends::sdl::CanvasRenderer& canvas, engine::Vec2 a, engine::Vec2 b, float width,
+void drawStroke(frontends::LayerCanvas& canvas, engine::Vec2 a, engine::Vec2 b, float width,
                 const engine::Color& color) {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float len = std::sqrt(dx * dx + dy * dy);
@@ -58,7 +58,7 @@ void drawStroke(frontends::sdl::CanvasRenderer& canvas, engine::Vec2 a, engine::
 }
 }  // namespace
 
-void AdsLayer::draw(frontends::sdl::CanvasRenderer& canvas) {
+void AdsLayer::draw(frontends::LayerCanvas& canvas) {
     if (ads_.bannerOnDisplay()) {
         // A strip that reads as an ad slot: the badge, and small print that
         // says what stands in it.

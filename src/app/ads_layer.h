@@ -5,17 +5,17 @@
 // which takes every tap while it is up.
 
 #include "engine/platform.h"
-#include "frontends/sdl/canvas_layer.h"
+#include "frontends/layers/canvas_layer.h"
 #include "services/ads_stand_in.h"
 
 namespace app {
 
-class AdsLayer final : public frontends::sdl::CanvasLayer {
+class AdsLayer final : public frontends::CanvasLayer {
 public:
     AdsLayer(services::AdsStandIn& ads, engine::DisplayMetrics display) : ads_(ads), display_(display) {}
 
     std::uint64_t revision() const override;
-    void draw(frontends::sdl::CanvasRenderer& canvas) override;
+    void draw(frontends::LayerCanvas& canvas) override;
     std::optional<engine::Rect> area() const override;
     bool takeTap(float x, float y) override;
     bool coversScene() const override { return ads_.interstitialShowing(); }

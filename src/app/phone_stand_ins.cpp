@@ -16,10 +16,15 @@ std::unique_ptr<PhoneStandIns> PhoneStandIns::create(const Options& o, engine::T
     return s;
 }
 
+PhoneStandIns::~PhoneStandIns() {
+    if (installed_) services::phone().clear();
+}
+
 void PhoneStandIns::install(engine::Engine& engine) {
-    engine.phone().setAds(ads_.get());
-    engine.phone().setReview(review_.get());
-    engine.phone().setNotifications(notify_.get());
+    services::phone().setAds(ads_.get());
+    services::phone().setReview(review_.get());
+    services::phone().setNotifications(notify_.get());
+    installed_ = true;
     engine.addFrameStartHook([this, &engine] {
         ads_->advance(engine.time());
         review_->tick();

@@ -4,13 +4,16 @@
 // engine. Shared by both front-ends.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/engine.h"
 #include "services/ads_stand_in.h"
 #include "services/notification_stand_in.h"
+#include "services/phone_services.h"
 #include "services/review_stand_in.h"
 
 namespace app {
@@ -23,15 +26,23 @@ public:
                                                  const std::filesystem::path& dataFolder,
                                                  std::string& error);
 
-    // Hands the services to the engine; the stand-ins keep time with its frames.
+    ~PhoneStandIns();
+
+    // Supplies the services to the game (services::phone()); the stand-ins
+    // keep time with the engine's frames. They are taken back when this goes.
     void install(engine::Engine& engine);
 
     services::AdsStandIn& ads() { return *ads_; }
+    // The script command "close-ad", for either front-end's script.
+    std::function<std::string(const std::vector<std::string>&)> closeAdCommand() {
+        return [this](const std::vector<std::string>& args) { return services::closeAdCommand(*ads_, args); };
+    }
 
 private:
     std::unique_ptr<services::AdsStandIn> ads_;
     std::unique_ptr<services::ReviewStandIn> review_;
     std::unique_ptr<services::NotificationStandIn> notify_;
+    bool installed_ = false;
 };
 
 }  // namespace app

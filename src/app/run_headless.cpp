@@ -17,6 +17,7 @@
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
 #include "frontends/headless/jsonl_trace.h"
+#include "frontends/sdl/canvas_pictures.h"
 
 namespace app {
 
@@ -84,15 +85,16 @@ int runHeadless(const Options& o, const char* argv0) {
                            store.file().damagedCopy().string() + " and started afresh");
 
     frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
-    if (!o.assets.empty()) driver.setAssetsDir(o.assets);
     // The banner and the panel as the window shows them: drawn in
     // screenshots, and the panel takes every tap while it is up.
     AdsLayer adsLayer(phone->ads(), o.display);
     driver.addLayer(&adsLayer);
-    driver.addCommand("close-ad", [&phone](const std::vector<std::string>& args) -> std::string {
-        if (!args.empty()) return "close-ad takes no arguments";
-        return phone->ads().closeShown() ? "" : "close-ad: no interstitial is showing";
+    // Screenshots drawn as the window draws, with no window.
+    frontends::sdl::CanvasPictures pictures(o.assets);
+    driver.setScreenshooter([&](const std::string& file) {
+        return pictures.save(engine, driver.layers(), file);
     });
+    driver.addCommand("close-ad", phone->closeAdCommand());
     engine.boot(o.screen);
     int status = driver.run(*script, scriptName, std::cerr);
     trace.flush();

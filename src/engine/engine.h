@@ -44,7 +44,6 @@
 #include "engine/layout.h"
 #include "engine/main_thread_queue.h"
 #include "engine/object.h"
-#include "engine/phone_services.h"
 #include "engine/platform.h"
 #include "engine/progress_store.h"
 #include "engine/reader_input.h"
@@ -128,7 +127,6 @@ public:
     void setReaderInput(ReaderInput* input) { readerInput_ = input; }
     ReaderInput* readerInput() const { return readerInput_; }
     Platform& platform() { return platform_; }
-    PhoneServices& phone() { return phone_; }
     Trace& trace() { return trace_; }
 
     // ---- for Object, Component and LayoutLibrary ----
@@ -173,7 +171,6 @@ private:
     bool oldScreenFrozen(const Object& o) const { return pendingLoad_ && !isKept(o); }
 
     Platform& platform_;
-    PhoneServices phone_;
     Trace& trace_;
     TracedStore prefs_;
     ComponentRegistry registry_;

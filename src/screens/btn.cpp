@@ -26,6 +26,10 @@ constexpr std::array<std::pair<H, const char*>, 15> kNames = {{
     {H::MyTwitterURL, "MyTwitterURL"}, {H::TOLVENURL, "TOLVENURL"}, {H::PraivasyURL, "PraivasyURL"},
 }};
 
+// One "DayN" handler per day of the story, in order.
+static_assert(BTN::dayOf(H::Day1) == 1 && BTN::dayOf(H::Day4) == story::kDayCount &&
+              static_cast<int>(H::Day4) + 1 == static_cast<int>(H::OrvaneURL));
+
 // Haptic strengths: duration in ms and amplitude of 255.
 constexpr int kLightMs = 20, kLightAmplitude = 40;
 constexpr int kMediumMs = 40, kMediumAmplitude = 120;
@@ -64,10 +68,10 @@ void BTN::onTap() {
         case H::Sentaku2: Sentaku2(); break;
         case H::Back: Back(); break;
         case H::Yarinaoshi: Yarinaoshi(); break;
-        case H::Day1: Day1(); break;
-        case H::Day2: Day2(); break;
-        case H::Day3: Day3(); break;
-        case H::Day4: Day4(); break;
+        case H::Day1:
+        case H::Day2:
+        case H::Day3:
+        case H::Day4: startDay(dayOf(handler_)); break;
         case H::OrvaneURL: OrvaneURL(); break;
         case H::KelvoURL: KelvoURL(); break;
         case H::ReviewURL: ReviewURL(); break;
@@ -117,6 +121,7 @@ void BTN::Back() { engine().loadScreen("StartAdmob"); }
 void BTN::Yarinaoshi() { story::ResultState::ResultF = true; }
 
 void BTN::startDay(int day) {
+    if (!story::isDay(day)) return;
     mediumHaptic();
     story::MainState::I = 0;
     story::Progress(engine().prefs()).setNowDays(day);  // saves

@@ -9,6 +9,7 @@
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "staging/text_fader.h"
+#include "story/story_shape.h"
 
 namespace screens {
 
@@ -30,10 +31,8 @@ public:
     void Sentaku2();
     void Back();
     void Yarinaoshi();
-    void Day1() { startDay(1); }
-    void Day2() { startDay(2); }
-    void Day3() { startDay(3); }
-    void Day4() { startDay(4); }
+    // Day1 .. Day4: the day's button starts that day at its first line.
+    void startDay(int day);
     void OrvaneURL();
     void KelvoURL();
     void ReviewURL();
@@ -43,9 +42,13 @@ public:
 
     Handler handler() const { return handler_; }
     static const char* handlerName(Handler h);
+    // The day a "DayN" handler starts (0 for any other handler).
+    static constexpr int dayOf(Handler h) {
+        const int n = static_cast<int>(h) - static_cast<int>(Handler::Day1) + 1;
+        return story::isDay(n) ? n : 0;
+    }
 
 private:
-    void startDay(int day);
     void openLink(const char* handler, const char* url);
     void lightHaptic();
     void mediumHaptic();

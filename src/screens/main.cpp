@@ -6,11 +6,13 @@
 #include "engine/log.h"
 #include "engine/utf.h"
 #include "services/ad_mob.h"
+#include "services/phone_services.h"
 #include "staging/sound.h"
 #include "story/all_novel.h"
 #include "story/k_fade_k_state.h"
 #include "story/k_fade_s_state.h"
 #include "story/progress.h"
+#include "story/story_shape.h"
 
 namespace screens {
 
@@ -39,7 +41,7 @@ void Main::bind(engine::Binder& b) {
 void Main::start() {
     const std::int32_t startLine = I;
     prologue();
-    if (StoryInt >= 1 && StoryInt <= 4) buildDay(StoryInt);
+    if (story::isDay(StoryInt)) buildDay(StoryInt);
     commonTail();
     tracePage(startLine);
 }
@@ -92,7 +94,7 @@ void Main::buildDay(int day) {
             stageMusic(day);
             stageSoundEffects(day);
             break;
-        default:  // days 3 and 4
+        default:  // every later day
             stagePictures(day);
             stagePictureFadeFlags(day);
             stageBlood(day);
@@ -318,13 +320,13 @@ void Main::stageMusic(int day) {
 // ===========================================================================
 
 void Main::registerReturnReminder() {
-    auto& scheduler = engine().phone().notifications();
+    auto& scheduler = services::phone().notifications();
     scheduler.initialize();
     scheduler.registerNotification(86400, "今日時間ある？これからご飯どうかな？", "ルミテラ");
 }
 
 void Main::GetRewiew() {
-    _reviewManager = engine().phone().review().createClient();
+    _reviewManager = services::phone().review().createClient();
     reviewRequest_ = _reviewManager->requestReviewFlow();
     reviewStep_ = 1;
 }

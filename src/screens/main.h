@@ -13,7 +13,7 @@
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "engine/label.h"
-#include "engine/review_service.h"
+#include "services/review_service.h"
 #include "engine/slider.h"
 #include "staging/text_fader.h"
 #include "story/main_state.h"
@@ -46,8 +46,8 @@ public:
     float T2 = 2.0f;              // until a finished run goes to the result screen
 
     // ---- the review routine, which runs beside its page and dies with it ----
-    std::shared_ptr<engine::ReviewClient> _reviewManager;
-    std::optional<engine::ReviewInfo> _playReviewInfo;
+    std::shared_ptr<services::ReviewClient> _reviewManager;
+    std::optional<services::ReviewInfo> _playReviewInfo;
 
     void bind(engine::Binder& b) override;
     void start() override;   // the page builder
@@ -82,8 +82,8 @@ private:
     std::vector<std::string> switchedOn_;  // the cued objects, for the trace
 
     int reviewStep_ = 0;  // 0 not begun, 1 waiting for the request, 2 for the launch, 3 done
-    std::shared_ptr<engine::ReviewOperation> reviewRequest_;
-    std::shared_ptr<engine::ReviewOperation> reviewLaunch_;
+    std::shared_ptr<services::ReviewOperation> reviewRequest_;
+    std::shared_ptr<services::ReviewOperation> reviewLaunch_;
 };
 
 }  // namespace screens

@@ -21,13 +21,16 @@ std::u16string Result::gameOverText(int day) {
     return std::u16string(1, static_cast<char16_t>(u'0' + day)) + u"日目\nゲームオーバー";
 }
 
+std::string Result::dayButtonName(int day) { return "Day" + std::to_string(day); }
+
+engine::ObjectRef& Result::dayButton(int day) { return DayButtons[static_cast<std::size_t>(day - 2)]; }
+
 void Result::bind(engine::Binder& b) {
     b.ref("FadeStart", FadeStart, true);
     b.ref("ImaTxt", ImaTxt, true);
     b.ref("Yarinaoshi", Yarinaoshi, true);
-    b.ref("Day2", Day2, true);
-    b.ref("Day3", Day3, true);
-    b.ref("Day4", Day4, true);
+    for (int n = 2; n <= story::kDayCount; ++n)
+        b.ref(dayButtonName(n).c_str(), dayButton(n), true);
 }
 
 void Result::start() {
@@ -35,19 +38,18 @@ void Result::start() {
     endMusic();
     story::Progress progress(engine().prefs());
     const std::int32_t unlocked = progress.days();
-    engine::ObjectRef* dayButtons[] = {&Day2, &Day3, &Day4};
-    for (auto* d : dayButtons) (*d)->setActive(false);
-    for (int n = 2; n <= 4; ++n)
-        if (unlocked > n - 1) (*dayButtons[n - 2])->setActive(true);
+    for (auto& d : DayButtons) d->setActive(false);
+    for (int n = 2; n <= story::kDayCount; ++n)
+        if (unlocked > n - 1) dayButton(n)->setActive(true);
 
     const int d = MainState::StoryInt;
-    if (d >= 1 && d <= 4) {
+    if (story::isDay(d)) {
         if (MainState::I == story::AllNovel::branches().clearLine(d)) {
             ImaTxt->setText(clearText(d));
             Yarinaoshi->setActive(false);
-            if (d <= 3 && unlocked == d) {
+            if (d < story::kDayCount && unlocked == d) {
                 progress.setDays(d + 1);  // saves
-                (*dayButtons[d - 1])->setActive(true);
+                dayButton(d + 1)->setActive(true);
             }
         } else {
             ImaTxt->setText(gameOverText(d));
@@ -64,7 +66,7 @@ void Result::update() {
     if (T1 > 0.0f) return;
     ResultF = false;
     const int d = MainState::StoryInt;
-    if (d >= 1 && d <= 4)
+    if (story::isDay(d))
         if (auto marker = story::AllNovel::branches().retryRewind(d, MainState::I))
             MainState::I = *marker;
     engine().loadScreen("StartAdmob");
@@ -75,8 +77,8 @@ void Result::traceResult() {
     if (!trace.enabled()) return;
     // Every day button on screen: day 1's too, which the layout alone shows.
     engine::TraceFields days = engine::TraceFields::array();
-    for (int n = 1; n <= 4; ++n)
-        if (engine().find("Day" + std::to_string(n))) days.push_back(n);
+    for (int n = 1; n <= story::kDayCount; ++n)
+        if (engine().find(dayButtonName(n))) days.push_back(n);
     trace.emit("result", {{"text", ImaTxt->textUtf8()},
                           {"retry", Yarinaoshi->activeSelf()},
                           {"days", days}});

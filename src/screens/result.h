@@ -4,10 +4,13 @@
 // the unlocked days' buttons, and carries out a pending retry 1 s after it
 // was asked for.
 
+#include <array>
+
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "engine/label.h"
 #include "story/result_state.h"
+#include "story/story_shape.h"
 
 namespace screens {
 
@@ -16,9 +19,9 @@ public:
     engine::ObjectRef FadeStart;
     engine::ComponentRef<engine::Label> ImaTxt;
     engine::ObjectRef Yarinaoshi;
-    engine::ObjectRef Day2;
-    engine::ObjectRef Day3;
-    engine::ObjectRef Day4;
+    // The buttons "Day2" .. of the days after the first (day 1's is always
+    // there and needs no switching).
+    std::array<engine::ObjectRef, story::kDayCount - 1> DayButtons;
 
     float T1 = 1.0f;  // counts down only while a retry is pending
 
@@ -26,11 +29,13 @@ public:
     void start() override;
     void update() override;
 
-    // "1日目\nゲームクリア" ... for day 1..4.
+    // "1日目\nゲームクリア" ... for each day.
     static std::u16string clearText(int day);
     static std::u16string gameOverText(int day);
 
 private:
+    static std::string dayButtonName(int day);
+    engine::ObjectRef& dayButton(int day);  // day 2 ..
     void traceResult();
     void endMusic();
     bool interstitialLoaded() const;

@@ -1,5 +1,7 @@
 #include "services/ad_mob.h"
 
+#include "services/phone_services.h"
+
 #include <string>
 
 #include "engine/engine.h"
@@ -9,8 +11,8 @@
 
 namespace services {
 
-std::shared_ptr<engine::BannerView> AdMob::bannerView1;
-std::shared_ptr<engine::InterstitialAd> AdMob::interstitial;
+std::shared_ptr<services::BannerView> AdMob::bannerView1;
+std::shared_ptr<services::InterstitialAd> AdMob::interstitial;
 bool AdMob::ClearF = false;
 
 namespace {
@@ -32,7 +34,7 @@ int AdMob::bannerWidth(int safeWidth, int fullWidth, float deviceScale) {
 
 void AdMob::start() {
     engine::Engine& e = engine();
-    engine::AdsSdk& sdk = e.phone().ads();
+    services::AdsSdk& sdk = services::phone().ads();
 
     if (bannerView1) {
         bannerView1->destroy();
@@ -44,18 +46,18 @@ void AdMob::start() {
     const engine::DisplayMetrics display = e.platform().display();
     const int width = bannerWidth(display.safeWidth, display.width, sdk.deviceScale());
     engine::Log::debug("requesting width: " + std::to_string(width));
-    const engine::AdSize size = sdk.anchoredAdaptiveBannerSize(width);
+    const services::AdSize size = sdk.anchoredAdaptiveBannerSize(width);
 
     // The SDK may call these on its own thread: hand them to the main thread.
     engine::MainThreadQueue* queue = &e.mainThread();
-    bannerView1 = sdk.createBanner(ads::kBannerUnitId, size, engine::AdPosition::Bottom);
+    bannerView1 = sdk.createBanner(ads::kBannerUnitId, size, services::AdPosition::Bottom);
     bannerView1->onFailedToLoad([queue] { queue->post(&AdMob::HandleOnAdFailedToLoad); });
-    bannerView1->load(engine::AdRequest{});
+    bannerView1->load(services::AdRequest{});
 
     if (interstitial) interstitial->destroy();
     interstitial = sdk.createInterstitial(ads::kInterstitialUnitId);
     interstitial->onClosed([queue] { queue->post(&AdMob::HandleOnAdClosed); });
-    interstitial->load(engine::AdRequest{});
+    interstitial->load(services::AdRequest{});
 
     e.loadScreen("Main");
 }

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "engine/ads_sdk.h"
+#include "services/ads_sdk.h"
 #include "engine/component.h"
 
 namespace services {
@@ -19,8 +19,8 @@ namespace services {
 class AdMob : public engine::ComponentOf<AdMob> {
 public:
     // ---- class-level ad state, outliving every screen ----
-    static std::shared_ptr<engine::BannerView> bannerView1;
-    static std::shared_ptr<engine::InterstitialAd> interstitial;
+    static std::shared_ptr<services::BannerView> bannerView1;
+    static std::shared_ptr<services::InterstitialAd> interstitial;
     static bool ClearF;  // set by the page loop before it shows an interstitial
 
     void start() override;  // the set-up

@@ -76,19 +76,19 @@ struct AdsStandIn::Ad {
     bool onDisplay = false;  // banner: loaded and drawn
     bool showing = false;    // interstitial: on screen
     bool destroyed = false;
-    engine::AdSize size;
+    services::AdSize size;
 };
 
 namespace {
 
-class StandInBanner final : public engine::BannerView {
+class StandInBanner final : public services::BannerView {
 public:
     explicit StandInBanner(std::shared_ptr<AdsStandIn::Ad> ad) : ad_(std::move(ad)) {}
     void onFailedToLoad(std::function<void()> handler) override {
         std::lock_guard lock(ad_->sdk->mutex());
         ad_->failedHandler = std::move(handler);
     }
-    void load(const engine::AdRequest&) override {
+    void load(const services::AdRequest&) override {
         ad_->sdk->schedule(ad_, kBannerLoad, ad_->sdk->settings().latency);
     }
     void destroy() override {
@@ -106,14 +106,14 @@ private:
     std::shared_ptr<AdsStandIn::Ad> ad_;
 };
 
-class StandInInterstitial final : public engine::InterstitialAd {
+class StandInInterstitial final : public services::InterstitialAd {
 public:
     explicit StandInInterstitial(std::shared_ptr<AdsStandIn::Ad> ad) : ad_(std::move(ad)) {}
     void onClosed(std::function<void()> handler) override {
         std::lock_guard lock(ad_->sdk->mutex());
         ad_->closedHandler = std::move(handler);
     }
-    void load(const engine::AdRequest&) override {
+    void load(const services::AdRequest&) override {
         if (ad_->sdk->settings().interstitial == AdsSettings::Interstitial::Never) return;
         ad_->sdk->schedule(ad_, kInterstitialLoad, ad_->sdk->settings().latency);
     }
@@ -175,14 +175,14 @@ void AdsStandIn::initialize(std::function<void()> onComplete) {
     if (onComplete) onComplete();
 }
 
-engine::AdSize AdsStandIn::anchoredAdaptiveBannerSize(int width) {
+services::AdSize AdsStandIn::anchoredAdaptiveBannerSize(int width) {
     // Adaptive banners are about 15% of their width tall, within 50..90 dp.
     const int height = std::clamp(static_cast<int>(std::lround(width * 0.15)), 50, 90);
     return {width, height};
 }
 
-std::shared_ptr<engine::BannerView> AdsStandIn::createBanner(const std::string&, engine::AdSize size,
-                                                             engine::AdPosition) {
+std::shared_ptr<services::BannerView> AdsStandIn::createBanner(const std::string&, services::AdSize size,
+                                                             services::AdPosition) {
     auto ad = std::make_shared<Ad>();
     ad->sdk = this;
     ad->banner = true;
@@ -195,7 +195,7 @@ std::shared_ptr<engine::BannerView> AdsStandIn::createBanner(const std::string&,
     return std::make_shared<StandInBanner>(ad);
 }
 
-std::shared_ptr<engine::InterstitialAd> AdsStandIn::createInterstitial(const std::string&) {
+std::shared_ptr<services::InterstitialAd> AdsStandIn::createInterstitial(const std::string&) {
     auto ad = std::make_shared<Ad>();
     ad->sdk = this;
     traceAd("interstitial-created");
@@ -272,10 +272,10 @@ bool AdsStandIn::bannerOnDisplay() const {
     return b && b->onDisplay && !b->destroyed;
 }
 
-engine::AdSize AdsStandIn::bannerSize() const {
+services::AdSize AdsStandIn::bannerSize() const {
     std::lock_guard lock(mutex_);
     auto b = banner_.lock();
-    return b ? b->size : engine::AdSize{};
+    return b ? b->size : services::AdSize{};
 }
 
 bool AdsStandIn::interstitialShowing() const {
@@ -340,6 +340,11 @@ void AdsStandIn::fire(const Event& e) {
             if (ad->closedHandler) handlersToCall_.push_back(ad->closedHandler);
             break;
     }
+}
+
+std::string closeAdCommand(AdsStandIn& ads, const std::vector<std::string>& args) {
+    if (!args.empty()) return "close-ad takes no arguments";
+    return ads.closeShown() ? "" : "close-ad: no interstitial is showing";
 }
 
 }  // namespace services

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ads_sdk.h"
+#include "services/ads_sdk.h"
 #include "engine/platform.h"
 #include "engine/trace.h"
 
@@ -48,7 +48,7 @@ struct AdsSettings {
     static std::optional<AdsSettings> parse(const std::string& text, std::string& error);
 };
 
-class AdsStandIn final : public engine::AdsSdk {
+class AdsStandIn final : public services::AdsSdk {
 public:
     AdsStandIn(AdsSettings settings, engine::DisplayMetrics display, engine::Trace& trace);
     ~AdsStandIn() override;
@@ -56,10 +56,10 @@ public:
     void initializeMediation() override;
     void initialize(std::function<void()> onComplete) override;
     float deviceScale() const override { return display_.scale; }
-    engine::AdSize anchoredAdaptiveBannerSize(int width) override;
-    std::shared_ptr<engine::BannerView> createBanner(const std::string& unitId, engine::AdSize size,
-                                                     engine::AdPosition position) override;
-    std::shared_ptr<engine::InterstitialAd> createInterstitial(const std::string& unitId) override;
+    services::AdSize anchoredAdaptiveBannerSize(int width) override;
+    std::shared_ptr<services::BannerView> createBanner(const std::string& unitId, services::AdSize size,
+                                                     services::AdPosition position) override;
+    std::shared_ptr<services::InterstitialAd> createInterstitial(const std::string& unitId) override;
 
     // Main thread, at the start of each frame.
     void advance(float now);
@@ -68,7 +68,7 @@ public:
 
     // What a front-end draws.
     bool bannerOnDisplay() const;
-    engine::AdSize bannerSize() const;
+    services::AdSize bannerSize() const;
     bool interstitialShowing() const;
 
     // ---- used by the stand-in's ad objects ----
@@ -111,5 +111,9 @@ private:
     bool stop_ = false;
     std::thread thread_;
 };
+
+// The script command "close-ad" of both front-ends: the reader closes the
+// interstitial that is showing. Returns an error message, or empty.
+std::string closeAdCommand(AdsStandIn& ads, const std::vector<std::string>& args);
 
 }  // namespace services

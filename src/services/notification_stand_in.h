@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "engine/notification_scheduler.h"
+#include "services/notification_scheduler.h"
 #include "engine/trace.h"
 
 namespace services {
 
-class NotificationStandIn final : public engine::NotificationScheduler {
+class NotificationStandIn final : public services::NotificationScheduler {
 public:
     NotificationStandIn(std::filesystem::path folder, engine::Trace& trace)
         : folder_(std::move(folder)), trace_(trace) {}

@@ -28,25 +28,25 @@ std::optional<ReviewSettings> ReviewSettings::parse(const std::string& text, std
     return s;
 }
 
-struct ReviewStandIn::Operation final : engine::ReviewOperation {
+struct ReviewStandIn::Operation final : services::ReviewOperation {
     int framesLeft = 0;
     int code = 0;
     const char* what = "";
     engine::Trace* trace = nullptr;
     bool isDone() const override { return framesLeft <= 0; }
     int error() const override { return isDone() ? code : 0; }
-    engine::ReviewInfo result() const override { return {isDone() && code == 0 ? 1 : 0}; }
+    services::ReviewInfo result() const override { return {isDone() && code == 0 ? 1 : 0}; }
 };
 
 namespace {
-class Client final : public engine::ReviewClient {
+class Client final : public services::ReviewClient {
 public:
     Client(ReviewStandIn& service, ReviewSettings settings) : service_(service), settings_(settings) {}
-    std::shared_ptr<engine::ReviewOperation> requestReviewFlow() override {
+    std::shared_ptr<services::ReviewOperation> requestReviewFlow() override {
         return service_.start("request",
                               settings_.outcome == ReviewSettings::Outcome::FailRequest ? 1 : 0);
     }
-    std::shared_ptr<engine::ReviewOperation> launchReviewFlow(const engine::ReviewInfo&) override {
+    std::shared_ptr<services::ReviewOperation> launchReviewFlow(const services::ReviewInfo&) override {
         return service_.start("launch", settings_.outcome == ReviewSettings::Outcome::FailLaunch ? 1 : 0);
     }
 
@@ -56,7 +56,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<engine::ReviewClient> ReviewStandIn::createClient() {
+std::unique_ptr<services::ReviewClient> ReviewStandIn::createClient() {
     return std::make_unique<Client>(*this, settings_);
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/review_service.h"
+#include "services/review_service.h"
 #include "engine/trace.h"
 
 namespace services {
@@ -23,11 +23,11 @@ struct ReviewSettings {
     static std::optional<ReviewSettings> parse(const std::string& text, std::string& error);
 };
 
-class ReviewStandIn final : public engine::ReviewService {
+class ReviewStandIn final : public services::ReviewService {
 public:
     ReviewStandIn(ReviewSettings settings, engine::Trace& trace) : settings_(settings), trace_(trace) {}
 
-    std::unique_ptr<engine::ReviewClient> createClient() override;
+    std::unique_ptr<services::ReviewClient> createClient() override;
     // Once per frame: operations count down their frames.
     void tick();
 

@@ -21,6 +21,7 @@
 #include "screens/game_components.h"
 #include "services/ads_stand_in.h"
 #include "services/notification_stand_in.h"
+#include "services/phone_services.h"
 #include "services/review_stand_in.h"
 #include "story/all_novel.h"
 #include "story/diagnostic.h"
@@ -61,21 +62,21 @@ public:
         for (auto& [k, v] : config.saved) store_.setInt(k, v);
         if (config.ads) {
             ads_ = std::make_unique<services::AdsStandIn>(*config.ads, config.display, trace_);
-            engine_.phone().setAds(ads_.get());
+            services::phone().setAds(ads_.get());
             engine_.addFrameStartHook([this] { ads_->advance(engine_.time()); });
-            driver_.addCommand("close-ad", [this](const std::vector<std::string>&) -> std::string {
-                return ads_->closeShown() ? "" : "close-ad: no interstitial is showing";
+            driver_.addCommand("close-ad", [this](const std::vector<std::string>& args) {
+                return services::closeAdCommand(*ads_, args);
             });
         }
         if (config.review) {
             review_ = std::make_unique<services::ReviewStandIn>(*config.review, trace_);
-            engine_.phone().setReview(review_.get());
+            services::phone().setReview(review_.get());
             engine_.addFrameStartHook([this] { review_->tick(); });
         }
         notify_ = std::make_unique<services::NotificationStandIn>(
             std::filesystem::temp_directory_path() / ("lumitera-harness-" + std::to_string(getpid())),
             trace_);
-        engine_.phone().setNotifications(notify_.get());
+        services::phone().setNotifications(notify_.get());
         story::resetStoryState();
         if (!story::AllNovel::isBuilt()) {
             auto loaded = story::loadStory(std::filesystem::path(LUMITERA_DATA_DIR));
@@ -97,6 +98,7 @@ public:
         engine_.boot("StartAdmob");
     }
     ~AppHarness() {
+        services::phone().clear();
         story::resetStoryState();
         std::error_code ec;
         std::filesystem::remove_all(notify_->recordFile().parent_path(), ec);

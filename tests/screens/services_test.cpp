@@ -236,7 +236,7 @@ namespace {
 // Stands between the app and the ads stand-in and keeps every handler the app
 // registers, so that a test can call one as an SDK may: from a thread of its
 // own, at a moment the main thread does not expect.
-class HandlerRecorder final : public engine::AdsSdk {
+class HandlerRecorder final : public services::AdsSdk {
 public:
     struct Registered {
         std::string event;  // "banner failed" or "interstitial closed"
@@ -246,7 +246,7 @@ public:
     // set-up again, so that the app registers its handlers through it.
     void attach(AppHarness& app) {
         inner_ = app.ads();
-        app.engine().phone().setAds(this);
+        services::phone().setAds(this);
         app.engine().loadScreen("StartAdmob");
         app.run("frames 1");
     }
@@ -254,14 +254,14 @@ public:
     void initializeMediation() override { inner_->initializeMediation(); }
     void initialize(std::function<void()> done) override { inner_->initialize(std::move(done)); }
     float deviceScale() const override { return inner_->deviceScale(); }
-    engine::AdSize anchoredAdaptiveBannerSize(int width) override {
+    services::AdSize anchoredAdaptiveBannerSize(int width) override {
         return inner_->anchoredAdaptiveBannerSize(width);
     }
-    std::shared_ptr<engine::BannerView> createBanner(const std::string& unit, engine::AdSize size,
-                                                     engine::AdPosition at) override {
+    std::shared_ptr<services::BannerView> createBanner(const std::string& unit, services::AdSize size,
+                                                     services::AdPosition at) override {
         return std::make_shared<Banner>(*this, inner_->createBanner(unit, size, at));
     }
-    std::shared_ptr<engine::InterstitialAd> createInterstitial(const std::string& unit) override {
+    std::shared_ptr<services::InterstitialAd> createInterstitial(const std::string& unit) override {
         return std::make_shared<Interstitial>(*this, inner_->createInterstitial(unit));
     }
 
@@ -275,32 +275,32 @@ private:
         if (!wrap) return h;
         return [w = wrap, h] { w(h); };
     }
-    struct Banner final : engine::BannerView {
-        Banner(HandlerRecorder& r, std::shared_ptr<engine::BannerView> b) : rec(r), inner(std::move(b)) {}
+    struct Banner final : services::BannerView {
+        Banner(HandlerRecorder& r, std::shared_ptr<services::BannerView> b) : rec(r), inner(std::move(b)) {}
         void onFailedToLoad(std::function<void()> h) override {
             rec.registered.push_back({"banner failed", h});
             inner->onFailedToLoad(rec.wrapped(std::move(h)));
         }
-        void load(const engine::AdRequest& r) override { inner->load(r); }
+        void load(const services::AdRequest& r) override { inner->load(r); }
         void destroy() override { inner->destroy(); }
         HandlerRecorder& rec;
-        std::shared_ptr<engine::BannerView> inner;
+        std::shared_ptr<services::BannerView> inner;
     };
-    struct Interstitial final : engine::InterstitialAd {
-        Interstitial(HandlerRecorder& r, std::shared_ptr<engine::InterstitialAd> i)
+    struct Interstitial final : services::InterstitialAd {
+        Interstitial(HandlerRecorder& r, std::shared_ptr<services::InterstitialAd> i)
             : rec(r), inner(std::move(i)) {}
         void onClosed(std::function<void()> h) override {
             rec.registered.push_back({"interstitial closed", h});
             inner->onClosed(rec.wrapped(std::move(h)));
         }
-        void load(const engine::AdRequest& r) override { inner->load(r); }
+        void load(const services::AdRequest& r) override { inner->load(r); }
         bool isLoaded() const override { return inner->isLoaded(); }
         void show() override { inner->show(); }
         void destroy() override { inner->destroy(); }
         HandlerRecorder& rec;
-        std::shared_ptr<engine::InterstitialAd> inner;
+        std::shared_ptr<services::InterstitialAd> inner;
     };
-    engine::AdsSdk* inner_ = nullptr;
+    services::AdsSdk* inner_ = nullptr;
 };
 
 AdsSettings freeRunning(const std::string& text) {

@@ -12,7 +12,7 @@
 #include "engine/label.h"
 #include "engine/letter_effects.h"
 #include "engine/slider.h"
-#include "frontends/sdl/canvas_layer.h"
+#include "frontends/layers/canvas_layer.h"
 #include "frontends/sdl/font_file.h"
 #include "sdl/sdl_test_support.h"
 #include "support/engine_fixture.h"
@@ -136,10 +136,10 @@ TEST_F(WindowTest, APostedTapEntersThroughTheClickPath) {
 }
 
 // A full-screen panel over the scene, as the ads' interstitial is.
-struct Panel final : sdl::CanvasLayer {
+struct Panel final : frontends::CanvasLayer {
     bool up = true;
     std::uint64_t revision() const override { return up; }
-    void draw(sdl::CanvasRenderer&) override {}
+    void draw(frontends::LayerCanvas&) override {}
     bool takeTap(float, float) override { return up; }
     bool coversScene() const override { return up; }
     std::string_view name() const override { return "Panel"; }
@@ -243,14 +243,14 @@ TEST_F(WindowTest, AWindowRedrawnInPartsLooksLikeOneDrawnWhole) {
     ASSERT_TRUE(window->drawIfChanged());
 
     // A layer like the ads' banner: a strip along the bottom when shown.
-    struct Strip final : sdl::CanvasLayer {
+    struct Strip final : frontends::CanvasLayer {
         bool shown = false;
         std::uint64_t revision() const override { return shown ? 1 : 0; }
         std::optional<engine::Rect> area() const override {
             if (!shown) return std::nullopt;
             return engine::Rect{0, 1780, 1080, 140};
         }
-        void draw(sdl::CanvasRenderer& canvas) override {
+        void draw(frontends::LayerCanvas& canvas) override {
             if (shown) canvas.fillRect({0, 1780, 1080, 140}, {0.2f, 0.2f, 0.3f, 1});
         }
     } strip;
@@ -400,9 +400,9 @@ TEST_F(WindowTest, TheReadersKeysWheelRightClickAndDragsReachTheGamesReceiver) {
                 1);
 
     // A layer over the whole scene (an interstitial) takes them all.
-    struct Cover final : sdl::CanvasLayer {
+    struct Cover final : frontends::CanvasLayer {
         std::uint64_t revision() const override { return 0; }
-        void draw(sdl::CanvasRenderer&) override {}
+        void draw(frontends::LayerCanvas&) override {}
         bool coversScene() const override { return true; }
     } cover;
     window->addLayer(&cover);

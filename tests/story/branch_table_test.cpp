@@ -1,5 +1,6 @@
-// The loaded branch tables against the story's branch values, written out
-// here by hand: every lookup, for every line of every day.
+// The branch tables: what the reader takes from a table file and what the
+// lookups answer, on two small days written here; then, once, that the
+// committed tables hold the story's own branch values.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "engine/utf.h"
+#include "story/branch_table.h"
+#include "story/branch_table_file.h"
 #include "story/story_loader.h"
 #include "story_test_support.h"
 
@@ -51,6 +54,7 @@ std::set<int> range(int first, int last) {
     return s;
 }
 
+// The story's branch values, day by day, as the story was written to them.
 const std::array<ExpectedDay, 4>& expectedDays() {
     static const std::array<ExpectedDay, 4> days = {{
         {1,
@@ -212,25 +216,82 @@ const std::array<ExpectedDay, 4>& expectedDays() {
     return days;
 }
 
-class BranchTableTest : public ::testing::TestWithParam<int> {
-  protected:
-    void SetUp() override {
-        story_ = testing::committedStory();
-        ASSERT_NE(story_, nullptr);
-    }
-    const ExpectedDay& expected() const {
-        return expectedDays()[static_cast<std::size_t>(GetParam() - 1)];
-    }
-    const BranchTable& table() const { return story_->branches(); }
-    const Story* story_ = nullptr;
-};
+// Two small days: day 1 with two markers, a merge onto a checkpoint, an
+// auto-advance line, two slider segments and a line never shown; day 2 with
+// one marker and no merge.
+const char* const kSmallDay1 = R"({
+  "day": 1, "lines": 24, "clearLine": 18,
+  "markers": [
+    {"line": 3,  "text": "1", "answer1": 4,  "answer2": 9,  "wrong": 1, "badEnd": [6, 7]},
+    {"line": 12, "text": "2", "answer1": 13, "answer2": 19, "wrong": 2, "badEnd": [20, 21]}
+  ],
+  "runEnds": [7, 21, 18],
+  "retryRewinds": [[7, 3], [21, 12]],
+  "autoAdvance": [10],
+  "checkpoints": [11],
+  "mergeJumps": [[8, 11]],
+  "slider": {"max": 18, "label": "DAY 1", "segments": [[3, 8, 3], [19, 21, 12]]},
+  "neverShown": [23]
+})";
+const char* const kSmallDay2 = R"({
+  "day": 2, "lines": 12, "clearLine": 9,
+  "markers": [{"line": 2, "text": "11", "answer1": 3, "answer2": 6, "wrong": 2, "badEnd": [7, 8]}],
+  "runEnds": [8, 9],
+  "retryRewinds": [[8, 2]],
+  "autoAdvance": [],
+  "checkpoints": [],
+  "mergeJumps": [],
+  "slider": {"max": 9, "label": "DAY 2", "segments": [[6, 8, 2]]},
+  "neverShown": [10, 11]
+})";
 
-TEST_P(BranchTableTest, DayFigures) {
+// What the lookups must answer on the small days, written out.
+const std::array<ExpectedDay, 2>& smallDays() {
+    static const std::array<ExpectedDay, 2> days = {{
+        {1, 24, 18,
+         {{3, "1", 9, 1, 6}, {12, "2", 19, 2, 20}},
+         {7, 21, 18},
+         {{7, 3}, {21, 12}},
+         {10},
+         {11},
+         {{8, 11}},
+         {{3, 8, 3}, {19, 21, 12}},
+         "DAY 1",
+         {23}},
+        {2, 12, 9, {{2, "11", 6, 2, 7}}, {8, 9}, {{8, 2}}, {}, {}, {}, {{6, 8, 2}}, "DAY 2", {10, 11}},
+    }};
+    return days;
+}
+
+class SmallBranchTableTest : public ::testing::TestWithParam<int> {
+  protected:
+    static void SetUpTestSuite() {
+        std::array<DayBranches, kDayCount> days{};
+        const char* const files[] = {kSmallDay1, kSmallDay2};
+        for (int d = 1; d <= 2; ++d) {
+            Diagnostics faults;
+            BranchTableFile f = readBranchTable(d, "small.branch.json", files[d - 1], faults);
+            for (const auto& fault : faults) ADD_FAILURE() << formatDiagnostic(fault);
+            ASSERT_TRUE(f.table);
+            days[static_cast<std::size_t>(d - 1)] = std::move(*f.table);
+        }
+        table_ = new BranchTable(std::move(days));
+    }
+    static void TearDownTestSuite() {
+        delete table_;
+        table_ = nullptr;
+    }
+    const ExpectedDay& expected() const { return smallDays()[static_cast<std::size_t>(GetParam() - 1)]; }
+    const BranchTable& table() const { return *table_; }
+    static const BranchTable* table_;
+};
+const BranchTable* SmallBranchTableTest::table_ = nullptr;
+
+TEST_P(SmallBranchTableTest, DayFigures) {
     const ExpectedDay& e = expected();
     const DayBranches* day = table().day(e.day);
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->lines, e.lines);
-    EXPECT_EQ(story_->day(e.day).size(), static_cast<std::size_t>(e.lines));
     EXPECT_EQ(table().clearLine(e.day), e.clearLine);
     EXPECT_EQ(table().sliderMax(e.day), e.clearLine);
     EXPECT_EQ(table().sliderLabel(e.day), engine::utf8ToUtf16(e.label));
@@ -238,7 +299,7 @@ TEST_P(BranchTableTest, DayFigures) {
     EXPECT_EQ(std::set<int>(day->neverShown.begin(), day->neverShown.end()), e.neverShown);
 }
 
-TEST_P(BranchTableTest, MarkersByTheirText) {
+TEST_P(SmallBranchTableTest, MarkersByTheirText) {
     const ExpectedDay& e = expected();
     ASSERT_EQ(table().day(e.day)->markers.size(), e.markers.size());
     for (const auto& m : e.markers) {
@@ -255,9 +316,9 @@ TEST_P(BranchTableTest, MarkersByTheirText) {
 }
 
 // Every per-line lookup, for every line of the day and a little past it.
-TEST_P(BranchTableTest, EveryLineLookup) {
+TEST_P(SmallBranchTableTest, EveryLineLookup) {
     const ExpectedDay& e = expected();
-    for (int i = 0; i < e.lines + 20; ++i) {
+    for (int i = -2; i < e.lines + 20; ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
         const bool runEnd = std::find(e.runEnds.begin(), e.runEnds.end(), i) != e.runEnds.end();
         EXPECT_EQ(table().isRunEnd(e.day, i), runEnd);
@@ -281,67 +342,109 @@ TEST_P(BranchTableTest, EveryLineLookup) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, BranchTableTest, ::testing::Values(1, 2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(Days, SmallBranchTableTest, ::testing::Values(1, 2),
                          [](const auto& p) { return "Day" + std::to_string(p.param); });
 
-TEST(BranchLookupTest, TheStoriesTurningPoints) {
-    const Story* story = testing::committedStory();
-    ASSERT_NE(story, nullptr);
-    const BranchTable& t = story->branches();
-    // Answer 2 at marker "3" leads to 101; its bad end ends the run at 114,
-    // and a retry returns to 89.
-    EXPECT_EQ(t.answer2Target(1, u"3"), 101);
-    EXPECT_TRUE(t.isRunEnd(1, 114));
-    EXPECT_EQ(t.retryRewind(1, 114), 89);
-    // Answer 1 there runs to the merge line 100, which jumps to a checkpoint.
-    EXPECT_EQ(t.mergeTarget(1, 100), 115);
-    EXPECT_TRUE(t.isCheckpoint(1, 115));
-    // Marker "14" merges from 188; 189 is no merge line.
-    EXPECT_EQ(t.mergeTarget(2, 188), 211);
-    EXPECT_EQ(t.mergeTarget(2, 189), std::nullopt);
-    // The slider: answer-1 branch of "20" shows its index, answer-2 branch 468.
-    EXPECT_EQ(t.shownValue(2, 480), 480);
-    EXPECT_EQ(t.shownValue(2, 500), 468);
-    EXPECT_EQ(t.shownValue(3, 520), 520);
-    EXPECT_EQ(t.shownValue(1, 447), 437);
-    EXPECT_EQ(t.sliderMax(1), 447);
-    // The clear line has no rewind.
-    EXPECT_EQ(t.retryRewind(1, 447), std::nullopt);
+TEST_F(SmallBranchTableTest, TheTurningPoints) {
+    const BranchTable& t = table();
+    // Answer 2 at marker "1" leads to 9; its bad end ends the run at 7, and a
+    // retry returns to 3. Answer 1 runs to the merge line 8, which jumps to a
+    // checkpoint.
+    EXPECT_EQ(t.answer2Target(1, u"1"), 9);
+    EXPECT_TRUE(t.isRunEnd(1, 7));
+    EXPECT_EQ(t.retryRewind(1, 7), 3);
+    EXPECT_EQ(t.mergeTarget(1, 8), 11);
+    EXPECT_TRUE(t.isCheckpoint(1, 11));
+    EXPECT_EQ(t.mergeTarget(1, 9), std::nullopt);
+    // The slider: a line in a segment shows the segment's value, the others
+    // their own index; the clear line shows itself and has no rewind.
+    EXPECT_EQ(t.shownValue(1, 8), 3);
+    EXPECT_EQ(t.shownValue(1, 9), 9);
+    EXPECT_EQ(t.shownValue(1, 20), 12);
+    EXPECT_EQ(t.shownValue(1, 18), 18);
+    EXPECT_EQ(t.retryRewind(1, 18), std::nullopt);
 }
 
-TEST(BranchLookupTest, MarkerTextsBelongToTheirOwnDay) {
-    const Story* story = testing::committedStory();
-    ASSERT_NE(story, nullptr);
-    const BranchTable& t = story->branches();
+TEST_F(SmallBranchTableTest, MarkerTextsBelongToTheirOwnDay) {
+    const BranchTable& t = table();
     EXPECT_EQ(t.markerOf(2, u"1"), nullptr);
     EXPECT_EQ(t.answer2Target(2, u"1"), std::nullopt);
     EXPECT_EQ(t.answer2Target(1, u"11"), std::nullopt);
     EXPECT_EQ(t.answer2Target(1, u"01"), std::nullopt);
     EXPECT_EQ(t.answer2Target(1, u" 1"), std::nullopt);
     // An ordinary line finds no marker: the answer control leaves the index.
-    EXPECT_EQ(t.answer2Target(1, story->line(1, 8)), std::nullopt);
+    EXPECT_EQ(t.answer2Target(1, u"八月十三日の午後。"), std::nullopt);
+    EXPECT_EQ(t.answer2Target(1, u""), std::nullopt);
 }
 
-TEST(BranchLookupTest, ADayOutsideOneToFourFindsNothing) {
-    const Story* story = testing::committedStory();
-    ASSERT_NE(story, nullptr);
-    const BranchTable& t = story->branches();
-    for (int day : {0, 5, -1, 100}) {
+TEST_F(SmallBranchTableTest, ADayOutsideTheStoryFindsNothing) {
+    const BranchTable& t = table();
+    for (int day : {0, kDayCount + 1, -1, 100}) {
         SCOPED_TRACE(day);
         EXPECT_EQ(t.day(day), nullptr);
         EXPECT_EQ(t.markerOf(day, u"1"), nullptr);
         EXPECT_EQ(t.answer2Target(day, u"1"), std::nullopt);
-        EXPECT_FALSE(t.isRunEnd(day, 25));
-        EXPECT_FALSE(t.isAutoAdvance(day, 31));
-        EXPECT_FALSE(t.isCheckpoint(day, 33));
-        EXPECT_EQ(t.mergeTarget(day, 100), std::nullopt);
-        EXPECT_EQ(t.shownValue(day, 7), std::nullopt);
+        EXPECT_FALSE(t.isRunEnd(day, 7));
+        EXPECT_FALSE(t.isAutoAdvance(day, 10));
+        EXPECT_FALSE(t.isCheckpoint(day, 11));
+        EXPECT_EQ(t.mergeTarget(day, 8), std::nullopt);
+        EXPECT_EQ(t.shownValue(day, 3), std::nullopt);
         EXPECT_EQ(t.sliderMax(day), std::nullopt);
         EXPECT_EQ(t.sliderLabel(day), std::nullopt);
         EXPECT_EQ(t.clearLine(day), std::nullopt);
-        EXPECT_EQ(t.retryRewind(day, 25), std::nullopt);
+        EXPECT_EQ(t.retryRewind(day, 7), std::nullopt);
     }
 }
+
+// The committed tables hold the story's own branch values, the table above,
+// entry for entry; each day's script has as many lines as its table says.
+// (What the values mean for a reader is the lookups' tests above, and the
+// routes and the playthrough on the committed story.)
+class CommittedBranchTableTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(CommittedBranchTableTest, HoldsTheStorysBranchValues) {
+    const Story* story = testing::committedStory();
+    ASSERT_NE(story, nullptr);
+    const ExpectedDay& e = expectedDays()[static_cast<std::size_t>(GetParam() - 1)];
+    const DayBranches* d = story->branches().day(e.day);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->lines, e.lines);
+    EXPECT_EQ(story->day(e.day).size(), static_cast<std::size_t>(e.lines));
+    EXPECT_EQ(d->clearLine, e.clearLine);
+    EXPECT_EQ(d->sliderMax, e.clearLine);
+    EXPECT_EQ(d->sliderLabel, engine::utf8ToUtf16(e.label));
+    ASSERT_EQ(d->markers.size(), e.markers.size());
+    for (std::size_t i = 0; i < e.markers.size(); ++i) {
+        const Marker& m = d->markers[i];
+        const ExpectedMarker& x = e.markers[i];
+        SCOPED_TRACE(x.text);
+        EXPECT_EQ(m.line, x.line);
+        EXPECT_EQ(m.text, engine::utf8ToUtf16(x.text));
+        EXPECT_EQ(m.answer1, x.line + 1);
+        EXPECT_EQ(m.answer2, x.answer2);
+        EXPECT_EQ(m.wrong, x.wrong);
+        EXPECT_EQ(m.badEndFirst, x.badEndFirst);
+        EXPECT_EQ(m.badEndSecond, x.badEndFirst + 1);
+    }
+    EXPECT_EQ(std::vector<int>(d->runEnds.begin(), d->runEnds.end()), e.runEnds);
+    std::map<int, int> rewinds, merges;
+    for (const RetryRewind& r : d->retryRewinds) rewinds[r.runEnd] = r.marker;
+    for (const MergeJump& m : d->mergeJumps) merges[m.line] = m.target;
+    EXPECT_EQ(rewinds, e.rewinds);
+    EXPECT_EQ(merges, e.merges);
+    EXPECT_EQ(std::set<int>(d->autoAdvance.begin(), d->autoAdvance.end()), e.autoAdvance);
+    EXPECT_EQ(std::set<int>(d->checkpoints.begin(), d->checkpoints.end()), e.checkpoints);
+    ASSERT_EQ(d->sliderSegments.size(), e.segments.size());
+    for (std::size_t i = 0; i < e.segments.size(); ++i) {
+        EXPECT_EQ(d->sliderSegments[i].first, e.segments[i].first);
+        EXPECT_EQ(d->sliderSegments[i].last, e.segments[i].last);
+        EXPECT_EQ(d->sliderSegments[i].value, e.segments[i].value);
+    }
+    EXPECT_EQ(std::set<int>(d->neverShown.begin(), d->neverShown.end()), e.neverShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, CommittedBranchTableTest, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& p) { return "Day" + std::to_string(p.param); });
 
 }  // namespace
 }  // namespace story

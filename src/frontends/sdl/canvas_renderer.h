@@ -22,7 +22,7 @@
 #include "engine/engine.h"
 #include "engine/label.h"
 #include "engine/slider.h"
-#include "frontends/sdl/canvas_layer.h"
+#include "frontends/layers/canvas_layer.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_damage.h"
 #include "frontends/sdl/glyph_atlas.h"
@@ -33,7 +33,7 @@
 
 namespace frontends::sdl {
 
-class CanvasRenderer {
+class CanvasRenderer final : public LayerCanvas {
 public:
     CanvasRenderer(SDL_Renderer* renderer, FontFile font, std::filesystem::path assets);
     ~CanvasRenderer();
@@ -54,14 +54,14 @@ public:
                     const std::vector<CanvasLayer*>& layers);
 
     // For layers, in canvas units, during draw().
-    void fillRect(const engine::Rect& rect, const engine::Color& color);
+    void fillRect(const engine::Rect& rect, const engine::Color& color) override;
     void drawPicture(const std::string& picture, const engine::Rect& rect,
                      const engine::Color& color);
     // A four-cornered shape (a stroke of a drawn mark), corners in order.
-    void fillQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& color);
+    void fillQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& color) override;
     // Text in the labels' font, broken by the Japanese rules to the width.
     void drawText(std::u16string_view text, const engine::Rect& rect, float fontSize,
-                  engine::Label::Align align, const engine::Color& color);
+                  engine::Label::Align align, const engine::Color& color) override;
 
     // The letters of a label as they are laid out (canvas units, relative to
     // its rectangle).

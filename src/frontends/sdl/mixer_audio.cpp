@@ -1,6 +1,7 @@
 #include "frontends/sdl/mixer_audio.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,6 @@
 // of its own and its voice starts at the first pump() after (a music track
 // takes a tenth of a second to decode: the frame does not wait for it).
 
-#include <SDL_mixer.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -20,6 +19,8 @@
 #include <vector>
 
 #include "engine/platform.h"
+
+struct Mix_Chunk;  // SDL_mixer's, seen only by the .cpp
 
 namespace frontends::sdl {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontends/sdl/canvas_layer.h"
+#include "frontends/layers/canvas_layer.h"
 #include "frontends/sdl/canvas_renderer.h"
 
 namespace frontends::sdl {

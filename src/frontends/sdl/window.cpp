@@ -1,5 +1,6 @@
 #include "frontends/sdl/window.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -11,6 +12,7 @@
 #include <iostream>
 
 #include "engine/log.h"
+#include "frontends/sdl/canvas_renderer.h"
 #include "frontends/sdl/display_wait.h"
 #include "frontends/sdl/graphics_device.h"
 #include "frontends/sdl/process_clock.h"
@@ -18,6 +20,13 @@
 #include "frontends/sdl/screenshot.h"
 
 namespace frontends::sdl {
+
+SdlShutdown::~SdlShutdown() { SDL_Quit(); }
+
+void startVideo() {
+    QuietStderr quiet;
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
 namespace {
 
 // Marks the mouse events that a script posts.
@@ -453,6 +462,10 @@ bool Window::drawIfChanged() {
     ++presents_;
     return true;
 }
+
+void Window::watchSteadiness(bool on) { canvas_->watchSteadiness(on); }
+
+bool Window::sceneSteady() const { return canvas_->steady(); }
 
 bool Window::saveScreenshot(const std::filesystem::path& file, std::string& error) {
     if (!engine_) {

@@ -11,8 +11,6 @@
 // the wheel, a right click and a vertical drag go to the game's receiver
 // (Engine::readerInput), unless a layer covers the scene.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -21,13 +19,34 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontends/sdl/canvas_layer.h"
-#include "frontends/sdl/canvas_renderer.h"
-#include "frontends/sdl/display_wait.h"
+#include "frontends/layers/canvas_layer.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/letterbox.h"
 
+// SDL's own types stay out of this header: the app includes it, and only the
+// window front-end sees SDL.
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
 namespace frontends::sdl {
+
+class CanvasRenderer;
+class DisplayWait;
+
+// Shuts SDL down as a whole when it goes; made before anything that uses SDL,
+// so that it goes after all of it.
+struct SdlShutdown {
+    SdlShutdown() = default;
+    ~SdlShutdown();
+    SdlShutdown(const SdlShutdown&) = delete;
+    SdlShutdown& operator=(const SdlShutdown&) = delete;
+};
+
+// Connects to the display ahead of Window::open (the longest step of the
+// start, so other work can run beside it), saying nothing on failure:
+// Window::open then says why.
+void startVideo();
 
 class Window {
 public:
@@ -75,8 +94,8 @@ public:
     // While watched, sceneSteady() tells whether the last frame looked as
     // the one before it, apart from the line being revealed (fades over,
     // pictures and layers still).
-    void watchSteadiness(bool on) { canvas_->watchSteadiness(on); }
-    bool sceneSteady() const { return canvas_->steady(); }
+    void watchSteadiness(bool on);
+    bool sceneSteady() const;
     // The canvas at 1080x1920 as PNG.
     bool saveScreenshot(const std::filesystem::path& file, std::string& error);
 

@@ -1,8 +1,8 @@
-#include "engine/phone_services.h"
+#include "services/phone_services.h"
 
 #include "engine/log.h"
 
-namespace engine {
+namespace services {
 namespace {
 
 // Services nobody supplied: each call says so in the debug log.
@@ -10,14 +10,14 @@ namespace {
 class AbsentBanner final : public BannerView {
 public:
     void onFailedToLoad(std::function<void()>) override {}
-    void load(const AdRequest&) override { Log::debug("ads: no ads SDK here; the banner stays empty"); }
+    void load(const AdRequest&) override { engine::Log::debug("ads: no ads SDK here; the banner stays empty"); }
     void destroy() override {}
 };
 
 class AbsentInterstitial final : public InterstitialAd {
 public:
     void onClosed(std::function<void()>) override {}
-    void load(const AdRequest&) override { Log::debug("ads: no ads SDK here; no interstitial"); }
+    void load(const AdRequest&) override { engine::Log::debug("ads: no ads SDK here; no interstitial"); }
     bool isLoaded() const override { return false; }
     void show() override {}
     void destroy() override {}
@@ -27,7 +27,7 @@ class AbsentAds final : public AdsSdk {
 public:
     void initializeMediation() override {}
     void initialize(std::function<void()> done) override {
-        Log::debug("ads: no ads SDK here");
+        engine::Log::debug("ads: no ads SDK here");
         if (done) done();
     }
     float deviceScale() const override { return 1.0f; }
@@ -50,7 +50,7 @@ public:
 class AbsentReviewClient final : public ReviewClient {
 public:
     std::shared_ptr<ReviewOperation> requestReviewFlow() override {
-        Log::debug("review: no store review service here");
+        engine::Log::debug("review: no store review service here");
         return std::make_shared<FailedOperation>();
     }
     std::shared_ptr<ReviewOperation> launchReviewFlow(const ReviewInfo&) override {
@@ -69,7 +69,7 @@ class AbsentNotifications final : public NotificationScheduler {
 public:
     void initialize() override {}
     void registerNotification(int delay, const std::string&, const std::string& title) override {
-        Log::debug("notifications: no scheduler here; not registering \"" + title + "\" in " +
+        engine::Log::debug("notifications: no scheduler here; not registering \"" + title + "\" in " +
                    std::to_string(delay) + " s");
     }
 };
@@ -83,4 +83,9 @@ PhoneServices::PhoneServices()
 
 PhoneServices::~PhoneServices() = default;
 
-}  // namespace engine
+PhoneServices& phone() {
+    static PhoneServices services;
+    return services;
+}
+
+}  // namespace services

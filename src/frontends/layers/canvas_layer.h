@@ -1,18 +1,32 @@
 #pragma once
 // Something drawn over the whole scene, after the kept objects: the ads'
-// banner strip and interstitial panel hook in here.
+// banner strip and interstitial panel hook in here. Shared by the front-ends
+// and free of SDL: a layer draws on a LayerCanvas, which each front-end's
+// renderer provides.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/label.h"
 #include "engine/object.h"
 
-namespace frontends::sdl {
+namespace frontends {
 
-class CanvasRenderer;
+// What a layer may draw with, in canvas units.
+class LayerCanvas {
+public:
+    virtual ~LayerCanvas() = default;
+    virtual void fillRect(const engine::Rect& rect, const engine::Color& color) = 0;
+    // A four-cornered shape (a stroke of a drawn mark), corners in order.
+    virtual void fillQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& color) = 0;
+    // Text in the labels' font, broken by the Japanese rules to the width.
+    virtual void drawText(std::u16string_view text, const engine::Rect& rect, float fontSize,
+                          engine::Label::Align align, const engine::Color& color) = 0;
+};
 
 class CanvasLayer {
 public:
@@ -20,7 +34,7 @@ public:
     // Changes whenever the layer would draw differently, so that an unchanged
     // picture is not drawn again.
     virtual std::uint64_t revision() const = 0;
-    virtual void draw(CanvasRenderer& canvas) = 0;
+    virtual void draw(LayerCanvas& canvas) = 0;
     // The canvas area it draws in now (nullopt: nothing); all of the canvas
     // unless a layer knows better.
     virtual std::optional<engine::Rect> area() const { return engine::Rect{0, 0, 1080, 1920}; }
@@ -39,4 +53,4 @@ public:
 void deliverTap(engine::Engine& engine, const std::vector<CanvasLayer*>& layers, float x, float y,
                 std::string_view aimedAt = {});
 
-}  // namespace frontends::sdl
+}  // namespace frontends

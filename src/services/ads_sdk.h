@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace engine {
+namespace services {
 
 struct AdSize {
     int width = 0;   // density-independent pixels
@@ -53,4 +53,4 @@ public:
     virtual std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) = 0;
 };
 
-}  // namespace engine
+}  // namespace services

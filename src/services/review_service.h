@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace engine {
+namespace services {
 
 struct ReviewInfo {
     int token = 0;
@@ -33,4 +33,4 @@ public:
     virtual std::unique_ptr<ReviewClient> createClient() = 0;
 };
 
-}  // namespace engine
+}  // namespace services

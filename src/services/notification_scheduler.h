@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace engine {
+namespace services {
 
 class NotificationScheduler {
 public:
@@ -14,4 +14,4 @@ public:
                                       const std::string& title) = 0;
 };
 
-}  // namespace engine
+}  // namespace services

@@ -1,8 +1,8 @@
-#include "frontends/sdl/canvas_layer.h"
+#include "frontends/layers/canvas_layer.h"
 
 #include <string>
 
-namespace frontends::sdl {
+namespace frontends {
 
 void deliverTap(engine::Engine& engine, const std::vector<CanvasLayer*>& layers, float x, float y,
                 std::string_view aimedAt) {
@@ -19,4 +19,4 @@ void deliverTap(engine::Engine& engine, const std::vector<CanvasLayer*>& layers,
     engine.tap(x, y, aimedAt);
 }
 
-}  // namespace frontends::sdl
+}  // namespace frontends
