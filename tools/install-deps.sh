@@ -15,10 +15,28 @@ packages=(
     libpng-dev libvorbis-dev libogg-dev
     desktop-file-utils appstream lintian
     graphviz libxml2-dev
+    # the browser build (tools/web.sh) and its tests in Chromium
+    emscripten binaryen node-acorn nodejs libstb-dev python3-fonttools python3-brotli webp chromium
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
     packages+=(clang-14 libclang-rt-14-dev)
 fi
+# Debian's npm, unless the node installed brings its own.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(npm)
+fi
+
+# The browser tests' driver, pinned by tests/web/package-lock.json.
+install_npm() {
+    local tests want have
+    tests="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+    want=$(node -p 'require(process.argv[1]).packages["node_modules/playwright-core"].version' "$tests/package-lock.json")
+    have=$(node -p 'require(process.argv[1]).version' "$tests/node_modules/playwright-core/package.json" 2>/dev/null || true)
+    if [[ "$want" != "$have" ]]; then
+        echo "Installing the browser tests' driver (npm ci in tests/web)"
+        npm ci --prefix "$tests" --no-audit --no-fund --ignore-scripts --loglevel=error
+    fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,6 +46,7 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]} == 0)); then
+    install_npm
     exit 0
 fi
 
@@ -64,3 +83,4 @@ apt_get() {
 
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}"
+install_npm

@@ -1,0 +1,45 @@
+#pragma once
+// Calls from the wasm side into the page. Everything the C++ asks of the
+// browser goes through here; the page side is `host` in shell/lumitera.js.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace frontends::web::browser {
+
+// Replays a list of drawing commands (see draw_list.h) on the canvas.
+void draw(const float* commands, std::size_t count);
+// Advance of a letter in the game's font at `pixelSize`, in whole pixels as a
+// hinted font reports it.
+float advance(char32_t codePoint, int pixelSize);
+// Gives a picture name its number in the drawing commands.
+void definePicture(int id, std::string_view name);
+
+// One trace line as JSON.
+void emitEvent(std::string_view json);
+// A script run of lumitera.run() is over: status 0, or the driver's message.
+void runFinished(int id, int status, std::string_view message);
+void saveScreenshot(std::string_view name);
+
+// Milliseconds since the page began to load.
+double now();
+void consoleError(std::string_view message);
+
+// The page's storage (localStorage); false when the browser refused.
+std::optional<std::string> storageGet(std::string_view key);
+bool storageSet(std::string_view key, std::string_view value);
+void storageRemove(std::string_view key);
+// Local time as YYYYMMDD-HHMMSS.
+std::string timeStamp();
+
+void vibrate(int ms);
+void openInNewTab(std::string_view url);
+
+// Sound through Web Audio: voices keyed by `id`.
+void playSound(int id, std::string_view clip, float volume, bool loop);
+void stopSound(int id);
+void setSoundVolume(int id, float volume);
+
+}  // namespace frontends::web::browser

@@ -1,0 +1,87 @@
+#pragma once
+// The scene as a list of drawing commands for the page's Canvas2D, in canvas
+// pixels of the page (device pixels), in the engine's drawing order: every
+// active object's picture (or flat rectangle), slider and label, as the
+// window draws them. Text is laid out by the window's own layout code with
+// the font's advances at the canvas size, so lines break alike everywhere.
+//
+// Each frame the list is built anew and compared with the one last drawn,
+// object by object: nothing is sent when nothing changed, and when only some
+// objects changed, only their rectangles are drawn again (clipped).
+//
+// Commands (floats):
+//   kClear w h
+//   kFill x y w h r g b a
+//   kPicture id x y w h r g b a
+//   kText pixelSize r g b n, then n times: codePoint x y alpha   (x, y: top-left of the letter cell)
+//   kClip x y w h, kUnclip     (a clip also blacks its rectangle first)
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine.h"
+#include "frontends/sdl/letterbox.h"
+#include "frontends/sdl/text_layout.h"
+
+namespace frontends::web {
+
+enum DrawCommand : int { kClear = 1, kFill, kPicture, kText, kClip, kUnclip };
+
+class DrawList {
+public:
+    // `advance` gives a letter's advance at a pixel size; `pictureId` numbers
+    // a picture name.
+    DrawList(std::function<float(char32_t, int)> advance,
+             std::function<int(const std::string&)> pictureId);
+
+    void setOutput(const sdl::Letterbox& box, int pixelW, int pixelH);
+    const sdl::Letterbox& box() const { return box_; }
+    // The next update() sends everything.
+    void invalidate() { valid_ = false; }
+
+    // Builds the scene's commands; returns what must be drawn to bring the
+    // canvas from the last picture to this one (empty: nothing changed).
+    const std::vector<float>& update(const engine::Engine& engine);
+
+    // The letters of a label as laid out (canvas units, relative to its
+    // rectangle).
+    const std::vector<sdl::PlacedLetter>& layoutOf(const engine::Label& label, float width);
+
+private:
+    struct Group {
+        std::size_t begin = 0, end = 0;  // in commands_
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // reach in output pixels
+    };
+    struct CachedLayout {
+        std::u16string text;
+        sdl::TextStyle style;
+        std::vector<sdl::PlacedLetter> letters;
+        bool used = false;
+    };
+
+    void build(const engine::Engine& engine);
+    void addObject(const engine::Object& o);
+    void addFill(const engine::Rect& canvasRect, const engine::Color& c, Group& g);
+    void addLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect,
+                  Group& g);
+    bool sameGroup(const Group& a, const std::vector<float>& aCmds, const Group& b,
+                   const std::vector<float>& bCmds) const;
+    void emitFull();
+    void emitDamage(const std::vector<std::array<float, 4>>& rects);
+
+    std::function<float(char32_t, int)> advance_;
+    std::function<int(const std::string&)> pictureId_;
+    sdl::Letterbox box_;
+    int pixelW_ = 0, pixelH_ = 0;
+    bool valid_ = false;
+    std::vector<float> commands_, lastCommands_;
+    std::vector<Group> groups_, lastGroups_;
+    std::vector<float> out_;
+    std::unordered_map<const engine::Label*, CachedLayout> layouts_;
+};
+
+}  // namespace frontends::web

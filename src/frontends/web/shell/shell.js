@@ -1,0 +1,423 @@
+// The page around the game's wasm: the canvas and its size, the frame loop,
+// pointer and key input, pictures, the font, sound, storage, and the test
+// hook window.lumitera. The C++ side calls in through `host` (browser.cpp).
+"use strict";
+(() => {
+    const FONT = "LumiteraSans";
+    const canvas = document.getElementById("game");
+    // Desynchronized: drawn straight to the screen, not copied through the
+    // compositor each frame (a few ms a frame where the browser paints on the CPU).
+    const ctx = canvas.getContext("2d", { alpha: false, desynchronized: true });
+    const measure = document.createElement("canvas").getContext("2d");
+
+    let mod = null;
+    let index = { pictures: {}, sounds: {} };
+    const pictures = new Map(); // id -> { name, img, missing, tinted }
+    const ascents = new Map();
+    const events = [];
+    const runs = new Map();
+    let nextRun = 1;
+    const screenshots = {};
+
+    // ---- drawing ----
+
+    const colour = (r, g, b) => `rgb(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)})`;
+
+    function ascentOf(px) {
+        let a = ascents.get(px);
+        if (a === undefined) {
+            measure.font = `${px}px ${FONT}`;
+            const m = measure.measureText("あ");
+            a = m.fontBoundingBoxAscent ?? px * 1.16;
+            ascents.set(px, a);
+        }
+        return a;
+    }
+
+    // A picture multiplied by a colour, as the window's colour modulation.
+    function tinted(p, r, g, b) {
+        const key = `${r},${g},${b}`;
+        p.tinted ??= new Map();
+        let c = p.tinted.get(key);
+        if (!c) {
+            c = document.createElement("canvas");
+            c.width = p.img.naturalWidth;
+            c.height = p.img.naturalHeight;
+            const t = c.getContext("2d");
+            t.drawImage(p.img, 0, 0);
+            t.globalCompositeOperation = "multiply";
+            t.fillStyle = colour(r, g, b);
+            t.fillRect(0, 0, c.width, c.height);
+            t.globalCompositeOperation = "destination-in";
+            t.drawImage(p.img, 0, 0);
+            p.tinted.set(key, c);
+        }
+        return c;
+    }
+
+    function draw(cmd) {
+        const n = cmd.length;
+        let i = 0;
+        while (i < n) {
+            switch (cmd[i]) {
+                case 1: // clear w h
+                    ctx.globalAlpha = 1;
+                    ctx.fillStyle = "#000";
+                    ctx.fillRect(0, 0, cmd[i + 1], cmd[i + 2]);
+                    i += 3;
+                    break;
+                case 2: // fill x y w h r g b a
+                    ctx.globalAlpha = cmd[i + 8];
+                    ctx.fillStyle = colour(cmd[i + 5], cmd[i + 6], cmd[i + 7]);
+                    ctx.fillRect(cmd[i + 1], cmd[i + 2], cmd[i + 3], cmd[i + 4]);
+                    i += 9;
+                    break;
+                case 3: { // picture id x y w h r g b a
+                    const p = pictures.get(cmd[i + 1]);
+                    const [x, y, w, h, r, g, b, a] = cmd.subarray(i + 2, i + 10);
+                    ctx.globalAlpha = a;
+                    if (p && p.img) {
+                        const white = r === 1 && g === 1 && b === 1;
+                        ctx.drawImage(white ? p.img : tinted(p, r, g, b), x, y, w, h);
+                    } else if (!p || p.missing) {
+                        // No such picture: a flat rectangle of its colour.
+                        ctx.fillStyle = colour(r, g, b);
+                        ctx.fillRect(x, y, w, h);
+                    }
+                    i += 10;
+                    break;
+                }
+                case 4: { // text px r g b n (cp x y a)*n
+                    const px = cmd[i + 1];
+                    const count = cmd[i + 5];
+                    ctx.font = `${px}px ${FONT}`;
+                    ctx.fillStyle = colour(cmd[i + 2], cmd[i + 3], cmd[i + 4]);
+                    ctx.textBaseline = "alphabetic";
+                    const ascent = ascentOf(px);
+                    let k = i + 6;
+                    for (let j = 0; j < count; ++j, k += 4) {
+                        ctx.globalAlpha = cmd[k + 3];
+                        ctx.fillText(String.fromCodePoint(cmd[k]), cmd[k + 1], cmd[k + 2] + ascent);
+                    }
+                    i = k;
+                    break;
+                }
+                case 5: // clip x y w h (blacked first)
+                    ctx.save();
+                    ctx.beginPath();
+                    ctx.rect(cmd[i + 1], cmd[i + 2], cmd[i + 3], cmd[i + 4]);
+                    ctx.clip();
+                    ctx.globalAlpha = 1;
+                    ctx.fillStyle = "#000";
+                    ctx.fillRect(cmd[i + 1], cmd[i + 2], cmd[i + 3], cmd[i + 4]);
+                    i += 5;
+                    break;
+                case 6:
+                    ctx.restore();
+                    i += 1;
+                    break;
+                default:
+                    throw new Error(`unknown drawing command ${cmd[i]} at ${i}`);
+            }
+        }
+        ctx.globalAlpha = 1;
+    }
+
+    function definePicture(id, name) {
+        const url = index.pictures[name];
+        const p = { name, img: null, missing: !url };
+        pictures.set(id, p);
+        if (!url) return;
+        // Loaded when first drawn; the scene is drawn again once it is here.
+        const img = new Image();
+        img.decoding = "async";
+        img.src = url;
+        img.decode().then(() => {
+            p.img = img;
+            if (mod) mod._lumi_redraw();
+        }, () => {
+            p.missing = true;
+            if (mod) mod._lumi_redraw();
+        });
+    }
+
+    function advance(cp, px) {
+        measure.font = `${px}px ${FONT}`;
+        return Math.round(measure.measureText(String.fromCodePoint(cp)).width);
+    }
+
+    // ---- sound ----
+
+    // Ogg Vorbis to an AudioBuffer with the wasm side's decoder; null when
+    // the data is no Vorbis.
+    function decodeVorbis(data, context) {
+        const bytes = new Uint8Array(data);
+        const p = mod._malloc(bytes.length);
+        const info = mod._malloc(8);
+        const out = mod._malloc(4);
+        try {
+            mod.HEAPU8.set(bytes, p);
+            const frames = mod._lumi_decode_vorbis(p, bytes.length, info, out);
+            if (frames < 0) return null;
+            const channels = mod.HEAP32[info >> 2], rate = mod.HEAP32[(info >> 2) + 1];
+            const samples = mod.HEAP32[out >> 2];
+            try {
+                const buffer = context.createBuffer(channels, Math.max(1, frames), rate);
+                const pcm = mod.HEAP16.subarray(samples >> 1, (samples >> 1) + frames * channels);
+                for (let c = 0; c < channels; ++c) {
+                    const ch = buffer.getChannelData(c);
+                    for (let i = 0; i < frames; ++i) ch[i] = pcm[i * channels + c] / 32768;
+                }
+                return buffer;
+            } finally {
+                mod._free(samples);
+            }
+        } finally {
+            mod._free(p);
+            mod._free(info);
+            mod._free(out);
+        }
+    }
+
+    const sound = {
+        context: null,
+        buffers: new Map(), // clip -> Promise<AudioBuffer|null>
+        voices: new Map(), // id -> { source, gain, clip }
+        unlock() {
+            if (!this.context) {
+                const Ctx = window.AudioContext || window.webkitAudioContext;
+                if (!Ctx) return;
+                this.context = new Ctx();
+            }
+            if (this.context.state === "suspended" && !document.hidden) this.context.resume().catch(() => {});
+        },
+        buffer(clip) {
+            let b = this.buffers.get(clip);
+            if (!b) {
+                const url = index.sounds[clip];
+                // The browser decodes what it can; Vorbis where it cannot is
+                // decoded by the wasm side.
+                b = !url || !this.context ? Promise.resolve(null)
+                    : fetch(url).then((r) => r.arrayBuffer())
+                        .then((data) => this.context.decodeAudioData(data.slice(0)).catch(() => decodeVorbis(data, this.context)))
+                        .catch(() => null);
+                if (url && this.context) this.buffers.set(clip, b);
+            }
+            return b;
+        },
+        play(id, clip, volume, loop) {
+            this.stop(id);
+            const voice = { clip, volume, loop, source: null, gain: null, stopped: false };
+            this.voices.set(id, voice);
+            if (!this.context) return; // no tap yet: browsers allow sound only after one
+            this.buffer(clip).then((buf) => {
+                if (!buf || voice.stopped) return;
+                voice.gain = this.context.createGain();
+                voice.gain.gain.value = voice.volume;
+                voice.gain.connect(this.context.destination);
+                voice.source = this.context.createBufferSource();
+                voice.source.buffer = buf;
+                voice.source.loop = loop;
+                voice.source.connect(voice.gain);
+                voice.source.onended = () => { if (!loop && this.voices.get(id) === voice) this.voices.delete(id); };
+                voice.source.start();
+            });
+        },
+        stop(id) {
+            const v = this.voices.get(id);
+            if (!v) return;
+            v.stopped = true;
+            try { v.source?.stop(); } catch { /* never started */ }
+            v.gain?.disconnect();
+            this.voices.delete(id);
+        },
+        volume(id, volume) {
+            const v = this.voices.get(id);
+            if (!v) return;
+            v.volume = volume;
+            if (v.gain) v.gain.gain.value = volume;
+        },
+        // The music that should be playing starts once sound is allowed.
+        resumeLooping() {
+            // A snapshot: play() puts a new voice in the map.
+            for (const [id, v] of [...this.voices]) if (v.loop && !v.source && !v.stopped) this.play(id, v.clip, v.volume, v.loop);
+        },
+    };
+
+    // ---- storage ----
+
+    function storageGet(key) {
+        try { return localStorage.getItem(key); } catch { return null; }
+    }
+    function storageSet(key, value) {
+        try { localStorage.setItem(key, value); return true; } catch { return false; }
+    }
+    function storageRemove(key) {
+        try { localStorage.removeItem(key); } catch { /* nothing to do */ }
+    }
+
+    // ---- the host the wasm calls ----
+
+    const host = {
+        draw,
+        advance,
+        definePicture,
+        emit(json) { events.push(JSON.parse(json)); },
+        runFinished(id, status, message) {
+            const r = runs.get(id);
+            if (!r) return;
+            runs.delete(id);
+            if (status === 0) r.resolve();
+            else r.reject(new Error(message || `run ended with status ${status}`));
+        },
+        screenshot(name) { screenshots[name] = canvas.toDataURL("image/png"); },
+        storageGet,
+        storageSet,
+        storageRemove,
+        vibrate(ms) {
+            // Browsers allow it only after the reader has touched the page.
+            if (navigator.vibrate && navigator.userActivation?.hasBeenActive) navigator.vibrate(ms);
+        },
+        openInNewTab(url) { window.open(url, "_blank", "noopener,noreferrer"); },
+        playSound: (id, clip, volume, loop) => sound.play(id, clip, volume, loop),
+        stopSound: (id) => sound.stop(id),
+        setSoundVolume: (id, volume) => sound.volume(id, volume),
+    };
+
+    // ---- size, frames, input ----
+
+    let size = null;
+    function measureSize() {
+        const r = canvas.getBoundingClientRect();
+        const ratio = window.devicePixelRatio || 1;
+        return { cssW: r.width, cssH: r.height, ratio,
+                 pixelW: Math.max(1, Math.round(r.width * ratio)), pixelH: Math.max(1, Math.round(r.height * ratio)) };
+    }
+    function applySize() {
+        const s = measureSize();
+        if (size && s.pixelW === size.pixelW && s.pixelH === size.pixelH && s.cssW === size.cssW) return;
+        size = s;
+        canvas.width = s.pixelW;
+        canvas.height = s.pixelH;
+        if (mod) mod._lumi_resize(s.pixelW, s.pixelH, s.cssW, s.cssH, s.ratio);
+    }
+    let resized = false;
+    window.addEventListener("resize", () => { resized = true; });
+
+    let frameHandle = 0;
+    let last = 0;
+    function tick(t) {
+        frameHandle = 0;
+        if (document.hidden) return;
+        if (resized) { resized = false; applySize(); }
+        const dt = last ? Math.min(0.25, (t - last) / 1000) : 1 / 60;
+        last = t;
+        mod._lumi_frame(dt);
+        frameHandle = requestAnimationFrame(tick);
+    }
+    function startFrames() {
+        if (!frameHandle) { last = 0; frameHandle = requestAnimationFrame(tick); }
+    }
+    document.addEventListener("visibilitychange", () => {
+        if (!mod) return;
+        if (document.hidden) {
+            if (frameHandle) cancelAnimationFrame(frameHandle);
+            frameHandle = 0;
+            sound.context?.suspend().catch(() => {});
+        } else {
+            sound.context?.resume().catch(() => {});
+            mod._lumi_redraw();
+            startFrames();
+        }
+    });
+
+    canvas.addEventListener("pointerdown", (e) => {
+        if (!mod || e.button !== 0) return;
+        e.preventDefault();
+        sound.unlock();
+        sound.resumeLooping();
+        const r = canvas.getBoundingClientRect();
+        mod._lumi_pointer(e.clientX - r.left, e.clientY - r.top);
+    });
+    // No zoom by pinching or tapping twice (Safari ignores the viewport's say).
+    for (const type of ["gesturestart", "dblclick"]) document.addEventListener(type, (e) => e.preventDefault());
+    document.addEventListener("touchstart", (e) => { if (e.touches.length > 1) e.preventDefault(); }, { passive: false });
+    document.addEventListener("contextmenu", (e) => e.preventDefault());
+
+    const keys = { Space: 1, Enter: 1, NumpadEnter: 1, Digit1: 2, Numpad1: 2, Digit2: 3, Numpad2: 3 };
+    window.addEventListener("keydown", (e) => {
+        const which = keys[e.code];
+        if (!mod || !which || e.repeat || e.altKey || e.ctrlKey || e.metaKey) return;
+        e.preventDefault();
+        sound.unlock();
+        sound.resumeLooping();
+        mod._lumi_key(which);
+    });
+
+    function withString(s, fn) {
+        const n = mod.lengthBytesUTF8(s) + 1;
+        const p = mod._malloc(n);
+        try {
+            mod.stringToUTF8(s, p, n);
+            return fn(p);
+        } finally {
+            mod._free(p);
+        }
+    }
+
+    // ---- start ----
+
+    async function start() {
+        const face = new FontFace(FONT, "url(fonts/lumitera-sans.woff2)");
+        const [assets] = await Promise.all([
+            fetch("assets.json").then((r) => r.json()),
+            face.load().then((f) => document.fonts.add(f)),
+        ]);
+        index = assets;
+        mod = await createLumitera({ host });
+        size = measureSize();
+        canvas.width = size.pixelW;
+        canvas.height = size.pixelH;
+        // ?review=ok|fail-request|fail-launch[,frames=N] steers the review stand-in.
+        const review = new URLSearchParams(location.search).get("review") || "";
+        if (withString(review, (p) => mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio, p)) !== 0)
+            throw new Error("the game's data did not load");
+        startFrames();
+        // Offline after one visit (a secure context: https, or this machine).
+        if ("serviceWorker" in navigator && window.isSecureContext)
+            navigator.serviceWorker.register("sw.js").catch(() => {});
+    }
+
+    const ready = start();
+    ready.catch((e) => {
+        document.getElementById("failed").hidden = false;
+        console.error(`lumitera: ${e && e.message ? e.message : e}`);
+    });
+
+    // The test hook: scripted play, the trace, and where things are.
+    window.lumitera = {
+        ready,
+        events,
+        screenshots,
+        async run(text) {
+            await ready;
+            return new Promise((resolve, reject) => {
+                const id = nextRun++;
+                runs.set(id, { resolve, reject });
+                withString(String(text), (p) => mod._lumi_run(id, p));
+            });
+        },
+        rectOf(name) {
+            if (!mod) return null;
+            const out = mod._malloc(16);
+            try {
+                if (!withString(String(name), (p) => mod._lumi_rect_of(p, out))) return null;
+                const f = mod.HEAPF32.subarray(out >> 2, (out >> 2) + 4);
+                const r = canvas.getBoundingClientRect();
+                return { x: r.left + f[0], y: r.top + f[1], width: f[2], height: f[3] };
+            } finally {
+                mod._free(out);
+            }
+        },
+    };
+})();

@@ -1,0 +1,180 @@
+#include "frontends/web/web_app.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/log.h"
+#include "frontends/web/browser.h"
+#include "screens/game_components.h"
+#include "story/all_novel.h"
+#include "story/diagnostic.h"
+#include "story/story_loader.h"
+
+namespace frontends::web {
+namespace {
+constexpr const char* kStorePrefix = "lumitera.progress";
+}
+
+WebApp::WebApp(const PageSize& page) : page_(page) {}
+
+WebApp::~WebApp() = default;
+
+std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& dataDir,
+                                     const std::string& review) {
+    if (!story::AllNovel::isBuilt()) {
+        story::LoadResult loaded = story::loadStory(std::filesystem::path(dataDir));
+        if (!loaded.story) {
+            std::ostringstream out;
+            story::printDiagnostics(out, loaded.diagnostics);
+            browser::consoleError(out.str());
+            return nullptr;
+        }
+        story::AllNovel::build(std::move(*loaded.story));
+    }
+
+    std::unique_ptr<WebApp> app(new WebApp(page));
+    app->trace_.addListener([](std::string_view, const engine::TraceFields& line) {
+        browser::emitEvent(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    });
+    engine::DisplayMetrics display;
+    display.width = page.pixelW;
+    display.height = page.pixelH;
+    display.scale = page.pixelRatio;
+    display.safeWidth = page.pixelW;
+    app->platform_ = std::make_unique<WebPlatform>(app->trace_, display);
+    app->store_ = std::make_unique<WebProgressStore>(kStorePrefix);
+    std::string error;
+    app->services_ = WebServices::create(review, app->trace_, error);
+    if (!app->services_) {
+        browser::consoleError("lumitera: review=" + review + ": " + error);
+        return nullptr;
+    }
+    app->engine_ = std::make_unique<engine::Engine>(*app->platform_, *app->store_, app->trace_,
+                                                    static_cast<std::uint64_t>(browser::now()));
+    engine::Engine& e = *app->engine_;
+    app->trace_.setClock(&e.clock());
+    app->services_->install(e);
+    screens::registerGameComponents(e.registry());
+    const auto faults = e.layouts().loadDirectory(std::filesystem::path(dataDir) / "layouts", e.registry());
+    if (!faults.empty()) {
+        std::string all;
+        for (const auto& f : faults) all += f + "\n";
+        browser::consoleError(all);
+        return nullptr;
+    }
+    if (!app->store_->keptAside().empty())
+        engine::Log::debug("the stored progress was damaged; kept it as " + app->store_->keptAside() +
+                           " and started afresh");
+
+    WebApp* self = app.get();
+    app->drawList_ = std::make_unique<DrawList>(
+        [self](char32_t cp, int size) { return self->advance(cp, size); },
+        [self](const std::string& name) { return self->pictureId(name); });
+    WebScript::Hooks hooks;
+    hooks.tap = [self](engine::Vec2 c, const std::string& aim) {
+        const engine::Vec2 p = self->box_.windowPointOf(c);
+        self->tapAtPoint(p.x, p.y, aim);
+    };
+    hooks.screenshot = [self](const std::string& file) -> std::string {
+        // The picture on the canvas is the scene of the last frame: draw
+        // what changed since, then hand the canvas to the page.
+        const std::vector<float>& cmds = self->drawList_->update(*self->engine_);
+        if (!cmds.empty()) browser::draw(cmds.data(), cmds.size());
+        browser::saveScreenshot(file);
+        self->trace_.emit("screenshot", {{"file", file}});
+        return {};
+    };
+    hooks.finished = [](int id, int status, const std::string& message) {
+        browser::runFinished(id, status, message);
+    };
+    app->script_ = std::make_unique<WebScript>(e, app->trace_, std::move(hooks));
+    app->resize(page);
+    e.boot("StartAdmob");
+    return app;
+}
+
+void WebApp::resize(const PageSize& page) {
+    page_ = page;
+    box_ = sdl::Letterbox::fit(page.pixelW, page.pixelH,
+                               static_cast<int>(std::lround(page.cssW)));
+    // Points are the page's CSS pixels, which need not be whole.
+    box_.pointsToPixels = page.cssW > 0 ? static_cast<float>(page.pixelW) / page.cssW : 1.0f;
+    drawList_->setOutput(box_, page.pixelW, page.pixelH);
+}
+
+bool WebApp::frame(float dt) {
+    script_->betweenFrames();
+    engine_->frame(dt);
+    script_->afterFrame();
+    const std::vector<float>& cmds = drawList_->update(*engine_);
+    const bool drawn = !cmds.empty();
+    if (drawn) browser::draw(cmds.data(), cmds.size());
+    if (drawn && !shown_) {
+        shown_ = true;
+        trace_.emit("shown", {{"ms", std::lround(browser::now())}});
+    }
+    engine_->idle();
+    // A run that ended on this frame's events reports without another frame.
+    script_->betweenFrames();
+    return drawn;
+}
+
+void WebApp::tapAtPoint(float x, float y, const std::string& aimedAt) {
+    const auto c = box_.canvasAt(x, y);
+    if (!c) return;
+    engine_->tap(c->x, c->y, aimedAt);
+}
+
+void WebApp::press(const char* name) {
+    engine::Object* o = engine_->find(name);
+    if (!o) return;
+    const engine::Rect r = o->worldRect();
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    if (engine_->hitTest(cx, cy) != o) return;
+    engine_->tap(cx, cy, name);
+}
+
+void WebApp::key(int which) {
+    switch (which) {
+        case 1:
+            press("NextPage");
+            break;
+        case 2:
+            press("Sentaku1");
+            break;
+        case 3:
+            press("Sentaku2");
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<engine::Rect> WebApp::rectOf(const std::string& name) const {
+    const engine::Object* o = engine_->find(name);
+    if (!o) return std::nullopt;
+    const engine::Rect r = o->worldRect();
+    const engine::Vec2 a = box_.windowPointOf({r.x, r.y});
+    const engine::Vec2 b = box_.windowPointOf({r.x + r.w, r.y + r.h});
+    return engine::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+int WebApp::pictureId(const std::string& name) {
+    auto it = pictures_.find(name);
+    if (it != pictures_.end()) return it->second;
+    const int id = static_cast<int>(pictures_.size()) + 1;
+    pictures_.emplace(name, id);
+    browser::definePicture(id, name);
+    return id;
+}
+
+float WebApp::advance(char32_t cp, int pixelSize) {
+    const std::uint64_t key = static_cast<std::uint64_t>(pixelSize) << 32 | cp;
+    auto it = advances_.find(key);
+    if (it != advances_.end()) return it->second;
+    const float a = browser::advance(cp, pixelSize);
+    advances_.emplace(key, a);
+    return a;
+}
+
+}  // namespace frontends::web

@@ -1,0 +1,73 @@
+#pragma once
+// The game in a browser page: the engine with the browser's platform, store
+// and trace, the scene drawn through the page's canvas, taps and keys from
+// the page. The page calls in through the functions of web_main.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/engine.h"
+#include "frontends/headless/jsonl_trace.h"
+#include "frontends/sdl/letterbox.h"
+#include "frontends/web/draw_list.h"
+#include "frontends/web/web_platform.h"
+#include "frontends/web/web_progress_store.h"
+#include "frontends/web/web_script.h"
+#include "frontends/web/web_services.h"
+
+namespace frontends::web {
+
+struct PageSize {
+    int pixelW = 1080, pixelH = 1920;  // the canvas's backing store
+    float cssW = 1080, cssH = 1920;    // its size on the page
+    float pixelRatio = 1;
+};
+
+class WebApp {
+public:
+    // Loads the story and the layouts from `dataDir` and shows the first
+    // screen; null (and the reason on the console) when the data is bad.
+    // `review` steers the review stand-in as --review does.
+    static std::unique_ptr<WebApp> boot(const PageSize& page, const std::string& dataDir,
+                                        const std::string& review = {});
+    ~WebApp();
+
+    // One frame of `dt` seconds; true when the canvas was drawn.
+    bool frame(float dt);
+    void resize(const PageSize& page);
+    // Draws everything again at the next frame (a picture has arrived).
+    void redraw() { drawList_->invalidate(); }
+
+    // A touch or click at a point of the canvas element (CSS pixels).
+    void pointer(float x, float y) { tapAtPoint(x, y, {}); }
+    // Space/Enter (1), the digit 1 (2), the digit 2 (3).
+    void key(int which);
+    void run(int id, const std::string& text) { script_->add(id, text); }
+    // An active object's rectangle in CSS pixels of the canvas element.
+    std::optional<engine::Rect> rectOf(const std::string& name) const;
+
+private:
+    WebApp(const PageSize& page);
+    void tapAtPoint(float x, float y, const std::string& aimedAt);
+    void press(const char* name);
+    int pictureId(const std::string& name);
+    float advance(char32_t cp, int pixelSize);
+
+    PageSize page_;
+    headless::JsonlTrace trace_{nullptr};
+    std::unique_ptr<WebPlatform> platform_;
+    std::unique_ptr<WebProgressStore> store_;
+    std::unique_ptr<WebServices> services_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<DrawList> drawList_;
+    std::unique_ptr<WebScript> script_;
+    sdl::Letterbox box_;
+    std::unordered_map<std::string, int> pictures_;
+    std::unordered_map<std::uint64_t, float> advances_;
+    bool shown_ = false;
+};
+
+}  // namespace frontends::web

@@ -1,0 +1,69 @@
+// What the page calls: boot, one frame per requestAnimationFrame, resizes,
+// pointer and key input, the test hook's runs and rectangles.
+
+#include <emscripten.h>
+
+#include <memory>
+
+#include "frontends/web/web_app.h"
+
+namespace {
+std::unique_ptr<frontends::web::WebApp> app;
+
+frontends::web::PageSize pageOf(int pixelW, int pixelH, float cssW, float cssH, float ratio) {
+    return {pixelW, pixelH, cssW, cssH, ratio};
+}
+}  // namespace
+
+extern "C" {
+
+// `review`: the page's review= setting (see WebServices).
+EMSCRIPTEN_KEEPALIVE int lumi_boot(int pixelW, int pixelH, float cssW, float cssH, float ratio,
+                                   const char* review) {
+    if (app) return 0;
+    try {
+        app = frontends::web::WebApp::boot(pageOf(pixelW, pixelH, cssW, cssH, ratio), "/data",
+                                           review ? review : "");
+    } catch (...) {
+        app.reset();
+    }
+    return app ? 0 : 2;
+}
+
+EMSCRIPTEN_KEEPALIVE int lumi_frame(double dt) {
+    return app && app->frame(static_cast<float>(dt)) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void lumi_resize(int pixelW, int pixelH, float cssW, float cssH, float ratio) {
+    if (app) app->resize(pageOf(pixelW, pixelH, cssW, cssH, ratio));
+}
+
+EMSCRIPTEN_KEEPALIVE void lumi_pointer(float x, float y) {
+    if (app) app->pointer(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void lumi_key(int which) {
+    if (app) app->key(which);
+}
+
+EMSCRIPTEN_KEEPALIVE void lumi_run(int id, const char* text) {
+    if (app) app->run(id, text);
+}
+
+// Writes x, y, w, h (CSS pixels of the canvas element); 0 when no active
+// object has the name.
+EMSCRIPTEN_KEEPALIVE int lumi_rect_of(const char* name, float* out) {
+    if (!app) return 0;
+    const auto r = app->rectOf(name);
+    if (!r) return 0;
+    out[0] = r->x;
+    out[1] = r->y;
+    out[2] = r->w;
+    out[3] = r->h;
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void lumi_redraw() {
+    if (app) app->redraw();
+}
+}

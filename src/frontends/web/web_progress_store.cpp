@@ -1,0 +1,200 @@
+#include "frontends/web/web_progress_store.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/log.h"
+#include "frontends/web/browser.h"
+
+namespace frontends::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The engine's file store works on files in the module's memory file system.
+const fs::path kFolder = "/lumitera-store";
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string toBase64(const std::string& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[i + 2]);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+int valueOf(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+bool fromBase64(const std::string& text, std::string& out) {
+    if (text.size() % 4 != 0) return false;
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
+        if (pad == 1 && text[i + 2] == '=') return false;
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = text[i + static_cast<std::size_t>(k)];
+            const int d = k >= 4 - pad ? 0 : valueOf(c);
+            if (d < 0) return false;
+            v = v << 6 | static_cast<std::uint32_t>(d);
+        }
+        out += static_cast<char>(v >> 16);
+        if (pad < 2) out += static_cast<char>((v >> 8) & 0xFF);
+        if (pad < 1) out += static_cast<char>(v & 0xFF);
+    }
+    return true;
+}
+
+std::string checkOf(const std::string& text) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : text) h = (h ^ static_cast<std::uint8_t>(c)) * 0x100000001B3ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+bool writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool readFile(const fs::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Whether the engine's file store reads these bytes as an intact file.
+bool intactFile(const std::string& bytes) {
+    std::error_code ec;
+    fs::remove_all(kFolder / "check", ec);
+    fs::create_directories(kFolder / "check", ec);
+    const fs::path probe = kFolder / "check" / "progress.dat";
+    if (!writeFile(probe, bytes)) return false;
+    const engine::FileProgressStore store(probe);
+    const bool intact = store.damagedCopy().empty();
+    fs::remove_all(kFolder / "check", ec);
+    return intact;
+}
+
+}  // namespace
+
+std::string WebProgressStore::encodeEntry(std::uint64_t generation, const std::string& fileBytes) {
+    const std::string body = std::to_string(generation) + ":" + toBase64(fileBytes);
+    return body + ":" + checkOf(body);
+}
+
+bool WebProgressStore::decodeEntry(const std::string& text, std::uint64_t& generation,
+                                   std::string& fileBytes) {
+    const std::size_t first = text.find(':');
+    const std::size_t last = text.rfind(':');
+    if (first == std::string::npos || first == last || first == 0 || first > 19) return false;
+    const std::string body = text.substr(0, last);
+    if (checkOf(body) != text.substr(last + 1)) return false;
+    std::uint64_t g = 0;
+    for (std::size_t i = 0; i < first; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        g = g * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (!fromBase64(text.substr(first + 1, last - first - 1), fileBytes)) return false;
+    generation = g;
+    return true;
+}
+
+WebProgressStore::WebProgressStore(std::string prefix) : prefix_(std::move(prefix)) {
+    std::string winner;
+    try {
+        for (int slot = 0; slot < 2; ++slot) {
+            const std::optional<std::string> text = browser::storageGet(slotKey(slot));
+            if (!text) continue;
+            std::uint64_t g = 0;
+            std::string bytes;
+            if (decodeEntry(*text, g, bytes) && intactFile(bytes)) {
+                if (newest_ < 0 || g > generation_) {
+                    newest_ = slot;
+                    generation_ = g;
+                    winner = std::move(bytes);
+                }
+                continue;
+            }
+            // Kept aside first; only then may the slot be written again.
+            std::string aside = prefix_ + ".damaged-" + browser::timeStamp();
+            for (int n = 2; browser::storageGet(aside); ++n)
+                aside = prefix_ + ".damaged-" + browser::timeStamp() + "-" + std::to_string(n);
+            if (browser::storageSet(aside, *text)) {
+                browser::storageRemove(slotKey(slot));
+                keptAside_ += (keptAside_.empty() ? "" : " ") + aside;
+            } else {
+                // Not kept: the slot must not be written over.
+                keepSlot_[slot] = true;
+            }
+        }
+        std::error_code ec;
+        fs::create_directories(kFolder, ec);
+        fs::remove(kFolder / "progress.dat", ec);
+        if (newest_ >= 0) writeFile(kFolder / "progress.dat", winner);
+    } catch (...) {
+        newest_ = -1;
+    }
+    file_ = std::make_unique<engine::FileProgressStore>(kFolder / "progress.dat");
+}
+
+WebProgressStore::~WebProgressStore() = default;
+
+std::int32_t WebProgressStore::getInt(const std::string& key, std::int32_t defaultValue) const {
+    return file_->getInt(key, defaultValue);
+}
+
+void WebProgressStore::setInt(const std::string& key, std::int32_t value) {
+    file_->setInt(key, value);
+}
+
+void WebProgressStore::save() {
+    lastSaveOk_ = false;
+    try {
+        file_->save();
+        std::string bytes;
+        if (!file_->lastSaveOk() || !readFile(file_->path(), bytes)) return;
+        // Never the slot of the newest intact entry, nor one holding a damaged
+        // entry that could not be kept aside.
+        int target = -1;
+        for (int slot = 0; slot < 2 && target < 0; ++slot)
+            if (slot != newest_ && !keepSlot_[slot]) target = slot;
+        if (target < 0) {
+            engine::Log::debug("not saving the progress: a damaged entry that could not be kept aside is in the way");
+            return;
+        }
+        const std::uint64_t next = newest_ < 0 ? 1 : generation_ + 1;
+        if (!browser::storageSet(slotKey(target), encodeEntry(next, bytes))) {
+            engine::Log::debug("the browser refused to store the progress");
+            return;
+        }
+        newest_ = target;
+        generation_ = next;
+        lastSaveOk_ = true;
+    } catch (...) {
+    }
+}
+
+}  // namespace frontends::web
