@@ -3,8 +3,9 @@
 
 Plays the committed story the way a reader does (taps the page-turn control,
 answers the first choice of day 1 with its first answer, which ends the run
-badly) and saves the canvas at each sight, ads included, at a third of the
-canvas size (360x640).
+badly, then retries it and opens the menu, the backlog and the settings) and
+saves the canvas at each sight, ads included, at a third of the canvas size
+(360x640).
 
     tools/take_screenshots.py [--app build/default/lumitera] [--out docs/screenshots]
 """
@@ -169,6 +170,14 @@ def main():
         shoot(app, "interstitial.png")  # over the result screen
         app.run("tap 985 115\nwait 1")  # its close control
         shoot(app, "result.png")
+        # The reader's comforts, over the page after the retried choice.
+        app.run("tap Yarinaoshi\nuntil page max 5\nwait 1\ntap Sentaku2\nuntil page max 2\nwait 4")
+        app.run("tap MenuButton\nwait 0.2")
+        shoot(app, "menu.png")
+        app.run("tap BacklogButton\nwait 0.2")
+        shoot(app, "backlog.png")
+        app.run("key escape\ntap MenuButton\ntap SettingsButton\ntap TextSizeUp\nwait 0.2")
+        shoot(app, "settings.png")
         app.close()
 
 

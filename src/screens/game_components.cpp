@@ -1,6 +1,7 @@
 #include "screens/game_components.h"
 
 #include "screens/btn.h"
+#include "screens/comforts.h"
 #include "screens/main.h"
 #include "screens/result.h"
 #include "services/ad_mob.h"
@@ -18,6 +19,8 @@ void registerGameComponents(engine::ComponentRegistry& r) {
     r.add<screens::Main>("Main");
     r.add<screens::Result>("Result");
     r.add<screens::BTN>("BTN");
+    r.add<screens::Comforts>("Comforts");
+    r.add<screens::ComfortBTN>("ComfortBTN");
     r.add<services::AdMob>("AdMob");
     r.add<staging::TextFader>("TextFader");
     r.add<staging::TextFaderE>("TextFaderE");
