@@ -61,7 +61,10 @@ async function openGame(context, { clock = true } = {}) {
     const problems = [];
     page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
     page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+    // A reload cancels the loads still under way: those are no failures.
+    page.on("requestfailed", (r) => {
+        if (r.failure()?.errorText !== "net::ERR_ABORTED") problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`);
+    });
     if (clock) await page.clock.install();
     page.fakeClock = clock;
     await page.goto(base);
@@ -156,6 +159,18 @@ async function canvasStats(page, box) {
     }, box);
 }
 
+// The canvas once the first page's picture has arrived (by need, so a busy
+// machine may take a while) and its line has begun to show.
+async function drawnPage(page) {
+    let stats;
+    for (let t = 0; t < 10000; t += 250) {
+        stats = await canvasStats(page, await rectOf(page, "qLabel"));
+        if (stats.colours >= 200 && stats.bright > 500) break;
+        await page.waitForTimeout(250);
+    }
+    return stats;
+}
+
 test("the first page draws sharp in a phone's viewport, with the text in its box", async () => {
     const context = await browser.newContext(PHONE);
     const { page, problems } = await openGame(context, { clock: false });
@@ -163,8 +178,7 @@ test("the first page draws sharp in a phone's viewport, with the text in its box
     await page.evaluate(() => window.lumitera.run("wait 2.5"));
     const shown = (await events(page)).find((e) => e.ev === "shown");
     assert.ok(shown, "no frame reached the screen");
-    const label = await rectOf(page, "qLabel");
-    const stats = await canvasStats(page, label);
+    const stats = await drawnPage(page);
     assert.equal(stats.width, Math.round(411 * 2.625), "the canvas is not drawn at the device's pixels");
     assert.ok(stats.colours >= 200, `only ${stats.colours} colours on the first page`);
     assert.ok(stats.bright > 500, `only ${stats.bright} text pixels in the text box`);
@@ -346,7 +360,7 @@ test("after one visit the game starts with the network cut, and is installable",
     const evs = await events(page);
     assert.ok(evs.some((e) => e.ev === "page" && e.day === 1), "no page offline");
     assert.ok(evs.some((e) => e.ev === "shown"));
-    const stats = await canvasStats(page, await rectOf(page, "qLabel"));
+    const stats = await drawnPage(page);
     assert.ok(stats.colours >= 200 && stats.bright > 500, "the first page offline lacks its picture or its text");
     assert.deepEqual(problems, []);
     await context.close();
