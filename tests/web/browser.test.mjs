@@ -104,7 +104,11 @@ async function runUntilActive(page, name, maxMs = 5000) {
     throw new Error(`${name} did not appear within ${maxMs} ms`);
 }
 
-const lastPage = async (page) => (await events(page)).filter((e) => e.ev === "page").at(-1);
+const lastPage = (page) => page.evaluate(() => {
+    const all = window.lumitera.events;
+    for (let i = all.length - 1; i >= 0; --i) if (all[i].ev === "page") return all[i];
+    return null;
+});
 
 // Plays day 1 by touch from the page shown now until a `result` event:
 // answers each choice as `answerOf(marker line)` says, turns every other
@@ -120,6 +124,7 @@ async function playToResult(page, answerOf) {
             await pass(page, 800); // the answers are guarded for 0.7 s
             await touch(page, `Sentaku${answerOf(p.line)}`);
         } else {
+            await pass(page, 200); // the page-turn control shows after 0.2 s
             await runUntilActive(page, "NextPage");
             await touch(page, "NextPage");
             await pass(page, 20);
