@@ -457,3 +457,35 @@ test("a damaged entry that cannot be kept aside is not written over", async () =
     assert.deepEqual(problems, []);
     await context.close();
 });
+
+test("a hidden page runs no frames and its sound waits; shown again it goes on", async () => {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+        window.audioSwitches = [];
+        for (const name of ["suspend", "resume"]) {
+            const f = AudioContext.prototype[name];
+            AudioContext.prototype[name] = function () { window.audioSwitches.push(name); return f.call(this); };
+        }
+    });
+    const { page, problems } = await openGame(context, { clock: false });
+    await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    await touch(page, "NextPage"); // sound is allowed from here on
+    await page.waitForFunction(() => navigator.userActivation.hasBeenActive);
+    const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+        document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    const whileHidden = await page.evaluate(() => Promise.race([
+        window.lumitera.run("frames 1").then(() => "frame"),
+        new Promise((res) => setTimeout(() => res("no frame"), 500)),
+    ]));
+    assert.equal(whileHidden, "no frame");
+    assert.equal(await page.evaluate(() => window.audioSwitches.at(-1)), "suspend");
+    await setHidden(false);
+    await page.evaluate(() => window.lumitera.run("frames 2"));
+    assert.equal(await page.evaluate(() => window.audioSwitches.at(-1)), "resume");
+    assert.deepEqual(problems, []);
+    await context.close();
+});
