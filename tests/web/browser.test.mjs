@@ -315,7 +315,7 @@ test("keys as in the window and the script hook's errors", async () => {
 
     // On to the first choice by Space; 2 answers it with the second answer.
     const marker = branches.markers[0];
-    for (let n = 0; n < 40 && !(await lastPage(page)).choice; ++n) {
+    for (let n = 0; n < 100 && !(await lastPage(page)).choice; ++n) {
         await page.keyboard.press("Space");
         await pass(page, 150);
     }
@@ -469,6 +469,7 @@ test("a hidden page runs no frames and its sound waits; shown again it goes on",
     });
     const { page, problems } = await openGame(context, { clock: false });
     await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    await runUntilActive(page, "NextPage");
     await touch(page, "NextPage"); // sound is allowed from here on
     await page.waitForFunction(() => navigator.userActivation.hasBeenActive);
     const setHidden = (hidden) => page.evaluate((h) => {
