@@ -3,10 +3,11 @@
 
 Plays the committed story the way a reader does (taps the page-turn control,
 answers the first choice of day 1 with its first answer, which ends the run
-badly) and saves the canvas at each sight, ads included, at a third of the
-canvas size (360x640). It plays on through the retry to the bad ends of the
-day's next four choices and the day's clear, and shows the endings screen
-half collected; the staff roll is shown by an app started on it.
+badly, then retries it and opens the menu, the backlog and the settings) and
+saves the canvas at each sight, ads included, at a third of the canvas size
+(360x640). A second run on a fresh store plays on through the retry to the bad
+ends of day 1's first five choices and the day's clear, and shows the endings
+screen half collected; the staff roll is shown by an app started on it.
 
     tools/take_screenshots.py [--app build/default/lumitera] [--out docs/screenshots]
 """
@@ -195,13 +196,27 @@ def main():
         shoot(app, "interstitial.png")  # over the result screen
         app.run("tap 985 115\nwait 1")  # its close control
         shoot(app, "result.png")  # with its ending line
+        # The reader's comforts, over the page after the retried choice.
+        app.run("tap Yarinaoshi\nuntil page max 5\nwait 1\ntap Sentaku2\nuntil page max 2\nwait 4")
+        app.run("tap MenuButton\nwait 0.2")
+        shoot(app, "menu.png")
+        app.run("tap BacklogButton\nwait 0.2")
+        shoot(app, "backlog.png")
+        app.run("key escape\ntap MenuButton\ntap SettingsButton\ntap TextSizeUp\nwait 0.2")
+        shoot(app, "settings.png")
+        app.close()
 
-        # The wrong answer of each of day 1's choices, from its branch table.
+        # The endings, on a store of their own (the settings above changed the text size).
+        endings_work = os.path.join(work, "endings")
+        os.makedirs(endings_work)
         table = json.load(open(os.path.join(root, "data", "Bun01.branch.json")))
         wrong = {m["line"]: m["wrong"] for m in table["markers"]}
         markers = [m["line"] for m in table["markers"]]
-        for k in range(1, 5):  # the bad ends of the next four choices
-            app.run("tap Yarinaoshi\nuntil page max 3")
+        app = App(args.app, endings_work)
+        app.run("frames 1")
+        for k in range(0, 5):  # the bad ends of the first five choices
+            if k:
+                app.run("tap Yarinaoshi\nuntil page max 3")
             app.play_to_run_end(lambda line: wrong[line] if line == markers[k] else 3 - wrong[line])
             app.through_result()
         app.run("tap Yarinaoshi\nuntil page max 3")

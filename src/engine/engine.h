@@ -46,6 +46,7 @@
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/progress_store.h"
+#include "engine/reader_input.h"
 #include "engine/random.h"
 #include "engine/trace.h"
 #include "engine/tweens.h"
@@ -118,6 +119,13 @@ public:
     Tweens& tweens() { return tweens_; }
     MainThreadQueue& mainThread() { return queue_; }
     ProgressStore& prefs() { return prefs_; }
+    // The same store without the trace, for records written too often to
+    // trace (the lines the reader has read).
+    ProgressStore& untracedPrefs() { return prefs_.inner(); }
+    // Where the front-end sends the reader's keys and gestures beyond taps;
+    // null when no screen takes them.
+    void setReaderInput(ReaderInput* input) { readerInput_ = input; }
+    ReaderInput* readerInput() const { return readerInput_; }
     Platform& platform() { return platform_; }
     Trace& trace() { return trace_; }
 
@@ -143,6 +151,7 @@ private:
         void setInt(const std::string& key, std::int32_t value) override;
         void save() override;
         std::string lastSaveError() const override { return inner_.lastSaveError(); }
+        ProgressStore& inner() { return inner_; }
 
     private:
         ProgressStore& inner_;
@@ -191,6 +200,7 @@ private:
     std::string screenName_;
     bool building_ = false;
     int logSink_ = 0;
+    ReaderInput* readerInput_ = nullptr;
 };
 
 }  // namespace engine

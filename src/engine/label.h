@@ -56,6 +56,12 @@ public:
     std::string textUtf8() const { return utf16ToUtf8(text_); }
 
     float fontSize() const { return fontSize_; }
+    // Lays the text out again at another size (the reader's text size).
+    void setFontSize(float size) {
+        if (size == fontSize_) return;
+        fontSize_ = size;
+        ++revision_;
+    }
     const Color& color() const { return color_; }
     bool lineBreaking() const { return lineBreaking_; }
     // With line breaking: breaks placed between phrases, no short line left

@@ -3,6 +3,7 @@
 #include "screens/btn.h"
 #include "screens/credits_roll.h"
 #include "screens/endings_screen.h"
+#include "screens/comforts.h"
 #include "screens/main.h"
 #include "screens/result.h"
 #include "services/ad_mob.h"
@@ -24,6 +25,8 @@ void registerGameComponents(engine::ComponentRegistry& r) {
     r.add<screens::EndingsTab>("EndingsTab");
     r.add<screens::EndingReplay>("EndingReplay");
     r.add<screens::CreditsRoll>("CreditsRoll");
+    r.add<screens::Comforts>("Comforts");
+    r.add<screens::ComfortBTN>("ComfortBTN");
     r.add<services::AdMob>("AdMob");
     r.add<staging::TextFader>("TextFader");
     r.add<staging::TextFaderE>("TextFaderE");

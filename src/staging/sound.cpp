@@ -7,6 +7,8 @@ namespace staging {
 
 Sound* Sound::instance_ = nullptr;
 engine::ObjectHandle Sound::instanceObject_;
+float Sound::musicVolume_ = 1.0f;
+float Sound::musicLevel_ = 0.0f;
 
 namespace {
 constexpr float kMusicFadeSeconds = 1.0f;
@@ -25,6 +27,7 @@ struct RegisterReset {
 Sound* Sound::Instance() { return instanceObject_.lock() ? instance_ : nullptr; }
 
 void Sound::reset() {
+    musicLevel_ = 0.0f;
     instance_ = nullptr;
     instanceObject_ = {};
 }
@@ -35,6 +38,8 @@ engine::SoundPlayer* Sound::findMusicPlayer(engine::Engine& engine) {
 }
 
 void Sound::tweenVolume(engine::Engine& engine, engine::SoundPlayer& player, float to) {
+    musicLevel_ = to;
+    to *= musicVolume_;
     engine.tweens().volume(player, to, kMusicFadeSeconds);
     if (engine.trace().enabled())
         engine.trace().emit("volume", {{"name", musicObjectName(player)},

@@ -26,13 +26,24 @@ public:
 
     static void reset();
 
-private:
+    // The reader's music volume (0 to 1): every volume the keeper sets is
+    // multiplied by it. 1 unless the reader set it lower.
+    static void setMusicVolume(float v) { musicVolume_ = v; }
+    static float musicVolume() { return musicVolume_; }
+    // What the last rise or fade aimed at before the reader's volume: 1 for
+    // music that plays on, 0 for music faded to silence.
+    static float musicLevel() { return musicLevel_; }
+    // The music player found by name, as the keeper finds it.
     static engine::SoundPlayer* findMusicPlayer(engine::Engine& engine);
+
+private:
     static void tweenVolume(engine::Engine& engine, engine::SoundPlayer& player, float to);
     static void traceMusic(engine::Engine& engine, const char* event, const std::string& name);
 
     static Sound* instance_;
     static engine::ObjectHandle instanceObject_;
+    static float musicVolume_;
+    static float musicLevel_;
 };
 
 }  // namespace staging

@@ -124,27 +124,16 @@ BranchTableFile readBranchTable(int day, const std::string& path, std::string_vi
                                 Diagnostics& out) {
     BranchTableFile file;
     file.path = path;
-    const JsonParse parse = parseJsonFile(path, bytes, out);
-    if (!parse.root) return file;
-    const JsonNode& root = *parse.root;
     Reader r(file, out);
-    // Read what is there even when keys are missing, so that one pass shows
-    // every fault.
-    if (!r.object(root, "",
+    const JsonNode* root =
+        r.dayFile(bytes, day,
                   {"day", "lines", "clearLine", "markers", "runEnds", "retryRewinds", "autoAdvance",
-                   "checkpoints", "mergeJumps", "slider", "neverShown"})
-             .isObject)
-        return file;
+                   "checkpoints", "mergeJumps", "slider", "neverShown"});
+    if (!root) return file;
 
     DayBranches t;
     t.day = day;
-    auto member = [&](const char* key) { return root.member(key); };
-    if (const JsonNode* n = member("day")) {
-        if (auto v = r.number(*n, "day"); v && *v != day) {
-            r.fault(n->line, "day is " + std::to_string(*v) + ", but this is the file of day " +
-                                 std::to_string(day));
-        }
-    }
+    auto member = [&](const char* key) { return root->member(key); };
     if (const JsonNode* n = member("lines")) {
         if (auto v = r.number(*n, "lines")) t.lines = *v;
     }

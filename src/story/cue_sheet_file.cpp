@@ -121,23 +121,13 @@ CueSheetFile readCueSheet(int day, const std::string& path, std::string_view byt
                           Diagnostics& out) {
     CueSheetFile file;
     file.path = path;
-    const JsonParse parse = parseJsonFile(path, bytes, out);
-    if (!parse.root) return file;
-    const JsonNode& root = *parse.root;
     CueReader r(file.path, out);
-    if (!r.object(root, "",
-                  {"day", "background", "overlay", "s", "k", "flags", "blood", "se", "music"})
-             .isObject) {
-        return file;
-    }
+    const JsonNode* found =
+        r.dayFile(bytes, day, {"day", "background", "overlay", "s", "k", "flags", "blood", "se", "music"});
+    if (!found) return file;
+    const JsonNode& root = *found;
     file.read = true;
     DayCues& cues = file.cues;
-    if (const JsonNode* n = root.member("day")) {
-        if (auto v = r.number(*n, "day"); v && *v != day) {
-            r.fault(n->line, "day is " + std::to_string(*v) + ", but this is the file of day " +
-                                 std::to_string(day));
-        }
-    }
     if (const JsonNode* n = root.member("background"))
         cues.background = r.entries(*n, "background");
     if (const JsonNode* n = root.member("overlay")) cues.overlay = r.entries(*n, "overlay");

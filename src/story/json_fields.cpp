@@ -83,4 +83,21 @@ bool JsonFields::list(const JsonNode& node, const std::string& path) {
     return true;
 }
 
+const JsonNode* JsonFields::dayFile(std::string_view bytes, int day,
+                                    std::initializer_list<const char*> keys) {
+    parse_ = parseJsonFile(path_, bytes, out_);
+    if (!parse_->root) return nullptr;
+    const JsonNode& root = *parse_->root;
+    // Read what is there even when keys are missing, so that one pass shows
+    // every fault.
+    if (!object(root, "", keys).isObject) return nullptr;
+    if (const JsonNode* n = root.member("day")) {
+        if (auto v = number(*n, "day"); v && *v != day) {
+            fault(n->line, "day is " + std::to_string(*v) + ", but this is the file of day " +
+                               std::to_string(day));
+        }
+    }
+    return &root;
+}
+
 }  // namespace story

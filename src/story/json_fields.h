@@ -49,11 +49,18 @@ public:
     // A list of at most kMaxTableEntries entries.
     bool list(const JsonNode& node, const std::string& path);
 
+    // A day's file (its branch table, its cue sheet): parses `bytes` as the
+    // file this reads, and checks that it is an object of exactly `keys`
+    // whose "day" is `day`. Returns the root object, or null when the text is
+    // no JSON object; the root lives as long as this reader.
+    const JsonNode* dayFile(std::string_view bytes, int day, std::initializer_list<const char*> keys);
+
 private:
     std::string path_;
     Diagnostics& out_;
     std::map<std::string, int>* lines_;
     bool ok_ = true;
+    std::optional<JsonParse> parse_;
 };
 
 }  // namespace story

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "story/read_lines.h"
 
 namespace story {
 
@@ -20,6 +21,7 @@ const Progress::Key* keyOf(std::string_view name) {
 }  // namespace
 
 engine::MergeRule Progress::mergeRule(const std::string& key) {
+    if (ReadLines::isReadKey(key)) return engine::MergeRule::kUnion;
     const Key* k = keyOf(key);
     return k ? k->merge : engine::MergeRule::kLastSaved;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/progress_store.h"
+#include "story/reader_settings.h"
 #include "story/story_shape.h"
 
 namespace story {
@@ -57,7 +58,18 @@ class Progress {
         {kEndingsDay2, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
         {kEndingsDay3, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
         {kEndingsDay4, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
+        // The reader's settings: each a choice.
+        {ReaderSettings::kTextSpeedKey, ReaderSettings::kNormal, ReaderSettings::kInstant,
+         ReaderSettings::kSlow, engine::MergeRule::kLastSaved},
+        {ReaderSettings::kAutoPauseKey, ReaderSettings::kAutoPauseDefault, ReaderSettings::kAutoPauseMin,
+         ReaderSettings::kAutoPauseMax, engine::MergeRule::kLastSaved},
+        {ReaderSettings::kMusicVolumeKey, 100, 0, 100, engine::MergeRule::kLastSaved},
+        {ReaderSettings::kEffectsVolumeKey, 100, 0, 100, engine::MergeRule::kLastSaved},
+        {ReaderSettings::kLargeTextKey, 0, 0, 1, engine::MergeRule::kLastSaved},
+        {ReaderSettings::kSkipUnreadKey, 0, 0, 1, engine::MergeRule::kLastSaved},
     };
+    // Keys beyond the table: the read lines ("Read1.0" ...), one bit a line,
+    // only ever set, so a save takes both sets together (ReadLines).
     // For the store's saves; kLastSaved for a key not in the table.
     static engine::MergeRule mergeRule(const std::string& key);
 

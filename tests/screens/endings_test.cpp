@@ -268,6 +268,21 @@ TEST(EndingsScreen, AStoreWithoutEndingsListsNone) {
     }
 }
 
+// The page's menu opens the endings too; "戻る" comes back to the page.
+TEST(EndingsScreen, TheMenuOpensItAndBackReturnsToThePage) {
+    AppConfig config = AppHarness::at(1, 30);
+    config.saved = {{"EndingsDay1", 1}};
+    AppHarness app(config);
+    app.run("frames 20\ntap MenuButton\nframes 1\ntap EndingsMenuButton\nuntil endings max 1");
+    auto listed = app.since(0, "endings");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["days"][0]["reached"], Json({titleAt(1, 25)}));
+    const std::size_t from = app.mark();
+    app.run("tap EndingsBack\nuntil page max 1");
+    EXPECT_EQ(app.since(from, "screen").front()["name"], "Main");
+    EXPECT_EQ(app.lastPage()["line"], 30);
+}
+
 // The retry and a replay from the endings screen, each from the same bad end.
 TEST(EndingsScreen, AReplayReachesTheSameChoicePageAsTheRetry) {
     Json retried, replayed;

@@ -308,3 +308,24 @@ TEST_F(WindowApp, WithoutASoundDeviceItPlaysSilentAndSaysSoOnce) {
 }
 
 }  // namespace
+
+TEST_F(WindowApp, TheMenuAndTheBacklogOpenThroughTheWindowsKeyLines) {
+    // The game's own screens, steered by the script's key lines as by the keys.
+    const fs::path dir = sdltest::scratchDir("app-keys");
+    std::ofstream(dir / "script.txt") << "frames 2\nkey escape\nframes 2\ntap BacklogButton\nframes 2\n"
+                                         "key escape\nframes 2\nkey bogus\n";
+    AppRun r = keep(testsupport::runApp(
+        std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ") +
+            LUMITERA_BINARY + " --store " + (dir / "p.dat").string() + " --trace " +
+            (dir / "trace.jsonl").string() + " --script " + (dir / "script.txt").string(),
+        dir));
+    EXPECT_EQ(r.status, 2) << r.err;  // the last line names no key
+    EXPECT_NE(r.err.find(":8: key: no key named \"bogus\""), std::string::npos) << r.err;
+    auto menu = events(r, "menu");
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0]["open"], true);
+    EXPECT_EQ(menu[1]["open"], false);  // choosing the backlog closed it
+    auto backlog = events(r, "backlog");
+    ASSERT_EQ(backlog.size(), 2u);
+    EXPECT_EQ(backlog[0]["lines"].size(), 1u);  // the first page's line
+}

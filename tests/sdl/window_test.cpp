@@ -323,3 +323,92 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
 }
 
 }  // namespace
+
+TEST_F(WindowTest, TheReadersKeysWheelRightClickAndDragsReachTheGamesReceiver) {
+    struct Recorder final : engine::ReaderInput {
+        std::vector<engine::ReaderCommand> got;
+        std::vector<float> drags;
+        bool command(engine::ReaderCommand c) override {
+            got.push_back(c);
+            return true;
+        }
+        bool drag(float, float y, float dy) override {
+            drags.push_back(y);
+            drags.push_back(dy);
+            return true;
+        }
+    } rec;
+    f.engine.setReaderInput(&rec);
+    const Uint32 id = SDL_GetWindowID(window->sdlWindow());
+    auto push = [&](SDL_Event e) {
+        SDL_PushEvent(&e);
+        window->handleEvents();
+    };
+    auto keyUp = [&](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.windowID = id;
+        e.key.keysym.sym = k;
+        push(e);
+    };
+    auto wheel = [&](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = id;
+        e.wheel.y = y;
+        push(e);
+    };
+    auto button = [&](Uint32 type, Uint8 which, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = id;
+        e.button.button = which;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    };
+    using C = engine::ReaderCommand;
+    key(SDLK_ESCAPE);
+    key(SDLK_LCTRL);
+    keyUp(SDLK_LCTRL);
+    key(SDLK_a);
+    key(SDLK_h);
+    key(SDLK_PAGEUP);
+    key(SDLK_PAGEDOWN);
+    key(SDLK_UP);
+    key(SDLK_DOWN);
+    wheel(1);
+    wheel(-2);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 270, 480);
+    EXPECT_EQ(rec.got, (std::vector<C>{C::Escape, C::SkipHeld, C::SkipReleased, C::ToggleAuto, C::HideBox,
+                                       C::OlderLines, C::NewerLines, C::LineUp, C::LineDown, C::OlderLines,
+                                       C::NewerLines, C::HideBox}));
+
+    // A press let go 100 window pixels lower: a drag of twice that on the
+    // canvas (the window shows it at half size); a press let go where it
+    // began is a tap and no drag.
+    const engine::Vec2 at = window->letterbox().windowPointOf({540, 1400});
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y + 100);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y + 2);
+    ASSERT_EQ(rec.drags.size(), 2u);
+    EXPECT_NEAR(rec.drags[0], 1400, 2);
+    EXPECT_NEAR(rec.drags[1], 100 * 1920.0f / static_cast<float>(window->letterbox().windowPointOf({0, 1920}).y -
+                                                                 window->letterbox().windowPointOf({0, 0}).y),
+                1);
+
+    // A layer over the whole scene (an interstitial) takes them all.
+    struct Cover final : frontends::CanvasLayer {
+        std::uint64_t revision() const override { return 0; }
+        void draw(frontends::LayerCanvas&) override {}
+        bool coversScene() const override { return true; }
+    } cover;
+    window->addLayer(&cover);
+    const std::size_t before = rec.got.size();
+    key(SDLK_ESCAPE);
+    wheel(1);
+    EXPECT_EQ(rec.got.size(), before);
+    f.engine.setReaderInput(nullptr);
+}

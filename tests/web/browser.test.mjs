@@ -61,7 +61,10 @@ async function openGame(context, { clock = true } = {}) {
     const problems = [];
     page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
     page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+    // A reload cancels the loads still under way: those are no failures.
+    page.on("requestfailed", (r) => {
+        if (r.failure()?.errorText !== "net::ERR_ABORTED") problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`);
+    });
     if (clock) await page.clock.install();
     page.fakeClock = clock;
     await page.goto(base);
@@ -101,7 +104,11 @@ async function runUntilActive(page, name, maxMs = 5000) {
     throw new Error(`${name} did not appear within ${maxMs} ms`);
 }
 
-const lastPage = async (page) => (await events(page)).filter((e) => e.ev === "page").at(-1);
+const lastPage = (page) => page.evaluate(() => {
+    const all = window.lumitera.events;
+    for (let i = all.length - 1; i >= 0; --i) if (all[i].ev === "page") return all[i];
+    return null;
+});
 
 // Plays day 1 by touch from the page shown now until a `result` event:
 // answers each choice as `answerOf(marker line)` says, turns every other
@@ -117,6 +124,7 @@ async function playToResult(page, answerOf) {
             await pass(page, 800); // the answers are guarded for 0.7 s
             await touch(page, `Sentaku${answerOf(p.line)}`);
         } else {
+            await pass(page, 200); // the page-turn control shows after 0.2 s
             await runUntilActive(page, "NextPage");
             await touch(page, "NextPage");
             await pass(page, 20);
@@ -156,6 +164,18 @@ async function canvasStats(page, box) {
     }, box);
 }
 
+// The canvas once the first page's picture has arrived (by need, so a busy
+// machine may take a while) and its line has begun to show.
+async function drawnPage(page) {
+    let stats;
+    for (let t = 0; t < 10000; t += 250) {
+        stats = await canvasStats(page, await rectOf(page, "qLabel"));
+        if (stats.colours >= 200 && stats.bright > 500) break;
+        await page.waitForTimeout(250);
+    }
+    return stats;
+}
+
 test("the first page draws sharp in a phone's viewport, with the text in its box", async () => {
     const context = await browser.newContext(PHONE);
     const { page, problems } = await openGame(context, { clock: false });
@@ -163,8 +183,7 @@ test("the first page draws sharp in a phone's viewport, with the text in its box
     await page.evaluate(() => window.lumitera.run("wait 2.5"));
     const shown = (await events(page)).find((e) => e.ev === "shown");
     assert.ok(shown, "no frame reached the screen");
-    const label = await rectOf(page, "qLabel");
-    const stats = await canvasStats(page, label);
+    const stats = await drawnPage(page);
     assert.equal(stats.width, Math.round(411 * 2.625), "the canvas is not drawn at the device's pixels");
     assert.ok(stats.colours >= 200, `only ${stats.colours} colours on the first page`);
     assert.ok(stats.bright > 500, `only ${stats.bright} text pixels in the text box`);
@@ -296,7 +315,7 @@ test("keys as in the window and the script hook's errors", async () => {
 
     // On to the first choice by Space; 2 answers it with the second answer.
     const marker = branches.markers[0];
-    for (let n = 0; n < 40 && !(await lastPage(page)).choice; ++n) {
+    for (let n = 0; n < 100 && !(await lastPage(page)).choice; ++n) {
         await page.keyboard.press("Space");
         await pass(page, 150);
     }
@@ -346,7 +365,7 @@ test("after one visit the game starts with the network cut, and is installable",
     const evs = await events(page);
     assert.ok(evs.some((e) => e.ev === "page" && e.day === 1), "no page offline");
     assert.ok(evs.some((e) => e.ev === "shown"));
-    const stats = await canvasStats(page, await rectOf(page, "qLabel"));
+    const stats = await drawnPage(page);
     assert.ok(stats.colours >= 200 && stats.bright > 500, "the first page offline lacks its picture or its text");
     assert.deepEqual(problems, []);
     await context.close();
@@ -435,6 +454,39 @@ test("a damaged entry that cannot be kept aside is not written over", async () =
     assert.ok(evs.some((e) => e.ev === "log" && /not saving the progress/.test(e.msg)));
     const stored = await page.evaluate(() => [localStorage.getItem("lumitera.progress.0"), localStorage.getItem("lumitera.progress.1")]);
     assert.deepEqual(stored, ["3:TE1UUlBST0c=:0123456789abcdef", "not an entry"]);
+    assert.deepEqual(problems, []);
+    await context.close();
+});
+
+test("a hidden page runs no frames and its sound waits; shown again it goes on", async () => {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+        window.audioSwitches = [];
+        for (const name of ["suspend", "resume"]) {
+            const f = AudioContext.prototype[name];
+            AudioContext.prototype[name] = function () { window.audioSwitches.push(name); return f.call(this); };
+        }
+    });
+    const { page, problems } = await openGame(context, { clock: false });
+    await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    await runUntilActive(page, "NextPage");
+    await touch(page, "NextPage"); // sound is allowed from here on
+    await page.waitForFunction(() => navigator.userActivation.hasBeenActive);
+    const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+        document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    const whileHidden = await page.evaluate(() => Promise.race([
+        window.lumitera.run("frames 1").then(() => "frame"),
+        new Promise((res) => setTimeout(() => res("no frame"), 500)),
+    ]));
+    assert.equal(whileHidden, "no frame");
+    assert.equal(await page.evaluate(() => window.audioSwitches.at(-1)), "suspend");
+    await setHidden(false);
+    await page.evaluate(() => window.lumitera.run("frames 2"));
+    assert.equal(await page.evaluate(() => window.audioSwitches.at(-1)), "resume");
     assert.deepEqual(problems, []);
     await context.close();
 });

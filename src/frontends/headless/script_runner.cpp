@@ -1,5 +1,7 @@
 #include "frontends/headless/script_runner.h"
 
+#include "frontends/headless/reader_keys.h"
+
 #include <type_traits>
 
 namespace frontends::headless {
@@ -9,6 +11,9 @@ ScriptRunner::ScriptRunner(engine::Engine& engine, JsonlTrace& trace, Hands hand
     trace_.addListener([watch = watch_](std::string_view, const engine::TraceFields& line) {
         if (watch->active && !watch->matched && matches(line, watch->until)) watch->matched = true;
     });
+    // The reader's keys and gestures beyond taps, as the window's input sends them.
+    addCommand("key", [this](const std::vector<std::string>& a) { return runKeyLine(engine_, a); });
+    addCommand("drag", [this](const std::vector<std::string>& a) { return runDragLine(engine_, a); });
 }
 
 void ScriptRunner::addCommand(const std::string& name, CommandHandler handler) {

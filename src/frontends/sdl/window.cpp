@@ -276,13 +276,45 @@ bool Window::handle(const SDL_Event& e) {
             } else if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 // A touch also arrives as a mouse event; the finger's own is
                 // used. Mouse points are whole: aim at the middle of one.
-                tapAtPoint(static_cast<float>(e.button.x) + 0.5f,
-                           static_cast<float>(e.button.y) + 0.5f, {});
+                pressAt_ = {static_cast<float>(e.button.x) + 0.5f, static_cast<float>(e.button.y) + 0.5f};
+                pressed_ = true;
+                tapAtPoint(pressAt_.x, pressAt_.y, {});
+            } else if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT) {
+                readerCommand(engine::ReaderCommand::HideBox);
             }
             return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && pressed_) {
+                pressed_ = false;
+                dragTo(static_cast<float>(e.button.x) + 0.5f, static_cast<float>(e.button.y) + 0.5f);
+            }
+            return true;
+        case SDL_FINGERUP: {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            if (pressed_) {
+                pressed_ = false;
+                dragTo(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+            }
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            const int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (y > 0) readerCommand(engine::ReaderCommand::OlderLines);
+            if (y < 0) readerCommand(engine::ReaderCommand::NewerLines);
+            return true;
+        }
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_LCTRL || e.key.keysym.sym == SDLK_RCTRL) {
+                readerCommand(engine::ReaderCommand::SkipReleased);
+                return true;
+            }
+            return false;
         case SDL_FINGERDOWN: {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
+            pressAt_ = {e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)};
+            pressed_ = true;
             tapAtPoint(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh),
                        {});
             return true;
@@ -305,6 +337,31 @@ bool Window::handle(const SDL_Event& e) {
                     break;
                 case SDLK_F11:
                     toggleFullscreen();
+                    break;
+                case SDLK_ESCAPE:
+                    readerCommand(engine::ReaderCommand::Escape);
+                    break;
+                case SDLK_LCTRL:
+                case SDLK_RCTRL:
+                    readerCommand(engine::ReaderCommand::SkipHeld);
+                    break;
+                case SDLK_a:
+                    readerCommand(engine::ReaderCommand::ToggleAuto);
+                    break;
+                case SDLK_h:
+                    readerCommand(engine::ReaderCommand::HideBox);
+                    break;
+                case SDLK_PAGEUP:
+                    readerCommand(engine::ReaderCommand::OlderLines);
+                    break;
+                case SDLK_PAGEDOWN:
+                    readerCommand(engine::ReaderCommand::NewerLines);
+                    break;
+                case SDLK_UP:
+                    readerCommand(engine::ReaderCommand::LineUp);
+                    break;
+                case SDLK_DOWN:
+                    readerCommand(engine::ReaderCommand::LineDown);
                     break;
                 case SDLK_F12: {
                     const std::string file = defaultScreenshotName();
@@ -344,6 +401,23 @@ void Window::tapAtPoint(float x, float y, std::string_view aimedAt) {
     auto c = box_.canvasAt(x, y);
     if (!c) return;
     deliverTap(*engine_, layers_, c->x, c->y, aimedAt);
+}
+
+void Window::readerCommand(engine::ReaderCommand c) {
+    if (!engine_) return;
+    for (const CanvasLayer* l : layers_)
+        if (l->coversScene()) return;
+    if (engine::ReaderInput* in = engine_->readerInput()) in->command(c);
+}
+
+void Window::dragTo(float x, float y) {
+    if (!engine_) return;
+    auto from = box_.canvasAt(pressAt_.x, pressAt_.y);
+    auto to = box_.canvasAt(x, y);
+    if (!from || !to || std::fabs(to->y - from->y) < kDragSlop) return;
+    for (const CanvasLayer* l : layers_)
+        if (l->coversScene()) return;
+    if (engine::ReaderInput* in = engine_->readerInput()) in->drag(from->x, from->y, to->y - from->y);
 }
 
 void Window::press(const char* name) {

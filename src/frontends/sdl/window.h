@@ -6,7 +6,10 @@
 // (points in the bars tap nothing); Space or Enter presses `NextPage`, 1 and 2
 // press `Sentaku1` and `Sentaku2`, each only when it is active and the hit
 // test at its centre returns it (so whatever guards it blocks the key as it
-// blocks a click); F11 toggles fullscreen; F12 saves a screenshot.
+// blocks a click); F11 toggles fullscreen; F12 saves a screenshot. The
+// reader's other keys (Escape, Ctrl held, A, H, Page Up/Down, the arrows),
+// the wheel, a right click and a vertical drag go to the game's receiver
+// (Engine::readerInput), unless a layer covers the scene.
 
 #include <cstdint>
 #include <deque>
@@ -113,6 +116,12 @@ private:
     bool handle(const SDL_Event& e);
     void tapAtPoint(float pointX, float pointY, std::string_view aimedAt);
     void press(const char* name);
+    // The reader's keys and gestures beyond taps go to the game's receiver.
+    void readerCommand(engine::ReaderCommand c);
+    // A press let go at a window point: a vertical drag from where it began.
+    void dragTo(float x, float y);
+    // Less than this many canvas pixels between press and release is no drag.
+    static constexpr float kDragSlop = 40.0f;
     void updateLetterbox();
     // Handles the events already queued, without reading new ones; true
     // when one calls for a frame at once.
@@ -125,6 +134,8 @@ private:
     std::vector<CanvasLayer*> layers_;
     Letterbox box_;
     std::deque<std::string> scriptAims_;
+    engine::Vec2 pressAt_;
+    bool pressed_ = false;
     bool redraw_ = true;
     bool closed_ = false;
     bool fullscreen_ = false;

@@ -1,0 +1,46 @@
+#include "frontends/headless/reader_keys.h"
+
+#include <cmath>
+#include <utility>
+
+namespace frontends::headless {
+
+std::optional<engine::ReaderCommand> readerCommandNamed(const std::string& name) {
+    using C = engine::ReaderCommand;
+    static const std::pair<const char*, C> kNames[] = {
+        {"escape", C::Escape},       {"ctrl-down", C::SkipHeld},  {"ctrl-up", C::SkipReleased},
+        {"a", C::ToggleAuto},        {"h", C::HideBox},           {"pageup", C::OlderLines},
+        {"pagedown", C::NewerLines}, {"wheel-up", C::OlderLines}, {"wheel-down", C::NewerLines},
+        {"up", C::LineUp},           {"down", C::LineDown},       {"swipe-down", C::SwipeDown},
+    };
+    for (auto& [n, c] : kNames)
+        if (name == n) return c;
+    return std::nullopt;
+}
+
+std::string runKeyLine(engine::Engine& engine, const std::vector<std::string>& args) {
+    if (args.size() != 1) return "key takes one key name";
+    auto c = readerCommandNamed(args[0]);
+    if (!c) return "key: no key named \"" + args[0] + "\"";
+    if (engine::ReaderInput* in = engine.readerInput()) in->command(*c);
+    return {};
+}
+
+std::string runDragLine(engine::Engine& engine, const std::vector<std::string>& args) {
+    if (args.size() != 3) return "drag takes X Y DY (canvas pixels)";
+    float v[3];
+    for (int i = 0; i < 3; ++i) {
+        try {
+            std::size_t used = 0;
+            v[i] = std::stof(args[static_cast<std::size_t>(i)], &used);
+            if (used != args[static_cast<std::size_t>(i)].size() || !std::isfinite(v[i]))
+                return "drag: not a number: " + args[static_cast<std::size_t>(i)];
+        } catch (...) {
+            return "drag: not a number: " + args[static_cast<std::size_t>(i)];
+        }
+    }
+    if (engine::ReaderInput* in = engine.readerInput()) in->drag(v[0], v[1], v[2]);
+    return {};
+}
+
+}  // namespace frontends::headless

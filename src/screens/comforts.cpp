@@ -1,0 +1,590 @@
+#include "screens/comforts.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "engine/binder.h"
+#include "engine/engine.h"
+#include "engine/sound_player.h"
+#include "engine/utf.h"
+#include "screens/btn.h"
+#include "services/ad_mob.h"
+#include "staging/sound.h"
+#include "staging/text_fader.h"
+#include "story/all_novel.h"
+#include "story/main_state.h"
+#include "story/read_lines.h"
+#include "story/story_state.h"
+
+namespace screens {
+
+bool Comforts::skipping_ = false;
+bool Comforts::skipHeld_ = false;
+bool Comforts::auto_ = false;
+bool Comforts::menuOpen_ = false;
+bool Comforts::backlogOpen_ = false;
+bool Comforts::settingsOpen_ = false;
+bool Comforts::hidden_ = false;
+bool Comforts::readUnsaved_ = false;
+bool Comforts::settingsTraced_ = false;
+int Comforts::backlogTop_ = 0;
+float Comforts::dragRest_ = 0.0f;
+std::deque<Comforts::BacklogEntry> Comforts::backlog_;
+story::ReaderSettings Comforts::settings_;
+bool Comforts::settingsLoaded_ = false;
+
+namespace {
+
+using story::MainState;
+
+Comforts* g_live = nullptr;
+
+// Hidden parts of the page move this far below the canvas, out of sight and
+// out of reach of taps, without being switched off (the reveal goes on).
+constexpr float kHiddenOffset = 4000.0f;
+// Rows the wheel and Page Up/Down move the backlog; the drag's row pitch.
+constexpr int kWheelRows = 3;
+constexpr float kRowPitch = 150.0f;
+// Seconds into a page before the lines read are saved.
+constexpr float kReadSaveDelay = 0.5f;
+// A downward swipe this long on the text opens the backlog.
+constexpr float kSwipeOpens = 120.0f;
+
+constexpr std::array<const char*, 4> kHideable = {"TextBox", "qLabel", "Usa", "MenuButton"};
+
+struct Receiver final : engine::ReaderInput {
+    bool command(engine::ReaderCommand c) override { return g_live && g_live->command(c); }
+    bool drag(float x, float y, float dy) override { return g_live && g_live->drag(x, y, dy); }
+} g_receiver;
+
+struct RegisterReset {
+    RegisterReset() { story::addStateReset(&Comforts::reset); }
+} registerReset;
+
+void setActive(engine::Object* o, bool on) {
+    if (o && o->activeSelf() != on) o->setActive(on);
+}
+
+}  // namespace
+
+Comforts* Comforts::live() { return g_live; }
+
+void Comforts::reset() {
+    skipping_ = skipHeld_ = auto_ = false;
+    menuOpen_ = backlogOpen_ = settingsOpen_ = hidden_ = false;
+    readUnsaved_ = settingsTraced_ = settingsLoaded_ = false;
+    backlogTop_ = 0;
+    dragRest_ = 0.0f;
+    backlog_.clear();
+    settings_ = {};
+    staging::Sound::setMusicVolume(1.0f);
+}
+
+engine::Object* Comforts::obj(const char* name) const { return engine().screenObject(name); }
+
+// ===========================================================================
+// The page's life
+// ===========================================================================
+
+void Comforts::bind(engine::Binder& b) {
+    b.setting("largeFontSize", largeFontSize);
+    if (b.reading() && !(largeFontSize > 0.0f)) b.error("largeFontSize", "must be a positive size");
+}
+
+void Comforts::awake() {
+    g_live = this;
+    engine().setReaderInput(&g_receiver);
+    if (!settingsLoaded_) {
+        settings_ = story::ReaderSettings::load(engine().prefs());
+        settingsLoaded_ = true;
+    }
+    // Before the page builder runs: its music cue tweens to this volume.
+    staging::Sound::setMusicVolume(static_cast<float>(settings_.musicVolume) / 100.0f);
+}
+
+void Comforts::onDestroy() {
+    if (g_live == this) g_live = nullptr;
+    if (!runEndPage_) return;
+    // The run is over: the result screen follows, and the next page starts
+    // with the page as it is, no panel open.
+    closeMenu();
+    closeBacklog();
+    closeSettings();
+    hidden_ = false;
+}
+
+void Comforts::start() {
+    if (engine::Object* q = obj("qLabel")) {
+        reveal_ = q->getComponent<staging::TextFader>();
+        label_ = q->getComponent<engine::Label>();
+        if (label_) baseFontSize_ = label_->fontSize();
+    }
+    runEndPage_ = MainState::GameEndF;
+    recordPage();
+    applySettings();
+    applyPanels();
+    applyHidden();
+    if (!settingsTraced_) {
+        settingsTraced_ = true;
+        // At their defaults the app is as it is without settings: nothing to say.
+        if (!settings_.isDefault()) traceSettings();
+    }
+}
+
+void Comforts::recordPage() {
+    const int day = MainState::StoryInt;
+    const std::int32_t line = MainState::I;
+    if (day < 1 || day > 4) return;
+
+    // The page after a choice tells which answer was taken.
+    if (!backlog_.empty()) {
+        BacklogEntry& last = backlog_.back();
+        if (last.choice && last.answer.empty() && last.day == day) {
+            if (line == last.line + 1)
+                last.answer = last.answer1;
+            else if (line == last.answer2Target)
+                last.answer = last.answer2;
+            trimBacklog();
+        }
+    }
+
+    story::ReadLines read(engine().untracedPrefs());
+    lineWasRead_ = read.isRead(day, line);
+    // Saved a moment into a page (or when a skip stops), not in the frame
+    // that turns it: a save syncs the disk, which may take milliseconds.
+    if (read.markRead(day, line)) readUnsaved_ = true;
+
+    BacklogEntry e;
+    e.day = day;
+    e.line = line;
+    if (MainState::SentakuF) {
+        const std::u16string& marker = story::AllNovel::line(day, line);
+        const story::ChoiceRow* row = story::AllNovel::choices().find(marker);
+        if (!row) return;
+        e.choice = true;
+        e.text = engine::utf16ToUtf8(row->question);
+        e.answer1 = engine::utf16ToUtf8(row->answer1);
+        e.answer2 = engine::utf16ToUtf8(row->answer2);
+        e.answer2Target = story::AllNovel::branches().answer2Target(day, marker).value_or(-1);
+    } else {
+        if (!label_ || label_->text().empty()) return;
+        e.text = label_->textUtf8();
+    }
+    backlog_.push_back(std::move(e));
+    trimBacklog();
+    if (backlogOpen_) showBacklogRows();
+}
+
+void Comforts::trimBacklog() {
+    std::size_t rows = 0;
+    for (const BacklogEntry& e : backlog_) rows += e.choice && !e.answer.empty() ? 2 : 1;
+    while (rows > kBacklogSize && !backlog_.empty()) {
+        const BacklogEntry& e = backlog_.front();
+        rows -= e.choice && !e.answer.empty() ? 2 : 1;
+        backlog_.pop_front();
+    }
+}
+
+void Comforts::applySettings() {
+    if (reveal_ && reveal_->enabled()) {
+        const float f = settings_.letterTimeFactor();
+        if (f == 0.0f && !MainState::SentakuF)
+            reveal_->setEnabled(false);  // the whole line at once
+        else if (f != 1.0f && f != 0.0f)
+            reveal_->CharFadeDuration *= f;
+    }
+    if (settings_.largeText && label_) label_->setFontSize(largeFontSize);
+    if (settings_.effectsVolume != 100) {
+        const float scale = static_cast<float>(settings_.effectsVolume) / 100.0f;
+        engine().forEachObject([&](engine::Object& o) {
+            if (engine().isKept(o) || o.name() == "BGM") return;
+            if (auto* p = o.getComponent<engine::SoundPlayer>()) p->setVolume(p->volume() * scale);
+        });
+    }
+}
+
+void Comforts::applyPanels() {
+    setActive(obj("Menu"), menuOpen_);
+    setActive(obj("SkipShade"), skipping_);
+    setActive(obj("Backlog"), backlogOpen_);
+    if (backlogOpen_) showBacklogRows();
+    setActive(obj("Settings"), settingsOpen_);
+    if (settingsOpen_) showSettingsRows();
+}
+
+void Comforts::applyHidden() {
+    for (const char* name : kHideable)
+        if (engine::Object* o = obj(name)) o->setOffset({0.0f, hidden_ ? kHiddenOffset : 0.0f});
+    setActive(obj("ShowBox"), hidden_);
+}
+
+bool Comforts::ordinaryPage() const {
+    return !MainState::GameEndF && !MainState::SentakuF && !MainState::SceneNextF;
+}
+
+bool Comforts::interstitialUp() const { return services::AdMob::ClearF; }
+
+void Comforts::turnPage() {
+    if (reveal_ && reveal_->enabled()) reveal_->setEnabled(false);
+    engine::Object* np = obj("NextPage");
+    if (BTN* b = np ? np->getComponent<BTN>() : nullptr) b->NextPage();
+}
+
+void Comforts::update() {
+    pageTime_ += engine().deltaTime();
+    if (readUnsaved_ && !skipping_ && pageTime_ >= kReadSaveDelay) saveReadLines();
+    bool revealEnded = false;
+    if (!revealDone_ && reveal_ && !reveal_->enabled()) revealDone_ = revealEnded = true;
+
+    if (skipping_) {
+        if (MainState::GameEndF)
+            stopSkip("run-end");
+        else if (MainState::SentakuF)
+            stopSkip("choice");
+        else if (interstitialUp())
+            stopSkip("ad");
+        else if (MainState::SceneNextF)
+            return;  // the page moves on by itself, on its own timer
+        else if (!lineWasRead_ && !settings_.skipUnread)
+            stopSkip("unread");
+        else if (!panelUp())
+            turnPage();
+        return;
+    }
+
+    if (!auto_) return;
+    if (MainState::SentakuF) {
+        setAuto(false);  // auto never answers
+        return;
+    }
+    if (!ordinaryPage() || !revealDone_ || panelUp() || interstitialUp()) return;
+    if (!revealEnded) autoWait_ += engine().deltaTime();
+    const std::int32_t letters = label_ ? static_cast<std::int32_t>(label_->text().size()) : 0;
+    if (autoWait_ >= settings_.autoPause(letters)) turnPage();
+}
+
+// ===========================================================================
+// Modes
+// ===========================================================================
+
+void Comforts::startSkip() {
+    if (skipping_) return;
+    skipping_ = true;
+    if (engine().trace().enabled()) engine().trace().emit("skip", {{"on", true}});
+    setActive(obj("SkipShade"), true);
+}
+
+void Comforts::stopSkip(const char* reason) {
+    if (!skipping_) return;
+    skipping_ = skipHeld_ = false;
+    if (engine().trace().enabled()) engine().trace().emit("skip", {{"on", false}, {"reason", reason}});
+    setActive(obj("SkipShade"), false);
+    saveReadLines();
+}
+
+void Comforts::saveReadLines() {
+    if (!readUnsaved_) return;
+    readUnsaved_ = false;
+    engine().untracedPrefs().save();
+}
+
+void Comforts::setAuto(bool on) {
+    if (auto_ == on) return;
+    auto_ = on;
+    autoWait_ = 0.0f;
+    if (engine().trace().enabled()) engine().trace().emit("auto", {{"on", on}});
+}
+
+void Comforts::hideBox() {
+    if (hidden_) return;
+    hidden_ = true;
+    applyHidden();
+}
+
+void Comforts::showBox() {
+    if (!hidden_) return;
+    hidden_ = false;
+    applyHidden();
+}
+
+// ===========================================================================
+// Panels
+// ===========================================================================
+
+void Comforts::openMenu() {
+    if (menuOpen_) return;
+    setAuto(false);
+    menuOpen_ = true;
+    setActive(obj("Menu"), true);
+    if (engine().trace().enabled()) engine().trace().emit("menu", {{"open", true}});
+}
+
+void Comforts::closeMenu() {
+    if (!menuOpen_) return;
+    menuOpen_ = false;
+    setActive(obj("Menu"), false);
+    if (engine().trace().enabled()) engine().trace().emit("menu", {{"open", false}});
+}
+
+std::vector<std::string> Comforts::backlogRows() {
+    std::vector<std::string> rows;
+    for (const BacklogEntry& e : backlog_) {
+        rows.push_back(e.text);
+        if (e.choice && !e.answer.empty()) rows.push_back("→ " + e.answer);
+    }
+    return rows;
+}
+
+void Comforts::openBacklog() {
+    if (backlogOpen_) return;
+    closeMenu();
+    backlogOpen_ = true;
+    const auto rows = backlogRows();
+    backlogTop_ = std::max(0, static_cast<int>(rows.size()) - kBacklogRows);
+    dragRest_ = 0.0f;
+    setActive(obj("Backlog"), true);
+    showBacklogRows();
+    if (engine().trace().enabled()) engine().trace().emit("backlog", {{"open", true}, {"lines", rows}});
+}
+
+void Comforts::closeBacklog() {
+    if (!backlogOpen_) return;
+    backlogOpen_ = false;
+    setActive(obj("Backlog"), false);
+    if (engine().trace().enabled()) engine().trace().emit("backlog", {{"open", false}});
+}
+
+void Comforts::scrollBacklog(int rows) {
+    if (!backlogOpen_) return;
+    const int count = static_cast<int>(backlogRows().size());
+    const int maxTop = std::max(0, count - kBacklogRows);
+    backlogTop_ = std::clamp(backlogTop_ + rows, 0, maxTop);
+    showBacklogRows();
+}
+
+void Comforts::showBacklogRows() {
+    const auto rows = backlogRows();
+    for (int i = 0; i < kBacklogRows; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "BacklogRow%02d", i + 1);
+        engine::Object* o = obj(name);
+        auto* l = o ? o->getComponent<engine::Label>() : nullptr;
+        if (!l) continue;
+        const std::size_t at = static_cast<std::size_t>(backlogTop_ + i);
+        l->setText(at < rows.size() ? std::string_view(rows[at]) : std::string_view());
+    }
+}
+
+void Comforts::openSettings() {
+    if (settingsOpen_) return;
+    closeMenu();
+    settingsOpen_ = true;
+    setActive(obj("Settings"), true);
+    showSettingsRows();
+}
+
+void Comforts::closeSettings() {
+    if (!settingsOpen_) return;
+    settingsOpen_ = false;
+    setActive(obj("Settings"), false);
+}
+
+namespace {
+std::string percent(std::int32_t v) { return std::to_string(v) + "%"; }
+}  // namespace
+
+void Comforts::showSettingsRows() {
+    static const char* const kSpeeds[] = {"瞬間", "速い", "普通", "遅い"};
+    const story::ReaderSettings& s = settings_;
+    char pause[32];
+    std::snprintf(pause, sizeof pause, "%d.%d 秒", s.autoPauseTenths / 10, s.autoPauseTenths % 10);
+    const std::pair<const char*, std::string> rows[] = {
+        {"SettingTextSpeed", std::string("文字の速さ　") + kSpeeds[s.textSpeed]},
+        {"SettingAutoPause", std::string("オートの間　") + pause},
+        {"SettingMusicVolume", "音楽の音量　" + percent(s.musicVolume)},
+        {"SettingEffectsVolume", "効果音の音量　" + percent(s.effectsVolume)},
+        {"SettingTextSize", std::string("文字の大きさ　") + (s.largeText ? "大きい" : "普通")},
+        {"SettingSkipUnread", std::string("未読もスキップ　") + (s.skipUnread ? "する" : "しない")},
+    };
+    for (auto& [name, text] : rows) {
+        engine::Object* o = obj(name);
+        if (auto* l = o ? o->getComponent<engine::Label>() : nullptr) l->setText(std::string_view(text));
+    }
+}
+
+void Comforts::stepSetting(const std::string& which, int step) {
+    story::ReaderSettings& s = settings_;
+    const story::ReaderSettings before = s;
+    if (which == "TextSpeed")
+        s.textSpeed = std::clamp(s.textSpeed + step, 0, 3);
+    else if (which == "AutoPause")
+        s.autoPauseTenths = std::clamp(s.autoPauseTenths + step, story::ReaderSettings::kAutoPauseMin,
+                                       story::ReaderSettings::kAutoPauseMax);
+    else if (which == "MusicVolume")
+        s.musicVolume = std::clamp(s.musicVolume + 10 * step, 0, 100);
+    else if (which == "EffectsVolume")
+        s.effectsVolume = std::clamp(s.effectsVolume + 10 * step, 0, 100);
+    else if (which == "TextSize")
+        s.largeText = std::clamp(s.largeText + step, 0, 1);
+    else if (which == "SkipUnread")
+        s.skipUnread = std::clamp(s.skipUnread + step, 0, 1);
+    if (s == before) return;
+    s.save(engine().prefs());
+    traceSettings();
+    showSettingsRows();
+
+    if (s.musicVolume != before.musicVolume) {
+        const float now = static_cast<float>(s.musicVolume) / 100.0f;
+        const float was = static_cast<float>(before.musicVolume) / 100.0f;
+        staging::Sound::setMusicVolume(now);
+        if (staging::Sound::Instance())
+            if (auto* p = staging::Sound::findMusicPlayer(engine()))
+                p->setVolume(was > 0.0f ? p->volume() / was * now : staging::Sound::musicLevel() * now);
+    }
+    if (s.largeText != before.largeText && label_)
+        label_->setFontSize(s.largeText ? largeFontSize : baseFontSize_);
+}
+
+void Comforts::traceSettings() {
+    if (!engine().trace().enabled()) return;
+    const story::ReaderSettings& s = settings_;
+    engine().trace().emit("settings",
+                          {{"textSpeed", story::ReaderSettings::textSpeedName(s.textSpeed)},
+                           {"autoPause", static_cast<float>(s.autoPauseTenths) / 10.0f},
+                           {"musicVolume", s.musicVolume},
+                           {"effectsVolume", s.effectsVolume},
+                           {"textSize", s.largeText ? "large" : "normal"},
+                           {"skipUnread", s.skipUnread != 0}});
+}
+
+// ===========================================================================
+// Keys and gestures
+// ===========================================================================
+
+bool Comforts::command(engine::ReaderCommand c) {
+    using C = engine::ReaderCommand;
+    switch (c) {
+        case C::Escape:
+            if (hidden_) showBox();
+            else if (skipping_) stopSkip("tap");
+            else if (settingsOpen_) closeSettings();
+            else if (backlogOpen_) closeBacklog();
+            else if (menuOpen_) closeMenu();
+            else openMenu();
+            return true;
+        case C::SkipHeld:
+            if (panelUp()) return false;
+            skipHeld_ = true;
+            startSkip();
+            return true;
+        case C::SkipReleased:
+            if (!skipHeld_) return false;
+            stopSkip("tap");
+            return true;
+        case C::ToggleAuto:
+            if (panelUp()) return false;
+            setAuto(!auto_);
+            return true;
+        case C::HideBox:
+            if (panelUp()) return false;
+            if (hidden_) showBox(); else hideBox();
+            return true;
+        case C::OlderLines:
+            if (backlogOpen_) scrollBacklog(-kWheelRows);
+            else if (!panelUp()) openBacklog();
+            else return false;
+            return true;
+        case C::NewerLines: {
+            if (!backlogOpen_) return false;
+            const int maxTop = std::max(0, static_cast<int>(backlogRows().size()) - kBacklogRows);
+            if (backlogTop_ >= maxTop) closeBacklog();  // past its end
+            else scrollBacklog(kWheelRows);
+            return true;
+        }
+        case C::LineUp:
+        case C::LineDown:
+            if (!backlogOpen_) return false;
+            scrollBacklog(c == C::LineUp ? -1 : 1);
+            return true;
+        case C::SwipeDown:
+            if (panelUp()) return false;
+            openBacklog();
+            return true;
+    }
+    return false;
+}
+
+bool Comforts::drag(float x, float y, float dy) {
+    if (backlogOpen_) {
+        dragRest_ += dy;
+        const int rows = static_cast<int>(dragRest_ / kRowPitch);
+        dragRest_ -= static_cast<float>(rows) * kRowPitch;
+        if (rows) scrollBacklog(-rows);  // pulling the lines down shows older ones
+        return rows != 0;
+    }
+    engine::Object* box = obj("TextBox");
+    if (dy >= kSwipeOpens && !panelUp() && box && box->worldRect().contains(x, y)) {
+        openBacklog();
+        return true;
+    }
+    return false;
+}
+
+// ===========================================================================
+// The controls
+// ===========================================================================
+
+namespace {
+
+using Action = void (*)(Comforts&);
+
+const std::pair<const char*, Action> kActions[] = {
+    {"OpenMenu", [](Comforts& c) { c.openMenu(); }},
+    {"CloseMenu", [](Comforts& c) { c.closeMenu(); }},
+    {"Backlog", [](Comforts& c) { c.openBacklog(); }},
+    {"Auto", [](Comforts& c) { c.closeMenu(); c.setAuto(!Comforts::autoOn()); }},
+    {"Skip", [](Comforts& c) { c.closeMenu(); c.startSkip(); }},
+    {"Settings", [](Comforts& c) { c.openSettings(); }},
+    {"Hide", [](Comforts& c) { c.closeMenu(); c.hideBox(); }},
+    {"ShowBox", [](Comforts& c) { c.showBox(); }},
+    {"StopSkip", [](Comforts& c) { c.stopSkip("tap"); }},
+    {"CloseBacklog", [](Comforts& c) { c.closeBacklog(); }},
+    {"CloseSettings", [](Comforts& c) { c.closeSettings(); }},
+};
+
+const char* const kSteppers[] = {"TextSpeed", "AutoPause", "MusicVolume",
+                                 "EffectsVolume", "TextSize", "SkipUnread"};
+
+// "TextSpeedUp" -> ("TextSpeed", +1); an unknown name gives a step of 0.
+std::pair<std::string, int> stepperOf(const std::string& handler) {
+    for (const char* s : kSteppers) {
+        const std::string base = s;
+        if (handler == base + "Up") return {base, 1};
+        if (handler == base + "Down") return {base, -1};
+    }
+    return {{}, 0};
+}
+
+}  // namespace
+
+void ComfortBTN::bind(engine::Binder& b) {
+    b.setting("handler", handler_);
+    if (!b.reading()) return;
+    for (auto& [name, action] : kActions)
+        if (handler_ == name) return;
+    if (stepperOf(handler_).second != 0) return;
+    b.error("handler", "no comfort control named \"" + handler_ + "\"");
+}
+
+void ComfortBTN::onTap() {
+    Comforts* c = Comforts::live();
+    if (!c) return;
+    for (auto& [name, action] : kActions)
+        if (handler_ == name) return action(*c);
+    auto [which, step] = stepperOf(handler_);
+    if (step) c->stepSetting(which, step);
+}
+
+}  // namespace screens

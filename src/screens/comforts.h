@@ -1,0 +1,140 @@
+#pragma once
+// Comforts: what a reader of the genre expects around the story, on the page
+// screen: the menu, the backlog, skipping read lines, auto, the settings and
+// hiding the text box. It never takes the story's place: a page is still
+// built by the page builder and turned by the page-turn control's own
+// handler, choices are only ever answered by the reader, and pages that move
+// on by themselves keep their timers.
+//
+// The page screen is loaded anew for every page, so what must outlast a page
+// (the modes, which panel is open, the backlog) is class-level; start() puts
+// it back on each new page, after the page builder has run.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/label.h"
+#include "engine/object.h"
+#include "engine/reader_input.h"
+#include "story/reader_settings.h"
+
+namespace staging {
+class TextFader;
+}
+
+namespace screens {
+
+class Comforts : public engine::ComponentOf<Comforts> {
+public:
+    // One line of the backlog: a page's text, or a choice's question with
+    // the answer taken (empty while it is not answered).
+    struct BacklogEntry {
+        std::string text;
+        bool choice = false;
+        std::string answer;
+        int day = 0;
+        std::int32_t line = 0;
+        std::string answer1, answer2;
+        std::int32_t answer2Target = -1;
+    };
+    static constexpr std::size_t kBacklogSize = 200;  // rows, oldest dropped first
+    static constexpr int kBacklogRows = 10;
+
+    // The page line's size in the large text setting, from the layout; every
+    // line of the story still fits the text box at it (a test lays them all
+    // out with the real font).
+    float largeFontSize = 56.0f;
+
+    void bind(engine::Binder& b) override;
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    // ---- what the menu's controls and the keys ask for ----
+    void openMenu();
+    void closeMenu();
+    void openBacklog();
+    void closeBacklog();
+    void scrollBacklog(int rows);  // negative: back to older lines
+    void openSettings();
+    void closeSettings();
+    void startSkip();
+    void stopSkip(const char* reason);
+    void setAuto(bool on);
+    void hideBox();
+    void showBox();
+    // A settings control: "TextSpeed", "AutoPause", ... stepped by +1 or -1.
+    void stepSetting(const std::string& which, int step);
+
+    bool command(engine::ReaderCommand c);
+    bool drag(float x, float y, float dy);
+
+    // The one on the page shown now, or null.
+    static Comforts* live();
+
+    // ---- class-level, for tests and the trace ----
+    static bool skipping() { return skipping_; }
+    static bool autoOn() { return auto_; }
+    static const std::deque<BacklogEntry>& backlog() { return backlog_; }
+    // The backlog as its rows show it, oldest first.
+    static std::vector<std::string> backlogRows();
+    static void reset();
+
+private:
+    engine::Object* obj(const char* name) const;
+    void recordPage();
+    static void trimBacklog();
+    void applySettings();
+    void applyPanels();
+    void applyHidden();
+    void showBacklogRows();
+    void showSettingsRows();
+    void turnPage();
+    bool ordinaryPage() const;
+    bool interstitialUp() const;
+    bool panelUp() const { return menuOpen_ || backlogOpen_ || settingsOpen_; }
+    void traceSettings();
+    void saveReadLines();
+
+    staging::TextFader* reveal_ = nullptr;
+    engine::Label* label_ = nullptr;
+    bool lineWasRead_ = false;
+    bool revealDone_ = false;
+    float autoWait_ = 0.0f;
+    float baseFontSize_ = 46.0f;
+    float pageTime_ = 0.0f;
+    bool runEndPage_ = false;
+
+    static bool skipping_;
+    static bool skipHeld_;
+    static bool auto_;
+    static bool menuOpen_;
+    static bool backlogOpen_;
+    static bool settingsOpen_;
+    static bool hidden_;
+    static bool readUnsaved_;
+    static bool settingsTraced_;
+    static int backlogTop_;
+    static float dragRest_;
+    static std::deque<BacklogEntry> backlog_;
+    static story::ReaderSettings settings_;
+    static bool settingsLoaded_;
+};
+
+// A control of the comforts' panels: the layout names what it does
+// ("handler": "OpenMenu"); a tap runs it on the page's Comforts.
+class ComfortBTN : public engine::ComponentOf<ComfortBTN> {
+public:
+    void bind(engine::Binder& b) override;
+    void onTap() override;
+    const std::string& handler() const { return handler_; }
+
+private:
+    std::string handler_;
+};
+
+}  // namespace screens

@@ -1,0 +1,2 @@
+// Compiled with a game library's include root: no game library sees SDL.
+#include <SDL.h>
