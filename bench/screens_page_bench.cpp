@@ -7,9 +7,9 @@
 #include "engine/progress_store.h"
 #include "frontends/headless/headless_platform.h"
 #include "screens/game_components.h"
-#include "story/all_novel.h"
-#include "story/main_state.h"
-#include "story/story_loader.h"
+#include "story/model/all_novel.h"
+#include "story/state/main_state.h"
+#include "story/checks/story_loader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "story/story_loader.h"
+#include "story/checks/story_loader.h"
 
 namespace {
 

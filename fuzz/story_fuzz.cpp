@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "story/route_walker.h"
-#include "story/story_loader.h"
+#include "story/checks/route_walker.h"
+#include "story/checks/story_loader.h"
 
 namespace {
 

@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and
-# only those that are missing. Uses sudo when not run as root. With --fuzz,
-# also the compiler and runtime of the fuzz targets (fuzz/run.sh).
+# only those that are missing. Uses sudo when not run as root.
+#   tools/install-deps.sh          everything: the app, its tests, the browser build and its tests
+#   tools/install-deps.sh --app    what building and playing the app needs (./run.sh)
+#   tools/install-deps.sh --web    that, and the browser build (./run.sh --web)
+#   tools/install-deps.sh --fuzz   everything, and the compiler and runtime of the fuzz targets
 set -euo pipefail
 
+want=all
+case "${1:-}" in
+    "") ;;
+    --app) want=app ;;
+    --web) want=web ;;
+    --fuzz) want=fuzz ;;
+    *) echo "install-deps.sh: unknown option '$1' (--app, --web or --fuzz)" >&2; exit 2 ;;
+esac
+
+# Building the app (with its tests and benchmarks, which the build configures),
+# its pictures and sounds, and playing it.
 packages=(
     build-essential cmake pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -11,18 +25,24 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
     libdeflate-dev libxtst-dev libxdamage-dev
     fonts-noto-cjk
-    xvfb xauth
     libpng-dev libvorbis-dev libogg-dev
-    desktop-file-utils appstream lintian
     graphviz libxml2-dev
-    # the browser build (tools/web.sh) and its tests in Chromium
-    emscripten binaryen node-acorn nodejs libstb-dev python3-fonttools python3-brotli webp chromium
 )
-if [[ "${1:-}" == "--fuzz" ]]; then
+# The browser build (tools/web.sh).
+web_packages=(emscripten binaryen node-acorn nodejs libstb-dev python3-fonttools python3-brotli webp)
+# Running the tests: a display of their own, the desktop files' validators,
+# the browser and its driver.
+test_packages=(xvfb xauth desktop-file-utils appstream lintian chromium)
+
+case "$want" in
+    web) packages+=("${web_packages[@]}") ;;
+    all | fuzz) packages+=("${web_packages[@]}" "${test_packages[@]}") ;;
+esac
+if [[ "$want" == fuzz ]]; then
     packages+=(clang-14 libclang-rt-14-dev)
 fi
-# Debian's npm, unless the node installed brings its own.
-if ! command -v npm >/dev/null 2>&1; then
+# Debian's npm, for the browser tests' driver, unless the node installed brings its own.
+if [[ "$want" == all || "$want" == fuzz ]] && ! command -v npm >/dev/null 2>&1; then
     packages+=(npm)
 fi
 
@@ -46,7 +66,7 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]} == 0)); then
-    install_npm
+    [[ "$want" == all || "$want" == fuzz ]] && install_npm
     exit 0
 fi
 
@@ -83,4 +103,6 @@ apt_get() {
 
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}"
-install_npm
+if [[ "$want" == all || "$want" == fuzz ]]; then
+    install_npm
+fi

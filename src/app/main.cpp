@@ -9,8 +9,8 @@
 #include "app/run_window.h"
 #include "app/startup.h"
 #include "app/startup_inputs.h"
-#include "story/map_command.h"
-#include "story/story_commands.h"
+#include "app/commands/map_command.h"
+#include "app/commands/story_commands.h"
 
 int main(int argc, char** argv) {
     const app::ParsedOptions parsed = app::parseOptions({argv + 1, argv + argc});

@@ -1,6 +1,6 @@
 #include "app/progress_file.h"
 
-#include "story/progress.h"
+#include "story/state/progress.h"
 
 namespace app {
 

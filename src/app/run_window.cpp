@@ -28,9 +28,9 @@
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_platform.h"
 #include "screens/game_components.h"
-#include "story/all_novel.h"
-#include "story/diagnostic.h"
-#include "story/story_loader.h"
+#include "story/model/all_novel.h"
+#include "story/model/diagnostic.h"
+#include "story/checks/story_loader.h"
 
 namespace app {
 namespace {

@@ -7,9 +7,9 @@
 #include "engine/progress_store.h"
 #include "engine/traced_platform.h"
 #include "screens/game_components.h"
-#include "story/all_novel.h"
-#include "story/diagnostic.h"
-#include "story/story_loader.h"
+#include "story/model/all_novel.h"
+#include "story/model/diagnostic.h"
+#include "story/checks/story_loader.h"
 
 namespace app {
 

@@ -8,12 +8,12 @@
 #include "screens/credits_roll.h"
 #include "screens/endings_screen.h"
 #include "screens/link_addresses.h"
-#include "story/all_novel.h"
-#include "story/k_fade_k_state.h"
-#include "story/k_fade_s_state.h"
-#include "story/main_state.h"
-#include "story/progress.h"
-#include "story/result_state.h"
+#include "story/model/all_novel.h"
+#include "story/state/k_fade_k_state.h"
+#include "story/state/k_fade_s_state.h"
+#include "story/state/main_state.h"
+#include "story/state/progress.h"
+#include "story/state/result_state.h"
 
 namespace screens {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "staging/text_fader.h"
-#include "story/story_shape.h"
+#include "story/model/story_shape.h"
 
 namespace screens {
 

@@ -13,10 +13,10 @@
 #include "services/ad_mob.h"
 #include "staging/sound.h"
 #include "staging/text_fader.h"
-#include "story/all_novel.h"
-#include "story/main_state.h"
-#include "story/read_lines.h"
-#include "story/story_state.h"
+#include "story/model/all_novel.h"
+#include "story/state/main_state.h"
+#include "story/state/read_lines.h"
+#include "story/state/story_state.h"
 
 namespace screens {
 

@@ -19,7 +19,7 @@
 #include "engine/label.h"
 #include "engine/object.h"
 #include "engine/reader_input.h"
-#include "story/reader_settings.h"
+#include "story/state/reader_settings.h"
 
 namespace staging {
 class TextFader;

@@ -1,6 +1,6 @@
 #include "screens/credits_roll.h"
 
-#include "story/story_state.h"
+#include "story/state/story_state.h"
 
 namespace screens {
 namespace {

@@ -5,11 +5,11 @@
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/utf.h"
-#include "story/all_novel.h"
-#include "story/main_state.h"
-#include "story/progress.h"
-#include "story/reached_endings.h"
-#include "story/story_state.h"
+#include "story/model/all_novel.h"
+#include "story/state/main_state.h"
+#include "story/state/progress.h"
+#include "story/state/reached_endings.h"
+#include "story/state/story_state.h"
 
 namespace screens {
 namespace {

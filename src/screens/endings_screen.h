@@ -20,7 +20,7 @@
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/label.h"
-#include "story/endings.h"
+#include "story/model/endings.h"
 
 namespace screens {
 

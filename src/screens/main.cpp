@@ -8,12 +8,12 @@
 #include "services/ad_mob.h"
 #include "services/phone_services.h"
 #include "staging/sound.h"
-#include "story/all_novel.h"
-#include "story/k_fade_k_state.h"
-#include "story/k_fade_s_state.h"
-#include "story/progress.h"
-#include "story/reached_endings.h"
-#include "story/story_shape.h"
+#include "story/model/all_novel.h"
+#include "story/state/k_fade_k_state.h"
+#include "story/state/k_fade_s_state.h"
+#include "story/state/progress.h"
+#include "story/model/story_shape.h"
+#include "story/state/reached_endings.h"
 
 namespace screens {
 

@@ -16,7 +16,7 @@
 #include "services/review_service.h"
 #include "engine/slider.h"
 #include "staging/text_fader.h"
-#include "story/main_state.h"
+#include "story/state/main_state.h"
 
 namespace screens {
 

@@ -6,9 +6,9 @@
 #include "screens/result_ending.h"
 #include "services/ad_mob.h"
 #include "staging/sound.h"
-#include "story/all_novel.h"
-#include "story/main_state.h"
-#include "story/progress.h"
+#include "story/model/all_novel.h"
+#include "story/state/main_state.h"
+#include "story/state/progress.h"
 
 namespace screens {
 

@@ -9,9 +9,9 @@
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "engine/label.h"
+#include "story/state/result_state.h"
+#include "story/model/story_shape.h"
 #include "engine/trace.h"
-#include "story/result_state.h"
-#include "story/story_shape.h"
 
 namespace screens {
 

@@ -1,9 +1,9 @@
 #include "screens/result_ending.h"
 
 #include "engine/utf.h"
-#include "story/main_state.h"
-#include "story/reached_endings.h"
-#include "story/story_shape.h"
+#include "story/state/main_state.h"
+#include "story/state/reached_endings.h"
+#include "story/model/story_shape.h"
 
 namespace screens {
 namespace {

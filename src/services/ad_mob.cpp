@@ -7,7 +7,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "services/ad_units.h"
-#include "story/story_state.h"
+#include "story/state/story_state.h"
 
 namespace services {
 

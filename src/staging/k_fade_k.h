@@ -1,6 +1,6 @@
 #pragma once
 #include "staging/picture_fade.h"
-#include "story/k_fade_k_state.h"
+#include "story/state/k_fade_k_state.h"
 
 namespace staging {
 

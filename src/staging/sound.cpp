@@ -1,7 +1,7 @@
 #include "staging/sound.h"
 
 #include "engine/engine.h"
-#include "story/story_state.h"
+#include "story/state/story_state.h"
 
 namespace staging {
 

@@ -1,2 +1,2 @@
 // Compiled with the engine's include root: the engine includes nothing of the game.
-#include "story/story.h"
+#include "story/model/story.h"

@@ -23,11 +23,11 @@
 #include "services/notification_stand_in.h"
 #include "services/phone_services.h"
 #include "services/review_stand_in.h"
-#include "story/all_novel.h"
-#include "story/diagnostic.h"
-#include "story/story_loader.h"
-#include "story/main_state.h"
-#include "story/story_state.h"
+#include "story/model/all_novel.h"
+#include "story/model/diagnostic.h"
+#include "story/checks/story_loader.h"
+#include "story/state/main_state.h"
+#include "story/state/story_state.h"
 
 namespace testsupport {
 

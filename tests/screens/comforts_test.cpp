@@ -11,8 +11,8 @@
 #include "engine/sound_player.h"
 #include "screens/comforts.h"
 #include "staging/sound.h"
-#include "story/read_lines.h"
-#include "story/route_walker.h"
+#include "story/state/read_lines.h"
+#include "story/checks/route_walker.h"
 
 #include <map>
 #include <set>

@@ -12,7 +12,7 @@
 #include "app_harness.h"
 #include "engine/label.h"
 #include "engine/utf.h"
-#include "story/all_novel.h"
+#include "story/model/all_novel.h"
 
 namespace {
 

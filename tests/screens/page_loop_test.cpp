@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
-#include "story/k_fade_s_state.h"
-#include "story/main_state.h"
-#include "story/result_state.h"
+#include "story/state/k_fade_s_state.h"
+#include "story/state/main_state.h"
+#include "story/state/result_state.h"
 
 namespace {
 

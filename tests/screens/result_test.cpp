@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
-#include "story/main_state.h"
+#include "story/state/main_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app_harness.h"
 #include "services/ad_mob.h"
-#include "story/main_state.h"
+#include "story/state/main_state.h"
 
 namespace {
 

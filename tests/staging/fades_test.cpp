@@ -6,7 +6,7 @@
 #include "staging/fade_out.h"
 #include "staging/k_fade_k.h"
 #include "staging/k_fade_s.h"
-#include "story/story_state.h"
+#include "story/state/story_state.h"
 #include "support/engine_fixture.h"
 
 using testsupport::EngineFixture;

@@ -3,7 +3,7 @@
 
 #include "engine/sound_player.h"
 #include "staging/sound.h"
-#include "story/story_state.h"
+#include "story/state/story_state.h"
 #include "support/engine_fixture.h"
 
 using staging::Sound;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/utf.h"
-#include "story/branch_table.h"
-#include "story/branch_table_file.h"
-#include "story/story_loader.h"
+#include "story/model/branch_table.h"
+#include "story/readers/branch_table_file.h"
+#include "story/checks/story_loader.h"
 #include "story_test_support.h"
 
 namespace story {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "story/layout_names.h"
+#include "story/readers/layout_names.h"
 #include "story_test_support.h"
 
 namespace story {

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "story/all_novel.h"
-#include "story/cue_sheet.h"
-#include "story/cue_sheet_file.h"
-#include "story/story_shape.h"
+#include "story/model/all_novel.h"
+#include "story/model/cue_sheet.h"
+#include "story/readers/cue_sheet_file.h"
+#include "story/model/story_shape.h"
 #include "story_test_support.h"
 
 namespace story {

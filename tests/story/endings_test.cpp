@@ -6,8 +6,8 @@
 #include <set>
 
 #include "engine/utf.h"
-#include "story/endings.h"
-#include "story/progress.h"
+#include "story/model/endings.h"
+#include "story/state/progress.h"
 #include "story_test_support.h"
 
 namespace story {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "story/json_tree.h"
+#include "story/readers/json_tree.h"
 #include "story_test_support.h"
 
 namespace story {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/utf.h"
-#include "story/story_loader.h"
+#include "story/checks/story_loader.h"
 
 namespace {
 

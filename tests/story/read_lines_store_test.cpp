@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "engine/progress_store.h"
-#include "story/progress.h"
-#include "story/read_lines.h"
-#include "story/reader_settings.h"
+#include "story/state/progress.h"
+#include "story/state/read_lines.h"
+#include "story/state/reader_settings.h"
 
 namespace {
 

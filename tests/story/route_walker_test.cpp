@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/utf.h"
-#include "story/route_walker.h"
-#include "story/story_commands.h"
-#include "story/story_loader.h"
+#include "story/checks/route_walker.h"
+#include "app/commands/story_commands.h"
+#include "story/checks/story_loader.h"
 #include "story_test_support.h"
 
 namespace story {

@@ -8,8 +8,8 @@
 
 #include "engine/log.h"
 #include "engine/utf.h"
-#include "story/all_novel.h"
-#include "story/script_check.h"
+#include "story/model/all_novel.h"
+#include "story/checks/script_check.h"
 #include "story_test_support.h"
 
 namespace story {

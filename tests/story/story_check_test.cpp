@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "story/story_commands.h"
-#include "story/story_loader.h"
+#include "app/commands/story_commands.h"
+#include "story/checks/story_loader.h"
 #include "story_test_support.h"
 
 namespace story {

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "engine/utf.h"
-#include "story/choice_texts.h"
-#include "story/cue_sheet.h"
-#include "story/graphviz_dot.h"
-#include "story/route_walker.h"
-#include "story/script_check.h"
-#include "story/story_map.h"
-#include "story/story_map_dot.h"
+#include "story/model/choice_texts.h"
+#include "story/model/cue_sheet.h"
+#include "app/commands/graphviz_dot.h"
+#include "story/checks/route_walker.h"
+#include "story/checks/script_check.h"
+#include "story/checks/story_map.h"
+#include "app/commands/story_map_dot.h"
 #include "story_test_support.h"
 
 namespace story {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/progress_store.h"
-#include "story/k_fade_k_state.h"
-#include "story/k_fade_s_state.h"
-#include "story/main_state.h"
-#include "story/progress.h"
-#include "story/result_state.h"
-#include "story/story_state.h"
+#include "story/state/k_fade_k_state.h"
+#include "story/state/k_fade_s_state.h"
+#include "story/state/main_state.h"
+#include "story/state/progress.h"
+#include "story/state/result_state.h"
+#include "story/state/story_state.h"
 
 namespace story {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "story/story_commands.h"
-#include "story/story_loader.h"
+#include "app/commands/story_commands.h"
+#include "story/checks/story_loader.h"
 
 namespace story::testing {
 

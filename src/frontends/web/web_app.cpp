@@ -6,9 +6,9 @@
 #include "engine/log.h"
 #include "frontends/web/browser.h"
 #include "screens/game_components.h"
-#include "story/all_novel.h"
-#include "story/diagnostic.h"
-#include "story/story_loader.h"
+#include "story/model/all_novel.h"
+#include "story/model/diagnostic.h"
+#include "story/checks/story_loader.h"
 
 namespace frontends::web {
 namespace {

@@ -1,0 +1,51 @@
+#pragma once
+// Loading the story: read every supplied file, check the files each on its
+// own and against each other, and build the story only when everything holds.
+// The app's start and `lumitera check` go through here, so they agree.
+// Nothing here throws.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+
+#include "story/readers/branch_table_file.h"
+#include "story/model/choice_texts.h"
+#include "story/readers/cue_sheet_file.h"
+#include "story/model/diagnostic.h"
+#include "story/readers/layout_names.h"
+#include "story/readers/script_file.h"
+#include "story/model/story.h"
+#include "story/readers/story_sources.h"
+
+namespace story {
+
+// Every file read as far as it can be, with the faults of each file's own form.
+struct ParsedStory {
+    std::array<ScriptFile, kDayCount> scripts;
+    std::array<bool, kDayCount> scriptRead{};
+    std::array<Diagnostics, kDayCount> scriptFaults;
+    ChoiceTexts choices;
+    bool choicesRead = false;
+    Diagnostics choiceFaults;
+    std::array<BranchTableFile, kDayCount> tables;  // .table empty when unreadable
+    std::array<Diagnostics, kDayCount> tableFaults;
+    std::array<CueSheetFile, kDayCount> cues;  // .read false when unreadable
+    std::array<Diagnostics, kDayCount> cueFaults;
+    LayoutNames layout;  // .names empty when unreadable
+    Diagnostics layoutFaults;
+};
+
+ParsedStory parseStory(const StorySources& sources);
+
+// Every fault of the data, in one pass. Empty when everything holds.
+Diagnostics checkStory(const StorySources& sources, ParsedStory* parsed = nullptr);
+
+struct LoadResult {
+    std::optional<Story> story;  // set exactly when `diagnostics` is empty
+    Diagnostics diagnostics;
+};
+
+LoadResult loadStory(const StorySources& sources);
+LoadResult loadStory(const std::filesystem::path& dataDir);
+
+}  // namespace story

@@ -1,0 +1,37 @@
+#include "story/model/story.h"
+
+#include "engine/log.h"
+
+namespace story {
+namespace {
+
+const std::u16string kEmptyLine;
+const Story::Lines kNoLines;
+
+}  // namespace
+
+const Story::Lines& Story::day(int d) const {
+    return isDay(d) ? days_[static_cast<std::size_t>(d - 1)] : kNoLines;
+}
+
+const CueSheet* Story::cues(int d) const {
+    return isDay(d) ? &cues_[static_cast<std::size_t>(d - 1)] : nullptr;
+}
+
+const std::u16string& Story::line(int d, std::int32_t index) const {
+    if (!isDay(d)) {
+        engine::Log::debug("story: day " + std::to_string(d) + " has no script; line " +
+                           std::to_string(index) + " reads as empty");
+        return kEmptyLine;
+    }
+    const Lines& lines = days_[static_cast<std::size_t>(d - 1)];
+    if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) {
+        engine::Log::debug("story: line " + std::to_string(index) + " lies outside day " +
+                           std::to_string(d) + " (" + std::to_string(lines.size()) +
+                           " lines); it reads as empty");
+        return kEmptyLine;
+    }
+    return lines[static_cast<std::size_t>(index)];
+}
+
+}  // namespace story
