@@ -5,7 +5,9 @@ Plays the committed story the way a reader does (taps the page-turn control,
 answers the first choice of day 1 with its first answer, which ends the run
 badly, then retries it and opens the menu, the backlog and the settings) and
 saves the canvas at each sight, ads included, at a third of the canvas size
-(360x640).
+(360x640). A second run on a fresh store plays on through the retry to the bad
+ends of day 1's first five choices and the day's clear, and shows the endings
+screen half collected; the staff roll is shown by an app started on it.
 
     tools/take_screenshots.py [--app build/default/lumitera] [--out docs/screenshots]
 """
@@ -23,10 +25,10 @@ import zlib
 class App:
     """The headless app, driven line by line through its script and trace."""
 
-    def __init__(self, binary, workdir):
+    def __init__(self, binary, workdir, extra=()):
         self.proc = subprocess.Popen(
             [binary, "--headless", "--seed", "1", "--store", os.path.join(workdir, "p.dat"),
-             "--script", "-", "--trace", "-"],
+             "--script", "-", "--trace", "-"] + list(extra),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.events = []
         self.sync = 0
@@ -62,6 +64,30 @@ class App:
                 if ev["ev"] == "page" and wanted(ev):
                     return ev
         sys.exit("take_screenshots: the story never got there")
+
+    def play_to_run_end(self, answer, most=2000):
+        """Turns pages and answers each choice with answer(marker line) until a
+        run-end page shows; returns it."""
+        page = self.last("page")
+        for _ in range(most):
+            if page["GameEndF"]:
+                return page
+            if page["choice"] is not None:
+                caused = self.run("wait 0.75\ntap Sentaku%d\nframes 1" % answer(page["line"]))
+            elif page["SceneNextF"]:
+                caused = self.run("until page max 2")
+            else:
+                caused = self.run("frames 13\ntap NextPage\ntap NextPage\nframes 1")
+            if any(ev["ev"] == "ad" and ev["event"] == "interstitial-shown" for ev in caused):
+                self.run("wait 0.3\nclose-ad\nframes 1")  # a checkpoint's interstitial
+            pages = [ev for ev in caused if ev["ev"] == "page"]
+            if pages:
+                page = pages[-1]
+        sys.exit("take_screenshots: no run end")
+
+    def through_result(self):
+        """Waits for the result screen and closes its interstitial."""
+        self.run("until result max 5\nuntil ad event=interstitial-shown max 5\nwait 0.3\nclose-ad\nwait 1")
 
     def close(self):
         self.proc.stdin.write("quit\n")
@@ -169,7 +195,7 @@ def main():
         app.run("until ad event=interstitial-shown max 5\nwait 0.5")
         shoot(app, "interstitial.png")  # over the result screen
         app.run("tap 985 115\nwait 1")  # its close control
-        shoot(app, "result.png")
+        shoot(app, "result.png")  # with its ending line
         # The reader's comforts, over the page after the retried choice.
         app.run("tap Yarinaoshi\nuntil page max 5\nwait 1\ntap Sentaku2\nuntil page max 2\nwait 4")
         app.run("tap MenuButton\nwait 0.2")
@@ -179,6 +205,31 @@ def main():
         app.run("key escape\ntap MenuButton\ntap SettingsButton\ntap TextSizeUp\nwait 0.2")
         shoot(app, "settings.png")
         app.close()
+
+        # The endings, on a store of their own (the settings above changed the text size).
+        endings_work = os.path.join(work, "endings")
+        os.makedirs(endings_work)
+        table = json.load(open(os.path.join(root, "data", "Bun01.branch.json")))
+        wrong = {m["line"]: m["wrong"] for m in table["markers"]}
+        markers = [m["line"] for m in table["markers"]]
+        app = App(args.app, endings_work)
+        app.run("frames 1")
+        for k in range(0, 5):  # the bad ends of the first five choices
+            if k:
+                app.run("tap Yarinaoshi\nuntil page max 3")
+            app.play_to_run_end(lambda line: wrong[line] if line == markers[k] else 3 - wrong[line])
+            app.through_result()
+        app.run("tap Yarinaoshi\nuntil page max 3")
+        app.play_to_run_end(lambda line: 3 - wrong[line])  # on to the clear
+        app.through_result()
+        app.run("tap EndingsButton\nuntil endings max 1\nwait 1")
+        shoot(app, "endings.png")  # day 1 half collected
+        app.close()
+
+        roll = App(args.app, work, ["--screen", "Credits"])
+        roll.run("frames 1\nwait 16")
+        shoot(roll, "credits.png")  # the staff roll under way
+        roll.close()
 
 
 if __name__ == "__main__":

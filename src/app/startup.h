@@ -23,7 +23,8 @@ Folders foldersOf(const Options& options, const char* argv0);
 bool loadStory(const std::filesystem::path& data);
 
 // The screens the game's own code loads by name.
-inline constexpr const char* kGameScreens[] = {"StartAdmob", "Main", "Result", "Error"};
+inline constexpr const char* kGameScreens[] = {"StartAdmob", "Main", "Result", "Error",
+                                               "Endings", "Credits"};
 bool isGameScreen(const std::string& name);
 
 // Every screen the game can load, after `library` has read `dir`: each one

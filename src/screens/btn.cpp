@@ -5,6 +5,8 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "screens/credits_roll.h"
+#include "screens/endings_screen.h"
 #include "screens/link_addresses.h"
 #include "story/model/all_novel.h"
 #include "story/state/k_fade_k_state.h"
@@ -18,12 +20,14 @@ namespace {
 
 using H = BTN::Handler;
 
-constexpr std::array<std::pair<H, const char*>, 15> kNames = {{
+constexpr std::array<std::pair<H, const char*>, 19> kNames = {{
     {H::NextPage, "NextPage"},   {H::Sentaku1, "Sentaku1"},   {H::Sentaku2, "Sentaku2"},
     {H::Back, "Back"},           {H::Yarinaoshi, "Yarinaoshi"}, {H::Day1, "Day1"},
     {H::Day2, "Day2"},           {H::Day3, "Day3"},           {H::Day4, "Day4"},
     {H::OrvaneURL, "OrvaneURL"}, {H::KelvoURL, "KelvoURL"},   {H::ReviewURL, "ReviewURL"},
     {H::MyTwitterURL, "MyTwitterURL"}, {H::TOLVENURL, "TOLVENURL"}, {H::PraivasyURL, "PraivasyURL"},
+    {H::Endings, "Endings"},     {H::EndingsBack, "EndingsBack"}, {H::Credits, "Credits"},
+    {H::CreditsClose, "CreditsClose"},
 }};
 
 // One "DayN" handler per day of the story, in order.
@@ -78,6 +82,10 @@ void BTN::onTap() {
         case H::MyTwitterURL: MyTwitterURL(); break;
         case H::TOLVENURL: TOLVENURL(); break;
         case H::PraivasyURL: PraivasyURL(); break;
+        case H::Endings: Endings(); break;
+        case H::EndingsBack: EndingsBack(); break;
+        case H::Credits: Credits(); break;
+        case H::CreditsClose: CreditsClose(); break;
     }
 }
 
@@ -119,6 +127,23 @@ void BTN::Sentaku2() {
 void BTN::Back() { engine().loadScreen("StartAdmob"); }
 
 void BTN::Yarinaoshi() { story::ResultState::ResultF = true; }
+
+void BTN::Endings() {
+    lightHaptic();
+    EndingsScreen::open(engine());
+}
+void BTN::EndingsBack() {
+    lightHaptic();
+    EndingsScreen::back(engine());
+}
+void BTN::Credits() {
+    lightHaptic();
+    CreditsRoll::open(engine());
+}
+void BTN::CreditsClose() {
+    lightHaptic();
+    CreditsRoll::close(engine());
+}
 
 void BTN::startDay(int day) {
     if (!story::isDay(day)) return;

@@ -18,6 +18,7 @@ public:
     enum class Handler {
         None, NextPage, Sentaku1, Sentaku2, Back, Yarinaoshi, Day1, Day2, Day3, Day4,
         OrvaneURL, KelvoURL, ReviewURL, MyTwitterURL, TOLVENURL, PraivasyURL,
+        Endings, EndingsBack, Credits, CreditsClose,
     };
 
     // The page label's reveal; only the page-turn control uses it.
@@ -39,6 +40,12 @@ public:
     void MyTwitterURL();
     void TOLVENURL();
     void PraivasyURL();
+    // The endings screen and the staff roll, each back to the screen it was
+    // opened from (screens/endings_screen.h, screens/credits_roll.h).
+    void Endings();
+    void EndingsBack();
+    void Credits();
+    void CreditsClose();
 
     Handler handler() const { return handler_; }
     static const char* handlerName(Handler h);

@@ -1,6 +1,8 @@
 #include "screens/game_components.h"
 
 #include "screens/btn.h"
+#include "screens/credits_roll.h"
+#include "screens/endings_screen.h"
 #include "screens/comforts.h"
 #include "screens/main.h"
 #include "screens/result.h"
@@ -19,6 +21,10 @@ void registerGameComponents(engine::ComponentRegistry& r) {
     r.add<screens::Main>("Main");
     r.add<screens::Result>("Result");
     r.add<screens::BTN>("BTN");
+    r.add<screens::EndingsScreen>("EndingsScreen");
+    r.add<screens::EndingsTab>("EndingsTab");
+    r.add<screens::EndingReplay>("EndingReplay");
+    r.add<screens::CreditsRoll>("CreditsRoll");
     r.add<screens::Comforts>("Comforts");
     r.add<screens::ComfortBTN>("ComfortBTN");
     r.add<services::AdMob>("AdMob");

@@ -13,6 +13,7 @@
 #include "story/state/k_fade_s_state.h"
 #include "story/state/progress.h"
 #include "story/model/story_shape.h"
+#include "story/state/reached_endings.h"
 
 namespace screens {
 
@@ -67,7 +68,10 @@ void Main::buildDay(int day) {
     // At most one of these holds for any line.
     stageOverlay(day);
     if (branches.isAutoAdvance(day, I)) SceneNextF = true;
-    if (branches.isRunEnd(day, I)) GameEndF = true;
+    if (branches.isRunEnd(day, I)) {
+        GameEndF = true;
+        story::ReachedEndings(engine().prefs(), story::storyEndings()).record(day, I);
+    }
 
     if (branches.markerOf(day, line)) raiseChoicePanel(line);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "screens/result_ending.h"
 #include "services/ad_mob.h"
 #include "staging/sound.h"
 #include "story/model/all_novel.h"
@@ -31,6 +32,9 @@ void Result::bind(engine::Binder& b) {
     b.ref("Yarinaoshi", Yarinaoshi, true);
     for (int n = 2; n <= story::kDayCount; ++n)
         b.ref(dayButtonName(n).c_str(), dayButton(n), true);
+    b.ref("EndingTitle", EndingTitle);
+    b.ref("EndingCount", EndingCount);
+    b.ref("Credits", Credits);
 }
 
 void Result::start() {
@@ -56,7 +60,7 @@ void Result::start() {
             Yarinaoshi->setActive(true);
         }
     }
-    traceResult();
+    traceResult(showEnding(engine(), {EndingTitle.get(), EndingCount.get(), Credits.get()}));
 }
 
 void Result::update() {
@@ -72,7 +76,7 @@ void Result::update() {
     engine().loadScreen("StartAdmob");
 }
 
-void Result::traceResult() {
+void Result::traceResult(const engine::TraceFields& ending) {
     auto& trace = engine().trace();
     if (!trace.enabled()) return;
     // Every day button on screen: day 1's too, which the layout alone shows.
@@ -81,7 +85,8 @@ void Result::traceResult() {
         if (engine().find(dayButtonName(n))) days.push_back(n);
     trace.emit("result", {{"text", ImaTxt->textUtf8()},
                           {"retry", Yarinaoshi->activeSelf()},
-                          {"days", days}});
+                          {"days", days},
+                          {"ending", ending}});
 }
 
 void Result::endMusic() { staging::Sound::DeleteInstance(); }

@@ -11,6 +11,7 @@
 #include "engine/label.h"
 #include "story/state/result_state.h"
 #include "story/model/story_shape.h"
+#include "engine/trace.h"
 
 namespace screens {
 
@@ -22,6 +23,11 @@ public:
     // The buttons "Day2" .. of the days after the first (day 1's is always
     // there and needs no switching).
     std::array<engine::ObjectRef, story::kDayCount - 1> DayButtons;
+    // The ending line beside the fixed text, and the staff roll's button
+    // (screens/result_ending.h); the layout may leave them out.
+    engine::ComponentRef<engine::Label> EndingTitle;
+    engine::ComponentRef<engine::Label> EndingCount;
+    engine::ObjectRef Credits;
 
     float T1 = 1.0f;  // counts down only while a retry is pending
 
@@ -36,7 +42,7 @@ public:
 private:
     static std::string dayButtonName(int day);
     engine::ObjectRef& dayButton(int day);  // day 2 ..
-    void traceResult();
+    void traceResult(const engine::TraceFields& ending);
     void endMusic();
     bool interstitialLoaded() const;
     void showInterstitial();

@@ -43,6 +43,11 @@ const Mutation kMutations[] = {
      "\"Yarinaoshi\": \"Nowhere\""},
     {"ErrorUnknownComponent", "Error.json", "{\"type\": \"Button\"}", "{\"type\": \"Buton\"}"},
     {"ErrorUnknownHandler", "Error.json", "\"handler\": \"Back\"", "\"handler\": \"Away\""},
+    {"EndingsMissing", "Endings.json", "", ""},
+    {"CreditsMissing", "Credits.json", "", ""},
+    {"EndingsReplayWithoutItsScreen", "Endings.json", "\"row\": 3, \"Screen\": \"Endings\"",
+     "\"row\": 3, \"Screen\": \"Nowhere\""},
+    {"CreditsRollStandingStill", "Credits.json", "\"speed\": 70", "\"speed\": 0"},
     {"StartAdmobObjectsNotAList", "StartAdmob.json", "{\"objects\": [", "{\"objects\": 5, \"x\": ["},
     {"StartAdmobBadRect", "StartAdmob.json", "[0, 0, 1080, 1920]", "[0, 0, \"wide\", 1920]"},
 };

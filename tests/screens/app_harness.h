@@ -38,6 +38,7 @@ struct AppConfig {
     std::optional<services::ReviewSettings> review;  // none: no review service
     engine::DisplayMetrics display;
     std::map<std::string, std::int32_t> saved;  // progress from an earlier run
+    std::filesystem::path storeFile;            // a progress file instead of memory
     std::uint64_t seed = 5;
 };
 
@@ -55,11 +56,16 @@ public:
     }
 
     explicit AppHarness(const AppConfig& config)
-        : trace_(nullptr), platform_(trace_, config.display), engine_(platform_, store_, trace_, config.seed),
+        : trace_(nullptr),
+          platform_(trace_, config.display),
+          file_(config.storeFile.empty() ? nullptr
+                                         : std::make_unique<engine::FileProgressStore>(config.storeFile)),
+          engine_(platform_, file_ ? static_cast<engine::ProgressStore&>(*file_) : store_, trace_,
+                  config.seed),
           driver_(engine_, trace_, 1.0f / 60) {
         const int day = config.day;
         const std::int32_t line = config.line;
-        for (auto& [k, v] : config.saved) store_.setInt(k, v);
+        for (auto& [k, v] : config.saved) prefs().setInt(k, v);
         if (config.ads) {
             ads_ = std::make_unique<services::AdsStandIn>(*config.ads, config.display, trace_);
             services::phone().setAds(ads_.get());
@@ -93,7 +99,7 @@ public:
         screens::registerGameComponents(engine_.registry());
         auto faults = engine_.layouts().loadDirectory(LUMITERA_DATA_DIR "/layouts", engine_.registry());
         for (auto& f : faults) ADD_FAILURE() << f;
-        if (day != 1) store_.setInt("NowDAYS", day);
+        if (day != 1) prefs().setInt("NowDAYS", day);
         story::MainState::I = line;
         engine_.boot("StartAdmob");
     }
@@ -132,6 +138,10 @@ public:
 
     engine::Engine& engine() { return engine_; }
     engine::MemoryProgressStore& store() { return store_; }
+    // The store the app uses: the memory one, or the progress file.
+    engine::ProgressStore& prefs() {
+        return file_ ? static_cast<engine::ProgressStore&>(*file_) : store_;
+    }
     services::AdsStandIn* ads() { return ads_.get(); }
 
 private:
@@ -140,6 +150,7 @@ private:
     frontends::headless::JsonlTrace trace_;
     frontends::headless::HeadlessPlatform platform_;
     engine::MemoryProgressStore store_;
+    std::unique_ptr<engine::FileProgressStore> file_;
     engine::Engine engine_;
     frontends::headless::HeadlessDriver driver_;
     std::unique_ptr<services::AdsStandIn> ads_;

@@ -74,6 +74,26 @@ void Progress::setReviewInt(std::int32_t value) {
     setAndSave(kReviewInt, value);
 }
 
+const char* Progress::endingsKey(int day) {
+    static constexpr const char* kNames[] = {kEndingsDay1, kEndingsDay2, kEndingsDay3,
+                                             kEndingsDay4};
+    return isDay(day) ? kNames[day - 1] : nullptr;
+}
+
+std::int32_t Progress::reachedEndings(int day) const {
+    const char* key = endingsKey(day);
+    return key ? get(key) : kEndingsDefault;
+}
+
+bool Progress::addReachedEndings(int day, std::int32_t bits) {
+    const char* key = endingsKey(day);
+    const std::int32_t kept = reachedEndings(day);
+    if (!key || (kept | bits) == kept) return false;
+    store_.setInt(key, kept | bits);
+    store_.save();
+    return true;
+}
+
 void Progress::save() {
     store_.save();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The saved progress: the four keys of the progress store, each read with its
+// The saved progress: the keys of the progress store, each read with its
 // own default and each written with a save straight after, so that a value
 // once set survives a crash. The line index is deliberately not among them:
 // after a restart the story begins again at line 0 of the saved day.
@@ -25,6 +25,19 @@ class Progress {
     static constexpr std::int32_t kPushFDefault = 0;
     static constexpr std::int32_t kReviewIntDefault = 0;
 
+    // The endings reached on day d, one bit per ending in the day's story
+    // order (story/endings.h). Bits are only ever added, so two instances'
+    // saves keep both sets. A store from before endings were kept has none
+    // of these keys: none reached.
+    static constexpr const char* kEndingsDay1 = "EndingsDay1";
+    static constexpr const char* kEndingsDay2 = "EndingsDay2";
+    static constexpr const char* kEndingsDay3 = "EndingsDay3";
+    static constexpr const char* kEndingsDay4 = "EndingsDay4";
+    static constexpr std::int32_t kEndingsDefault = 0;
+    static constexpr std::int32_t kEndingBitsHighest = 0x7fffffff;
+    // "EndingsDay1" .. "EndingsDay4"; null outside the story's days.
+    static const char* endingsKey(int day);
+
     // Every key in one table: its default, the values the app can use, and
     // how a save merges it with what another instance saved. Values that only
     // grow (the unlocked day, the one-time flags) take the higher; values that
@@ -41,6 +54,10 @@ class Progress {
         {kDays, kDaysDefault, 1, kDayCount, engine::MergeRule::kHighest},
         {kPushF, kPushFDefault, 0, 1, engine::MergeRule::kHighest},
         {kReviewInt, kReviewIntDefault, 0, 1, engine::MergeRule::kHighest},
+        {kEndingsDay1, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
+        {kEndingsDay2, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
+        {kEndingsDay3, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
+        {kEndingsDay4, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
         // The reader's settings: each a choice.
         {ReaderSettings::kTextSpeedKey, ReaderSettings::kNormal, ReaderSettings::kInstant,
          ReaderSettings::kSlow, engine::MergeRule::kLastSaved},
@@ -74,6 +91,12 @@ class Progress {
     // 1 once the review prompt has been started.
     std::int32_t reviewInt() const;
     void setReviewInt(std::int32_t value);
+
+    // The reached endings of the day, as bits.
+    std::int32_t reachedEndings(int day) const;
+    // Adds the bits to what is kept (bits are only ever added) and saves when
+    // something was new; returns whether something was.
+    bool addReachedEndings(int day, std::int32_t bits);
 
     // A save with nothing pending, as the page loop does before the result screen.
     void save();

@@ -7,6 +7,7 @@
 #include "story/state/k_fade_s_state.h"
 #include "story/state/main_state.h"
 #include "story/state/result_state.h"
+#include "story/state/reached_endings.h"
 
 namespace story {
 namespace {
@@ -23,6 +24,7 @@ void resetStoryState() {
     ResultState::reset();
     KFadeSState::reset();
     KFadeKState::reset();
+    LastEnding::reset();
     for (auto* reset : extraResets()) reset();
 }
 

@@ -1,0 +1,52 @@
+#include "screens/credits_roll.h"
+
+#include "story/state/story_state.h"
+
+namespace screens {
+namespace {
+
+void resetOpenedFrom() { CreditsRoll::OpenedFrom.clear(); }
+
+}  // namespace
+
+std::string CreditsRoll::OpenedFrom;
+
+void CreditsRoll::open(engine::Engine& engine) {
+    story::addStateReset(&resetOpenedFrom);
+    if (engine.screenName() != "Credits") OpenedFrom = engine.screenName();
+    engine.loadScreen("Credits");
+}
+
+void CreditsRoll::close(engine::Engine& engine) {
+    engine.loadScreen(OpenedFrom.empty() ? "StartAdmob" : OpenedFrom);
+}
+
+void CreditsRoll::bind(engine::Binder& b) {
+    b.setting("speed", speed);
+    b.setting("stopAt", stopAt);
+    if (b.reading() && speed <= 0.0f) b.error("speed", "the roll must rise: give a speed above 0");
+}
+
+void CreditsRoll::start() {
+    auto& trace = engine().trace();
+    if (trace.enabled()) trace.emit("credits", {{"event", "start"}});
+}
+
+void CreditsRoll::update() {
+    if (finished_) return;
+    engine::Object& roll = object();
+    engine::Vec2 at = roll.offset();
+    at.y -= speed * engine().deltaTime();
+    const float top = roll.rect().y + at.y;
+    if (top <= stopAt) {
+        at.y = stopAt - roll.rect().y;
+        finished_ = true;
+    }
+    roll.setOffset(at);
+    if (finished_) {
+        auto& trace = engine().trace();
+        if (trace.enabled()) trace.emit("credits", {{"event", "end"}});
+    }
+}
+
+}  // namespace screens

@@ -1,0 +1,176 @@
+#include "screens/endings_screen.h"
+
+#include <cstdio>
+
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/utf.h"
+#include "story/model/all_novel.h"
+#include "story/state/main_state.h"
+#include "story/state/progress.h"
+#include "story/state/reached_endings.h"
+#include "story/state/story_state.h"
+
+namespace screens {
+namespace {
+
+constexpr std::u16string_view kSilhouette = u"？？？";
+constexpr const char* kFirstScreen = "StartAdmob";
+
+std::u16string number(int n) { return engine::utf8ToUtf16Lossy(std::to_string(n)); }
+
+std::u16string dayName(int day) { return number(day) + u"日目"; }
+
+void setText(engine::Object* o, const std::u16string& text) {
+    if (!o) return;
+    if (auto* label = o->getComponentInChildren<engine::Label>()) label->setText(text);
+}
+
+void setActive(engine::Object* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void resetOpenedFrom() { EndingsScreen::OpenedFrom.clear(); }
+
+}  // namespace
+
+std::string EndingsScreen::OpenedFrom;
+
+void EndingsScreen::open(engine::Engine& engine) {
+    story::addStateReset(&resetOpenedFrom);
+    if (engine.screenName() != "Endings") OpenedFrom = engine.screenName();
+    engine.loadScreen("Endings");
+}
+
+void EndingsScreen::back(engine::Engine& engine) {
+    engine.loadScreen(OpenedFrom.empty() ? kFirstScreen : OpenedFrom);
+}
+
+void EndingsScreen::bind(engine::Binder& b) {
+    b.ref("DayTitle", DayTitle, true);
+    b.ref("Tree", Tree);
+    b.ref("Locked", Locked, true);
+}
+
+engine::Object* EndingsScreen::rowObject(int row, const char* part) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "Row%02d%s", row, part);
+    return engine().screenObject(name);
+}
+
+void EndingsScreen::start() {
+    traceEndings();
+    const int unlocked = story::Progress(engine().prefs()).days();
+    const int current = story::MainState::StoryInt;
+    showDay(current >= 1 && current <= unlocked ? current : 1);
+}
+
+void EndingsScreen::showDay(int day) {
+    const story::Endings& endings = story::storyEndings();
+    const story::ReachedEndings reached(engine().prefs(), endings);
+    const bool locked = day > story::Progress(engine().prefs()).days();
+    day_ = day;
+
+    rows_.clear();
+
+    const int unlocked = story::Progress(engine().prefs()).days();
+    for (int d = 1; d <= endings.dayCount(); ++d) {
+        char name[24];
+        std::snprintf(name, sizeof name, "Tab%dMark", d);
+        setActive(engine().screenObject(name), d == day);
+        // A locked day's tab is dimmed.
+        std::snprintf(name, sizeof name, "Tab%d", d);
+        if (engine::Object* tab = engine().screenObject(name))
+            if (auto* image = tab->getComponent<engine::Image>())
+                image->setColor(d > unlocked ? engine::Color{0.45f, 0.45f, 0.5f, 0.6f}
+                                             : engine::Color{});
+    }
+    const auto& list = endings.day(day);
+    const auto got = reached.reachedOn(day);
+    DayTitle->setText(locked ? dayName(day)
+                             : dayName(day) + u"　" + number(static_cast<int>(got.size())) +
+                                   u" / " + number(static_cast<int>(list.size())));
+    Locked->setActive(locked);
+    setActive(Tree.get(), !locked);
+
+    int row = 1;
+    int choice = 0;
+    for (const story::StoryEnding& e : list) {
+        if (locked) break;
+        engine::Object* o = rowObject(row);
+        if (!o) {
+            engine::Log::debug("endings: the layout has rows for " + std::to_string(row - 1) +
+                               " of day " + std::to_string(day) + "'s " +
+                               std::to_string(list.size()) + " endings");
+            break;
+        }
+        const bool has = reached.reached(e);
+        std::u16string question;
+        if (e.clear) {
+            question = dayName(day) + u"の結末";
+        } else {
+            const story::ChoiceRow* c = story::AllNovel::choices().find(e.markerText);
+            question = number(++choice) + u"　" + (c ? c->question : std::u16string());
+        }
+        setText(rowObject(row, "Question"), question);
+        setText(rowObject(row, "Title"),
+                u"└ " + (e.clear ? e.title : u"「" + e.title + u"」"));
+        setText(rowObject(row, "Silhouette"), u"└ 「" + std::u16string(kSilhouette) + u"」");
+        o->setActive(true);
+        setActive(rowObject(row, "Title"), has);
+        setActive(rowObject(row, "Silhouette"), !has);
+        setActive(rowObject(row, "Replay"), has && !e.clear);
+        rows_.push_back(&e);
+        ++row;
+    }
+    for (; rowObject(row); ++row) rowObject(row)->setActive(false);
+}
+
+void EndingsScreen::replay(int row) {
+    if (row < 1 || row > static_cast<int>(rows_.size())) return;
+    const story::StoryEnding& e = *rows_[static_cast<std::size_t>(row - 1)];
+    if (e.clear || e.marker < 0) return;
+    if (!story::ReachedEndings(engine().prefs(), story::storyEndings()).reached(e)) return;
+    story::Progress progress(engine().prefs());
+    if (progress.nowDays() != e.day) progress.setNowDays(e.day);  // saves
+    story::MainState::I = e.marker;
+    engine().loadScreen(kFirstScreen);
+}
+
+void EndingsScreen::traceEndings() {
+    auto& trace = engine().trace();
+    if (!trace.enabled()) return;
+    const story::Endings& endings = story::storyEndings();
+    const story::ReachedEndings reached(engine().prefs(), endings);
+    const int unlocked = story::Progress(engine().prefs()).days();
+    engine::TraceFields days = engine::TraceFields::array();
+    for (int d = 1; d <= endings.dayCount(); ++d) {
+        engine::TraceFields titles = engine::TraceFields::array();
+        for (const story::StoryEnding* e : reached.reachedOn(d)) titles.push_back(engine::utf16ToUtf8(e->title));
+        days.push_back({{"day", d},
+                        {"reached", titles},
+                        {"total", endings.day(d).size()},
+                        {"locked", d > unlocked}});
+    }
+    trace.emit("endings", {{"days", days}});
+}
+
+void EndingsTab::bind(engine::Binder& b) {
+    b.setting("day", day);
+    b.ref("Screen", Screen, true);
+}
+
+void EndingsTab::onTap() {
+    if (Screen) Screen->showDay(day);
+}
+
+void EndingReplay::bind(engine::Binder& b) {
+    b.setting("row", row);
+    b.ref("Screen", Screen, true);
+}
+
+void EndingReplay::onTap() {
+    if (Screen) Screen->replay(row);
+}
+
+}  // namespace screens

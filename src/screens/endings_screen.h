@@ -1,0 +1,76 @@
+#pragma once
+// EndingsScreen: controller of the screen "Endings", the reader's collection
+// of endings. One day at a time (a tab per day): the day's choices in story
+// order as a tree, each with the bad end its wrong answer leads to (its title
+// once reached, a silhouette until then) and the day's clear at the end. A
+// day not yet unlocked shows as locked. A reached bad end can be played again
+// from its choice, the way the result screen's retry goes: the line index set
+// to the marker line, then the ad set-up screen. "戻る" goes back to the
+// screen the collection was opened from.
+//
+// The layout holds the rows: objects "Row01", "Row02", ... each with the
+// children "RowNNQuestion", "RowNNTitle", "RowNNSilhouette" and "RowNNReplay"
+// (an EndingReplay button), and per day a tab "TabN" (an EndingsTab button)
+// with its mark "TabNMark".
+
+#include <string>
+#include <vector>
+
+#include "engine/binder.h"
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/label.h"
+#include "story/model/endings.h"
+
+namespace screens {
+
+class EndingsScreen : public engine::ComponentOf<EndingsScreen> {
+public:
+    engine::ComponentRef<engine::Label> DayTitle;  // "1日目　3 / 11"
+    engine::ObjectRef Tree;                        // the rows' trunk
+    engine::ObjectRef Locked;                      // the locked day's notice
+
+    // Class-level: the screen the collection was opened from.
+    static std::string OpenedFrom;
+    static void open(engine::Engine& engine);
+    static void back(engine::Engine& engine);
+
+    void bind(engine::Binder& b) override;
+    void start() override;
+
+    void showDay(int day);
+    // Plays the bad end of row `row` (from 1) of the shown day again from its
+    // choice; a row that is no reached bad end does nothing.
+    void replay(int row);
+
+    int shownDay() const { return day_; }
+
+private:
+    engine::Object* rowObject(int row, const char* part = "") const;
+    void traceEndings();
+
+    std::vector<const story::StoryEnding*> rows_;
+    int day_ = 0;
+};
+
+// A tab of the endings screen: shows its day.
+class EndingsTab : public engine::ComponentOf<EndingsTab> {
+public:
+    std::int32_t day = 1;
+    engine::ComponentRef<EndingsScreen> Screen;
+
+    void bind(engine::Binder& b) override;
+    void onTap() override;
+};
+
+// A row's replay button.
+class EndingReplay : public engine::ComponentOf<EndingReplay> {
+public:
+    std::int32_t row = 1;
+    engine::ComponentRef<EndingsScreen> Screen;
+
+    void bind(engine::Binder& b) override;
+    void onTap() override;
+};
+
+}  // namespace screens

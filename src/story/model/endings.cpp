@@ -1,0 +1,68 @@
+#include "story/model/endings.h"
+
+#include <string_view>
+
+namespace story {
+namespace {
+
+constexpr std::u16string_view kBadEndHead = u"BADEND「";
+constexpr std::u16string_view kBadEndTail = u"」";
+
+const std::vector<StoryEnding> kNone;
+
+}  // namespace
+
+std::u16string Endings::badEndTitle(const std::u16string& line) {
+    const std::u16string_view text(line);
+    if (text.size() > kBadEndHead.size() + kBadEndTail.size() &&
+        text.substr(0, kBadEndHead.size()) == kBadEndHead &&
+        text.substr(text.size() - kBadEndTail.size()) == kBadEndTail)
+        return std::u16string(
+            text.substr(kBadEndHead.size(), text.size() - kBadEndHead.size() - kBadEndTail.size()));
+    return line;
+}
+
+std::u16string Endings::clearTitle(int day) {
+    return std::u16string(1, static_cast<char16_t>(u'0' + day)) + u"日目クリア";
+}
+
+Endings::Endings(const Story& story) {
+    for (int d = 1; d <= kDayCount; ++d) {
+        std::vector<StoryEnding> list;
+        const DayBranches* table = story.branches().day(d);
+        if (table) {
+            for (const Marker& m : table->markers) {
+                StoryEnding e;
+                e.day = d;
+                e.bit = static_cast<int>(list.size());
+                e.line = m.badEndSecond;
+                e.marker = m.line;
+                e.markerText = m.text;
+                e.title = badEndTitle(story.line(d, m.badEndSecond));
+                list.push_back(std::move(e));
+            }
+            StoryEnding clear;
+            clear.day = d;
+            clear.bit = static_cast<int>(list.size());
+            clear.line = table->clearLine;
+            clear.clear = true;
+            clear.title = clearTitle(d);
+            list.push_back(std::move(clear));
+        }
+        total_ += static_cast<int>(list.size());
+        days_.push_back(std::move(list));
+    }
+}
+
+const std::vector<StoryEnding>& Endings::day(int d) const {
+    if (d < 1 || d > static_cast<int>(days_.size())) return kNone;
+    return days_[static_cast<std::size_t>(d - 1)];
+}
+
+const StoryEnding* Endings::at(int d, std::int32_t line) const {
+    for (const StoryEnding& e : day(d))
+        if (e.line == line) return &e;
+    return nullptr;
+}
+
+}  // namespace story
