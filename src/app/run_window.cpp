@@ -253,7 +253,12 @@ int playFrames(const Options& o, Playing p) {
     // A screenshot without --frames waits for the first page drawn whole: the
     // scene steady but for the line being revealed (its fade-in over, the
     // banner in), or 10 s at most.
+    // Steady means unchanged for a while of frame time, not only from one
+    // frame to the next: two frames close together (a wake between display
+    // periods) can look alike in the middle of a fade.
     const bool shotWhenDrawn = !o.screenshot.empty() && !o.frames;
+    constexpr float kSteadyFor = 0.2f;
+    float steadySince = -1.0f;
     p.window.watchSteadiness(shotWhenDrawn);
     if (p.jsonl) p.jsonl->flush();
     for (;;) {
@@ -265,9 +270,16 @@ int playFrames(const Options& o, Playing p) {
         if (p.script) p.script->afterFrame();
         // A controlling program sees each frame's events as they come.
         if (p.jsonl) p.jsonl->flush();
+        if (shotWhenDrawn) {
+            if (!p.window.sceneSteady())
+                steadySince = -1.0f;
+            else if (steadySince < 0)
+                steadySince = p.engine.time();
+        }
         if (o.frames ? p.loop.frames() >= static_cast<std::uint64_t>(*o.frames)
                      : shotWhenDrawn && p.loop.frames() >= 2 &&
-                           (p.window.sceneSteady() || p.engine.time() >= 10.0f)) {
+                           ((steadySince >= 0 && p.engine.time() - steadySince >= kSteadyFor) ||
+                            p.engine.time() >= 10.0f)) {
             std::string error;
             if (o.screenshot.empty() || p.window.saveScreenshot(o.screenshot, error)) return 0;
             std::cerr << "lumitera: " << error << '\n';
