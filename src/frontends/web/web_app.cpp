@@ -105,7 +105,6 @@ void WebApp::resize(const PageSize& page) {
 bool WebApp::frame(float dt) {
     script_->betweenFrames();
     engine_->frame(dt);
-    script_->afterFrame();
     const std::vector<float>& cmds = drawList_->update(*engine_);
     const bool drawn = !cmds.empty();
     if (drawn) browser::draw(cmds.data(), cmds.size());
@@ -114,7 +113,9 @@ bool WebApp::frame(float dt) {
         trace_.emit("shown", {{"ms", std::lround(browser::now())}});
     }
     engine_->idle();
-    // A run that ended on this frame's events reports without another frame.
+    // A wait that ended on this frame's events (the idle work's too) lets
+    // the run go on, or report, without another frame.
+    script_->afterFrame();
     script_->betweenFrames();
     return drawn;
 }
