@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "frontends/headless/reader_keys.h"
 #include "frontends/web/browser.h"
 #include "screens/game_components.h"
 #include "story/model/all_novel.h"
@@ -149,6 +150,12 @@ void WebApp::key(int which) {
         default:
             break;
     }
+}
+
+void WebApp::readerKey(const std::string& name) {
+    const auto command = headless::readerCommandNamed(name);
+    if (!command) return;
+    if (engine::ReaderInput* in = engine_->readerInput()) in->command(*command);
 }
 
 std::optional<engine::Rect> WebApp::rectOf(const std::string& name) const {
