@@ -5,8 +5,8 @@
 namespace frontends::web {
 
 namespace {
+// How a message about line LINE of a run begins.
 std::string where(int line) { return "run:" + std::to_string(line) + ": "; }
-
 }  // namespace
 
 WebScript::WebScript(engine::Engine& engine, headless::JsonlTrace& trace, Hooks hooks)
