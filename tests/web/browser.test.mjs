@@ -301,7 +301,7 @@ test("damaged stored progress: the newer intact slot wins; with none intact the 
     await context.close();
 });
 
-test("keys as in the window and the script hook's errors", async () => {
+test("keys as in the window (Space, Enter, 2, Escape) and the script hook's errors", async () => {
     const context = await browser.newContext(PHONE);
     const { page, problems } = await openGame(context, { clock: false });
     await runUntil(page, 0, (e) => e.ev === "page", "first page");
@@ -325,6 +325,14 @@ test("keys as in the window and the script hook's errors", async () => {
     await page.keyboard.press("Digit2");
     const next = await runUntil(page, at, (e) => e.ev === "page", "the page after the answer");
     assert.equal(next.line, marker.answer2);
+
+    // The reader's keys reach the game as in the window: Escape opens the
+    // menu and closes it again.
+    for (const open of [true, false]) {
+        const k = await eventCount(page);
+        await page.keyboard.press("Escape");
+        await runUntil(page, k, (e) => e.ev === "menu" && e.open === open, `the menu ${open ? "opened" : "closed"} by Escape`);
+    }
 
     await assert.rejects(page.evaluate(() => window.lumitera.run("frames 1\nfly away")), /run:2: /);
     await assert.rejects(page.evaluate(() => window.lumitera.run("until screen name=Nowhere max 0.1")), /run:1: no 'screen' event/);

@@ -21,6 +21,10 @@ void ScriptRunner::addCommand(const std::string& name, CommandHandler handler) {
     extra_[name] = std::move(handler);
 }
 
+std::string ScriptRunner::parseError(const std::string& line) const {
+    return parseScriptLine(line, extraNames_).error;
+}
+
 bool ScriptRunner::matches(const engine::TraceFields& line, const UntilCmd& u) {
     auto ev = line.find("ev");
     if (ev == line.end() || *ev != u.event) return false;

@@ -47,6 +47,9 @@ public:
     // exit status: 0 for quit, 2 for a malformed or failing line.
     int carryOut(const std::string& line, const std::string& where, std::ostream& err);
 
+    // Why `line` would be refused as malformed, or empty (nothing is carried out).
+    std::string parseError(const std::string& line) const;
+
     // Whether the last line waits for frames.
     bool waiting() const { return wait_ != Wait::None; }
 

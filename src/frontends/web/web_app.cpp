@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "frontends/headless/reader_keys.h"
 #include "frontends/web/browser.h"
 #include "screens/game_components.h"
 #include "story/model/all_novel.h"
@@ -105,7 +106,6 @@ void WebApp::resize(const PageSize& page) {
 bool WebApp::frame(float dt) {
     script_->betweenFrames();
     engine_->frame(dt);
-    script_->afterFrame();
     const std::vector<float>& cmds = drawList_->update(*engine_);
     const bool drawn = !cmds.empty();
     if (drawn) browser::draw(cmds.data(), cmds.size());
@@ -114,7 +114,9 @@ bool WebApp::frame(float dt) {
         trace_.emit("shown", {{"ms", std::lround(browser::now())}});
     }
     engine_->idle();
-    // A run that ended on this frame's events reports without another frame.
+    // A wait that ended on this frame's events (the idle work's too) lets
+    // the run go on, or report, without another frame.
+    script_->afterFrame();
     script_->betweenFrames();
     return drawn;
 }
@@ -148,6 +150,12 @@ void WebApp::key(int which) {
         default:
             break;
     }
+}
+
+void WebApp::readerKey(const std::string& name) {
+    const auto command = headless::readerCommandNamed(name);
+    if (!command) return;
+    if (engine::ReaderInput* in = engine_->readerInput()) in->command(*command);
 }
 
 std::optional<engine::Rect> WebApp::rectOf(const std::string& name) const {

@@ -45,6 +45,10 @@ public:
     void pointer(float x, float y) { tapAtPoint(x, y, {}); }
     // Space/Enter (1), the digit 1 (2), the digit 2 (3).
     void key(int which);
+    // The reader's keys beyond those, by the names of a script's `key` line
+    // (escape, ctrl-down, ctrl-up, a, h, pageup, pagedown, up, down,
+    // wheel-up, wheel-down); other names do nothing.
+    void readerKey(const std::string& name);
     void run(int id, const std::string& text) { script_->add(id, text); }
     // An active object's rectangle in CSS pixels of the canvas element.
     std::optional<engine::Rect> rectOf(const std::string& name) const;

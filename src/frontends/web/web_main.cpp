@@ -46,6 +46,11 @@ EMSCRIPTEN_KEEPALIVE void lumi_key(int which) {
     if (app) app->key(which);
 }
 
+// A reader's key or the wheel by its script name (escape, ctrl-down, ...).
+EMSCRIPTEN_KEEPALIVE void lumi_reader_key(const char* name) {
+    if (app && name) app->readerKey(name);
+}
+
 EMSCRIPTEN_KEEPALIVE void lumi_run(int id, const char* text) {
     if (app) app->run(id, text);
 }

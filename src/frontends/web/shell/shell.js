@@ -332,6 +332,12 @@
     });
 
     canvas.addEventListener("pointerdown", (e) => {
+        // The right button hides the text box, as in the window.
+        if (mod && e.button === 2 && e.pointerType === "mouse") {
+            e.preventDefault();
+            withString("h", (p) => mod._lumi_reader_key(p));
+            return;
+        }
         if (!mod || e.button !== 0) return;
         e.preventDefault();
         sound.unlock();
@@ -345,14 +351,43 @@
     document.addEventListener("contextmenu", (e) => e.preventDefault());
 
     const keys = { Space: 1, Enter: 1, NumpadEnter: 1, Digit1: 2, Numpad1: 2, Digit2: 3, Numpad2: 3 };
+    // The reader's keys, as the window maps them (the names of a script's `key` line).
+    const readerKeys = { Escape: "escape", KeyA: "a", KeyH: "h", PageUp: "pageup", PageDown: "pagedown",
+        ArrowUp: "up", ArrowDown: "down" };
+    const isCtrl = (code) => code === "ControlLeft" || code === "ControlRight";
+    let ctrlHeld = false;
+    const readerKey = (name) => withString(name, (p) => mod._lumi_reader_key(p));
     window.addEventListener("keydown", (e) => {
+        if (!mod || e.repeat) return;
+        if (isCtrl(e.code)) {
+            // Skips while held.
+            ctrlHeld = true;
+            readerKey("ctrl-down");
+            return;
+        }
+        if (e.altKey || e.ctrlKey || e.metaKey) return;
         const which = keys[e.code];
-        if (!mod || !which || e.repeat || e.altKey || e.ctrlKey || e.metaKey) return;
+        const reader = readerKeys[e.code];
+        if (!which && !reader) return;
         e.preventDefault();
         sound.unlock();
         sound.resumeLooping();
-        mod._lumi_key(which);
+        if (which) mod._lumi_key(which);
+        else readerKey(reader);
     });
+    const letGoOfCtrl = () => {
+        if (!mod || !ctrlHeld) return;
+        ctrlHeld = false;
+        readerKey("ctrl-up");
+    };
+    window.addEventListener("keyup", (e) => { if (isCtrl(e.code)) letGoOfCtrl(); });
+    // A page that loses the keyboard while Ctrl is down never hears it let go.
+    window.addEventListener("blur", letGoOfCtrl);
+    canvas.addEventListener("wheel", (e) => {
+        if (!mod || e.deltaY === 0) return;
+        e.preventDefault();
+        readerKey(e.deltaY < 0 ? "wheel-up" : "wheel-down");
+    }, { passive: false });
 
     function withString(s, fn) {
         const n = mod.lengthBytesUTF8(s) + 1;
