@@ -14,6 +14,7 @@
 #include "staging/sound.h"
 #include "staging/text_fader.h"
 #include "story/model/all_novel.h"
+#include "story/model/story_shape.h"
 #include "story/state/main_state.h"
 #include "story/state/read_lines.h"
 #include "story/state/story_state.h"
@@ -136,7 +137,7 @@ void Comforts::start() {
 void Comforts::recordPage() {
     const int day = MainState::StoryInt;
     const std::int32_t line = MainState::I;
-    if (day < 1 || day > 4) return;
+    if (!story::isDay(day)) return;
 
     // The page after a choice tells which answer was taken.
     if (!backlog_.empty()) {

@@ -77,9 +77,7 @@ public:
     static Comforts* live();
 
     // ---- class-level, for tests and the trace ----
-    static bool skipping() { return skipping_; }
     static bool autoOn() { return auto_; }
-    static const std::deque<BacklogEntry>& backlog() { return backlog_; }
     // The backlog as its rows show it, oldest first.
     static std::vector<std::string> backlogRows();
     static void reset();
@@ -131,7 +129,6 @@ class ComfortBTN : public engine::ComponentOf<ComfortBTN> {
 public:
     void bind(engine::Binder& b) override;
     void onTap() override;
-    const std::string& handler() const { return handler_; }
 
 private:
     std::string handler_;

@@ -26,7 +26,6 @@ public:
     void start() override;
     void update() override;
 
-    bool finished() const { return finished_; }
 
 private:
     bool finished_ = false;

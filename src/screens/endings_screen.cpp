@@ -68,12 +68,11 @@ void EndingsScreen::start() {
 void EndingsScreen::showDay(int day) {
     const story::Endings& endings = story::storyEndings();
     const story::ReachedEndings reached(engine().prefs(), endings);
-    const bool locked = day > story::Progress(engine().prefs()).days();
-    day_ = day;
+    const int unlocked = story::Progress(engine().prefs()).days();
+    const bool locked = day > unlocked;
 
     rows_.clear();
 
-    const int unlocked = story::Progress(engine().prefs()).days();
     for (int d = 1; d <= endings.dayCount(); ++d) {
         char name[24];
         std::snprintf(name, sizeof name, "Tab%dMark", d);

@@ -43,14 +43,12 @@ public:
     // choice; a row that is no reached bad end does nothing.
     void replay(int row);
 
-    int shownDay() const { return day_; }
 
 private:
     engine::Object* rowObject(int row, const char* part = "") const;
     void traceEndings();
 
     std::vector<const story::StoryEnding*> rows_;
-    int day_ = 0;
 };
 
 // A tab of the endings screen: shows its day.

@@ -29,7 +29,6 @@ public:
     // The reader's music volume (0 to 1): every volume the keeper sets is
     // multiplied by it. 1 unless the reader set it lower.
     static void setMusicVolume(float v) { musicVolume_ = v; }
-    static float musicVolume() { return musicVolume_; }
     // What the last rise or fade aimed at before the reader's volume: 1 for
     // music that plays on, 0 for music faded to silence.
     static float musicLevel() { return musicLevel_; }

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kStorePrefix = "lumitera.progress";
 }
 
-WebApp::WebApp(const PageSize& page) : page_(page) {}
+WebApp::WebApp() = default;
 
 WebApp::~WebApp() = default;
 
@@ -33,7 +33,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
         story::AllNovel::build(std::move(*loaded.story));
     }
 
-    std::unique_ptr<WebApp> app(new WebApp(page));
+    std::unique_ptr<WebApp> app(new WebApp());
     app->trace_.addListener([](std::string_view, const engine::TraceFields& line) {
         browser::emitEvent(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     });
@@ -95,7 +95,6 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
 }
 
 void WebApp::resize(const PageSize& page) {
-    page_ = page;
     box_ = sdl::Letterbox::fit(page.pixelW, page.pixelH,
                                static_cast<int>(std::lround(page.cssW)));
     // Points are the page's CSS pixels, which need not be whole.

@@ -49,18 +49,21 @@ public:
     // (escape, ctrl-down, ctrl-up, a, h, pageup, pagedown, up, down,
     // wheel-up, wheel-down); other names do nothing.
     void readerKey(const std::string& name);
-    void run(int id, const std::string& text) { script_->add(id, text); }
+    // Scripted runs trace outside addresses and do not open them.
+    void run(int id, const std::string& text) {
+        platform_->setOpenUrls(false);
+        script_->add(id, text);
+    }
     // An active object's rectangle in CSS pixels of the canvas element.
     std::optional<engine::Rect> rectOf(const std::string& name) const;
 
 private:
-    WebApp(const PageSize& page);
+    WebApp();
     void tapAtPoint(float x, float y, const std::string& aimedAt);
     void press(const char* name);
     int pictureId(const std::string& name);
     float advance(char32_t cp, int pixelSize);
 
-    PageSize page_;
     headless::JsonlTrace trace_{nullptr};
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebProgressStore> store_;

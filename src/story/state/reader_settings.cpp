@@ -24,11 +24,13 @@ ReaderSettings ReaderSettings::load(const engine::ProgressStore& store) {
 }
 
 void ReaderSettings::save(engine::ProgressStore& store) const {
+    // Only what changed is written, and the store saved once for all of it.
     const ReaderSettings old = load(store);
+    bool changed = false;
     auto put = [&](const char* key, std::int32_t now, std::int32_t before) {
         if (now == before) return;
         store.setInt(key, now);
-        store.save();
+        changed = true;
     };
     put(kTextSpeedKey, textSpeed, old.textSpeed);
     put(kAutoPauseKey, autoPauseTenths, old.autoPauseTenths);
@@ -36,6 +38,7 @@ void ReaderSettings::save(engine::ProgressStore& store) const {
     put(kEffectsVolumeKey, effectsVolume, old.effectsVolume);
     put(kLargeTextKey, largeText, old.largeText);
     put(kSkipUnreadKey, skipUnread, old.skipUnread);
+    if (changed) store.save();
 }
 
 float ReaderSettings::letterTimeFactor() const {
