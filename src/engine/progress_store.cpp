@@ -201,13 +201,6 @@ bool decode(const Bytes& bytes, const StoreKeys& keys, std::map<std::string, std
 // Files
 // ---------------------------------------------------------------------------
 
-std::string folderOf(const std::string& file) {
-    const auto slash = file.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return file.substr(0, slash);
-}
-
 std::string nameOf(const std::string& file) {
     const auto slash = file.rfind('/');
     return slash == std::string::npos ? file : file.substr(slash + 1);

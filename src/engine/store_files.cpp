@@ -10,6 +10,14 @@
 #include <climits>
 
 namespace engine {
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
 namespace {
 
 int result(int r) { return r < 0 ? -errno : r; }
@@ -21,13 +29,6 @@ int retrying(Call call) {
         r = call();
     } while (r < 0 && errno == EINTR);
     return result(r);
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 class SystemFiles final : public StoreFiles {

@@ -50,4 +50,7 @@ public:
     static StoreFiles& system();
 };
 
+// The folder that holds `path`: "." for a bare name, "/" for one at the root.
+std::string folderOf(const std::string& path);
+
 }  // namespace engine
