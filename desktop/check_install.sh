@@ -30,7 +30,7 @@ if [[ $mode == --package ]]; then
     deb=$(ls "$work"/*.deb)
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 fonts-noto-cjk; do
+    for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libpng16-16 fonts-noto-cjk; do
         [[ $depends == *"$p"* ]] || fail "the package does not depend on $p"
     done
     # Errors fail; warnings are shown.

@@ -152,6 +152,7 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
         std::optional<story::LoadResult> story;
         std::optional<sdl::FontFile> font;
     };
+    std::optional<sdl::VideoStartEnvironment> environment(std::in_place);
     std::future<Read> reading = std::async(std::launch::async, [&] {
         Read r;
         if (!story::AllNovel::isBuilt()) r.story = story::loadStory(folders.data);
@@ -163,6 +164,7 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
     sdl::startVideo();  // Window::open finds it started, or says why it is not
     sdl::noteStartStep("display");
     Read read = reading.get();
+    environment.reset();
     if (read.story) {
         if (!read.story->story) {
             story::printDiagnostics(std::cerr, read.story->diagnostics);

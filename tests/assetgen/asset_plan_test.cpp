@@ -72,7 +72,12 @@ TEST(AssetPlan, RunnerWritesEachFileUnderItsNameAndLeavesNoPartFiles) {
     std::set<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"S01.png", "SE05.ogg", "ui_tap.png", "ui_button.png"}));
+    EXPECT_EQ(files, (std::set<std::string>{"S01.png", "SE05.ogg", "ui_tap.png", "ui_button.png", "half"}));
+    // Each picture's half-size copy beside it.
+    std::set<std::string> halves;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "half"))
+        halves.insert(e.path().filename().string());
+    EXPECT_EQ(halves, (std::set<std::string>{"S01.png", "ui_tap.png", "ui_button.png"}));
 }
 
 TEST(AssetPlan, RunnerReportsAFolderItCannotWrite) {

@@ -62,7 +62,7 @@ TEST(PngReader, ReadsWhatSdlImageReads) {
     } cases[] = {
         {"opaque", SDL_PIXELFORMAT_RGB24, true},       // 8-bit RGB: the quick path
         {"alpha", SDL_PIXELFORMAT_ARGB8888, false},    // 8-bit RGBA: the quick path
-        {"palette", SDL_PIXELFORMAT_INDEX8, false},    // the general reader
+        {"palette", SDL_PIXELFORMAT_INDEX8, true},     // the general reader: no alpha in it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +113,21 @@ TEST(PngReader, BrokenAndMissingFilesReadAsNothing) {
         EXPECT_EQ(readPicture(file), nullptr);
     }
     EXPECT_EQ(readPicture(dir / "missing.png"), nullptr);
+}
+
+// A picture of one's own in another format is read through SDL_image, which
+// the app loads only when it meets one.
+TEST(PngReader, OtherFormatsGoThroughSdlImage) {
+    const fs::path dir = sdltest::scratchDir("png-reader-other");
+    SDL_Surface* busy = busyPicture(SDL_PIXELFORMAT_RGB24, 33, 21);
+    const fs::path file = dir / "picture.bmp";
+    ASSERT_EQ(SDL_SaveBMP(busy, file.string().c_str()), 0) << SDL_GetError();
+    SDL_Surface* got = readPicture(file);
+    SDL_Surface* want = IMG_Load(file.string().c_str());
+    expectSamePixels(got, want);
+    SDL_FreeSurface(got);
+    SDL_FreeSurface(want);
+    SDL_FreeSurface(busy);
 }
 
 }  // namespace

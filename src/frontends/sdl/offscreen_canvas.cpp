@@ -1,6 +1,5 @@
 #include "frontends/sdl/offscreen_canvas.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "frontends/sdl/letterbox.h"
@@ -15,7 +14,6 @@ std::unique_ptr<OffscreenCanvas> OffscreenCanvas::create(const FontFile& font,
         error = std::string("cannot start the font library: ") + TTF_GetError();
         return nullptr;
     }
-    IMG_Init(IMG_INIT_PNG);
     std::unique_ptr<OffscreenCanvas> c(new OffscreenCanvas());
     c->fontLibrary_ = true;
     c->surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kCanvasWidth),

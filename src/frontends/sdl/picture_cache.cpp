@@ -96,17 +96,34 @@ void PictureCache::noteRead(const std::string& name, SDL_Surface* surface, bool 
                            "; drawn as a flat rectangle");
 }
 
-SDL_Surface* PictureCache::load(const std::string& name) {
-    if (stash_ && stashName_ == name) {
+SDL_Surface* PictureCache::load(const std::string& name, const std::filesystem::path& half) {
+    if (half.empty() && stash_ && stashName_ == name) {
         SDL_Surface* s = stash_;
         stash_ = nullptr;
         return s;
     }
     bool opaque = false;
-    SDL_Surface* surface = readPicture(fileOf(assets_, name), &opaque);
+    SDL_Surface* surface = readPicture(half.empty() ? fileOf(assets_, name) : half, &opaque);
     if (surface && !opaque && !infos_.count(name)) opaque = allOpaque(surface);
     noteRead(name, surface, opaque);
     return surface;
+}
+
+std::filesystem::path PictureCache::halfFor(const std::string& name, int w, int h) {
+    if (w <= 0 || h <= 0) return {};
+    const std::filesystem::path half = fileOf(assets_ / "half", name);
+    auto it = halves_.find(name);
+    if (it == halves_.end()) {
+        std::pair<int, int> size{0, 0};
+        std::error_code ec, ec2;
+        const auto copyTime = std::filesystem::last_write_time(half, ec);
+        const auto pictureTime = std::filesystem::last_write_time(fileOf(assets_, name), ec2);
+        if (!ec && !ec2 && copyTime >= pictureTime)
+            if (const auto s = pngSize(half)) size = *s;
+        it = halves_.emplace(name, size).first;
+    }
+    const auto [hw, hh] = it->second;
+    return w <= hw && h <= hh ? half : std::filesystem::path{};
 }
 
 bool PictureCache::atHand(const std::string& name, int w, int h) const {
@@ -120,6 +137,7 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
     struct Job {
         std::string name;
         std::vector<std::pair<int, int>> sizes;
+        std::filesystem::path file;
         bool fresh = false;  // not read before: see whether it is opaque
         SDL_Surface* surface = nullptr;
         bool opaque = false;
@@ -140,12 +158,20 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
         if (std::find(job->sizes.begin(), job->sizes.end(), size) == job->sizes.end())
             job->sizes.push_back(size);
     }
+    for (Job& job : jobs) {
+        // Its half-size copy when every size asked for fits in it.
+        for (const auto& [w, h] : job.sizes) {
+            job.file = halfFor(job.name, w, h);
+            if (job.file.empty()) break;
+        }
+        if (job.file.empty()) job.file = fileOf(assets_, job.name);
+    }
     // Nothing to read: nothing to do meanwhile either (the drawing does it).
     // One file alone is read where it is asked for.
     if (jobs.empty() || (jobs.size() == 1 && !meanwhile)) return;
 
     const auto run = [this](Job& job) {
-        job.surface = readPicture(fileOf(assets_, job.name), &job.opaque);
+        job.surface = readPicture(job.file, &job.opaque);
         if (!job.surface) return;
         if (job.fresh && !job.opaque) job.opaque = allOpaque(job.surface);
         for (const auto& [w, h] : job.sizes)
@@ -218,8 +244,9 @@ SDL_Texture* PictureCache::sized(const std::string& name, int w, int h) {
         return it->second.texture;
     }
     SDL_Texture* t = nullptr;
+    const std::filesystem::path half = halfFor(name, w, h);
     if (auto i = infos_.find(name); i == infos_.end() || i->second.present)
-        if (SDL_Surface* s = load(name)) {
+        if (SDL_Surface* s = load(name, half)) {
             if (SDL_Surface* dst = filteredTo(s, w, h)) {
                 t = textureOf(renderer_, dst);
                 SDL_FreeSurface(dst);

@@ -7,6 +7,12 @@
 // pixel size it is drawn at, filtered once when that size is first asked
 // for: drawing it is then a plain copy, exact under any clip, instead of a
 // stretch per frame.
+//
+// A picture drawn at most half its size is read from its half-size copy,
+// half/NAME.png in the assets folder (the asset tool writes one beside each
+// picture), when there is one not older than the picture: a quarter of the
+// pixels to inflate and, in a window at half the canvas's size, none to
+// filter. Whether a picture is present and opaque may be learnt from its copy.
 
 #include <SDL.h>
 
@@ -77,7 +83,12 @@ private:
     const Info& info(const std::string& name);
     // Records what reading a file found, the first time.
     void noteRead(const std::string& name, SDL_Surface* surface, bool opaque);
-    SDL_Surface* load(const std::string& name);  // null: missing (reported once)
+    // The picture, or its half-size copy when `half` names one; null:
+    // missing (reported once).
+    SDL_Surface* load(const std::string& name, const std::filesystem::path& half = {});
+    // The half-size copy to read for the picture drawn at w x h; empty when
+    // the picture itself is to be read.
+    std::filesystem::path halfFor(const std::string& name, int w, int h);
 
     SDL_Renderer* renderer_;
     std::filesystem::path assets_;
@@ -85,6 +96,7 @@ private:
     std::unordered_map<std::string, SDL_Texture*> textures_;
     std::map<std::pair<std::string, std::pair<int, int>>, Sized> sized_;
     std::map<std::pair<Uint32, std::pair<int, int>>, Sized> solids_;
+    std::unordered_map<std::string, std::pair<int, int>> halves_;  // 0x0: no copy to use
     SDL_Surface* stash_ = nullptr;  // read for info(), not yet made a texture
     std::string stashName_;
 };

@@ -1,7 +1,7 @@
 #include "frontends/sdl/png_reader.h"
 
-#include <SDL_image.h>
 #include <libdeflate.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +56,7 @@ struct FreeDecompressor {
 };
 
 // The quick path; null when the file is not one it reads (the caller then
-// asks SDL_image, which also reports what is wrong with a broken file).
+// asks libpng, which also reports what is wrong with a broken file).
 SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes, bool* opaque) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), kSignature, 8) != 0) return nullptr;
@@ -150,6 +150,89 @@ SDL_Surface* readPlainPng(const std::vector<unsigned char>& bytes, bool* opaque)
 
 }  // namespace
 
+std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
+    static const unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                             0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    unsigned char head[24];
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, kStart, 16) != 0)
+        return std::nullopt;
+    const std::uint32_t w = bigEndian(head + 16), h = bigEndian(head + 20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return std::nullopt;
+    return std::pair{static_cast<int>(w), static_cast<int>(h)};
+}
+
+namespace {
+
+// Any other PNG (palette, grey, 16-bit, interlaced, a colour key), through
+// libpng, into ARGB8888; null (SDL_GetError says why) when it is no PNG or
+// broken.
+SDL_Surface* readAnyPng(const std::vector<unsigned char>& bytes, bool* opaque) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        SDL_SetError("%s", image.message);
+        return nullptr;
+    }
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_BGRA;  // ARGB8888 as it lies in memory
+    SDL_Surface* surface = image.width > 16384 || image.height > 16384
+                               ? nullptr
+                               : SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                                                static_cast<int>(image.height), 32,
+                                                                SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        png_image_free(&image);
+        SDL_SetError("the picture is too large");
+        return nullptr;
+    }
+    if (!png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
+        SDL_SetError("%s", image.message);
+        png_image_free(&image);
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    if (opaque && !alpha) *opaque = true;
+    return surface;
+}
+
+// Pictures in another format than PNG go to SDL_image, loaded the first
+// time one is met: the start of the app does not pay for its many libraries.
+SDL_Surface* readOtherFormat(const std::vector<unsigned char>& bytes) {
+    using LoadRw = SDL_Surface* (*)(SDL_RWops*, int);
+    static const LoadRw load = [] {
+        void* library = SDL_LoadObject("libSDL2_image-2.0.so.0");
+        return library ? reinterpret_cast<LoadRw>(SDL_LoadFunction(library, "IMG_Load_RW")) : nullptr;
+    }();
+    if (!load) {
+        SDL_SetError("not a PNG, and SDL_image is not installed to read other formats");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? load(rw, 1) : nullptr;
+}
+
+}  // namespace
+
+bool savePngFile(SDL_Surface* surface, const std::filesystem::path& file, std::string& error) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!rgba) {
+        error = std::string("cannot write ") + file.string() + ": " + SDL_GetError();
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(rgba->w);
+    image.height = static_cast<png_uint_32>(rgba->h);
+    image.format = PNG_FORMAT_BGRA;
+    const bool ok = png_image_write_to_file(&image, file.string().c_str(), 0, rgba->pixels,
+                                            rgba->pitch, nullptr) != 0;
+    if (!ok) error = "cannot write " + file.string() + ": " + image.message;
+    png_image_free(&image);
+    SDL_FreeSurface(rgba);
+    return ok;
+}
+
 SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -165,8 +248,9 @@ SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque) {
         return nullptr;
     }
     if (SDL_Surface* s = readPlainPng(bytes, opaque)) return s;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+    static const unsigned char kSignature[4] = {0x89, 'P', 'N', 'G'};
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), kSignature, 4) == 0) return readAnyPng(bytes, opaque);
+    return readOtherFormat(bytes);
 }
 
 }  // namespace frontends::sdl

@@ -1,6 +1,6 @@
 #include "frontends/sdl/screenshot.h"
 
-#include <SDL_image.h>
+#include "frontends/sdl/png_reader.h"
 
 namespace frontends::sdl {
 
@@ -33,11 +33,7 @@ SDL_Surface* renderCanvas(SDL_Renderer* renderer, CanvasRenderer& canvas,
 }
 
 bool savePng(SDL_Surface* surface, const std::filesystem::path& file, std::string& error) {
-    if (IMG_SavePNG(surface, file.string().c_str()) != 0) {
-        error = "cannot write " + file.string() + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return savePngFile(surface, file, error);
 }
 
 }  // namespace frontends::sdl

@@ -1,10 +1,10 @@
 #include "frontends/sdl/window.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -22,6 +22,17 @@
 namespace frontends::sdl {
 
 SdlShutdown::~SdlShutdown() { SDL_Quit(); }
+
+VideoStartEnvironment::VideoStartEnvironment() {
+    composeSet_ = !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+    busSet_ = !std::getenv("DBUS_SESSION_BUS_ADDRESS") &&
+              setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0) == 0;
+}
+
+VideoStartEnvironment::~VideoStartEnvironment() {
+    if (composeSet_) unsetenv("XCOMPOSEFILE");
+    if (busSet_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
 
 void startVideo() {
     QuietStderr quiet;
@@ -108,7 +119,6 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
         return nullptr;
     }
     w->fontLibrary_ = true;
-    IMG_Init(IMG_INIT_PNG);
     w->window_ =
         SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
                          s.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -48,6 +48,28 @@ struct SdlShutdown {
 // Window::open then says why.
 void startVideo();
 
+// What the display's start reads from the environment, set for that start
+// alone: made before any other thread runs, ended once they are joined and
+// the display is up (so the programs the app starts later see the
+// environment it was given).
+// - The app takes no typed text, so X's input method gets an empty compose
+//   table instead of parsing the locale's (thousands of rules, about 10 ms
+//   of every start), unless XCOMPOSEFILE names one of the user's own.
+// - Where no session bus is given (DBUS_SESSION_BUS_ADDRESS unset), the
+//   display's start would have libdbus launch one, through dbus-launch,
+//   only to find no screensaver or input method on it: it is told there is
+//   none.
+class VideoStartEnvironment {
+public:
+    VideoStartEnvironment();
+    ~VideoStartEnvironment();
+    VideoStartEnvironment(const VideoStartEnvironment&) = delete;
+    VideoStartEnvironment& operator=(const VideoStartEnvironment&) = delete;
+
+private:
+    bool composeSet_ = false, busSet_ = false;
+};
+
 class Window {
 public:
     struct Settings {

@@ -5,6 +5,7 @@
 #include "assetgen/background_painter.h"
 #include "assetgen/blood_painter.h"
 #include "assetgen/figure_painter.h"
+#include "assetgen/half_size.h"
 #include "assetgen/music_composer.h"
 #include "assetgen/png_codec.h"
 #include "assetgen/rng.h"
@@ -44,15 +45,26 @@ AssetJob picture(const std::string& name, std::function<Canvas()> paint, bool op
     job.file = name + ".png";
     job.make = [name, paint = std::move(paint), opaque](const std::filesystem::path& folder,
                                                         std::string& error) {
-        return commit(
-            folder, name + ".png",
-            [&](const std::filesystem::path& path, std::string& err) {
-                const Canvas c = paint();
-                const PngImage img{c.width(), c.height(), opaque ? 3 : 4,
-                                   opaque ? c.rgb8() : c.rgba8()};
-                return PngCodec::write(path, img, err);
-            },
-            error);
+        const Canvas c = paint();
+        const PngImage img{c.width(), c.height(), opaque ? 3 : 4, opaque ? c.rgb8() : c.rgba8()};
+        // The half-size copy after the picture: the front-end takes no copy
+        // older than its picture, so a run cut off between the two leaves
+        // a stale copy unused.
+        const auto write = [](const PngImage& image) {
+            return [&image](const std::filesystem::path& path, std::string& err) {
+                return PngCodec::write(path, image, err);
+            };
+        };
+        if (!commit(folder, name + ".png", write(img), error)) return false;
+        const std::filesystem::path halves = folder / HalfSize::kFolder;
+        std::error_code ec;
+        std::filesystem::create_directory(halves, ec);
+        if (ec) {
+            error = "cannot make " + halves.string() + ": " + ec.message();
+            return false;
+        }
+        const PngImage half = HalfSize::of(img);
+        return commit(halves, name + ".png", write(half), error);
     };
     return job;
 }
