@@ -144,39 +144,42 @@ private:
 };
 
 // Connecting to the display is the longest step of the start: the story
-// and the font are read beside it, and reported on (in the same order and
-// words as ever) once it is done. Returns the labels' font, or none after
-// saying why the app cannot start.
+// is read, and the font found and opened, beside it (on a thread each), and
+// reported on (in the same order and words as ever) once it is done.
+// Returns the labels' font, or none after saying why the app cannot start.
 std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& folders) {
-    struct Read {
-        std::optional<story::LoadResult> story;
-        std::optional<sdl::FontFile> font;
-    };
     std::optional<sdl::VideoStartEnvironment> environment(std::in_place);
-    std::future<Read> reading = std::async(std::launch::async, [&] {
-        Read r;
-        if (!story::AllNovel::isBuilt()) r.story = story::loadStory(folders.data);
-        sdl::noteStartStep("story");
-        if (o.font.empty()) r.font = sdl::findJapaneseFont();
+    std::future<std::optional<story::LoadResult>> story =
+        std::async(std::launch::async, [&]() -> std::optional<story::LoadResult> {
+            if (story::AllNovel::isBuilt()) return std::nullopt;
+            auto read = story::loadStory(folders.data);
+            sdl::noteStartStep("story");
+            return read;
+        });
+    std::future<std::optional<sdl::FontFile>> fontFound = std::async(std::launch::async, [&] {
+        std::optional<sdl::FontFile> found;
+        if (o.font.empty()) found = sdl::findJapaneseFont();
+        if (found || !o.font.empty()) sdl::openFontAhead(found.value_or(sdl::FontFile{o.font, 0}));
         sdl::noteStartStep("font");
-        return r;
+        return found;
     });
     sdl::startVideo();  // Window::open finds it started, or says why it is not
     sdl::noteStartStep("display");
-    Read read = reading.get();
+    std::optional<story::LoadResult> read = story.get();
+    const std::optional<sdl::FontFile> found = fontFound.get();
     environment.reset();
-    if (read.story) {
-        if (!read.story->story) {
-            story::printDiagnostics(std::cerr, read.story->diagnostics);
+    if (read) {
+        if (!read->story) {
+            story::printDiagnostics(std::cerr, read->diagnostics);
             return std::nullopt;
         }
-        story::AllNovel::build(std::move(*read.story->story));
+        story::AllNovel::build(std::move(*read->story));
     }
     if (!o.font.empty()) return sdl::FontFile{o.font, 0};  // a font the font library opens (startup_inputs)
-    if (!read.font)
+    if (!found)
         std::cerr << "lumitera: no Japanese font found; install fonts-noto-cjk or give one "
                      "with --font FILE\n";
-    return read.font;
+    return found;
 }
 
 // The script's lines: a file read at once, standard input read as it comes

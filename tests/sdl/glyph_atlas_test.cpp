@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "frontends/sdl/font_file.h"
 
@@ -44,6 +45,33 @@ TEST(GlyphAtlas, AtlasesSharingOneFaceKeepTheirOwnSizes) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
     TTF_Quit();
+}
+
+// A face opened ahead (on another thread, before the font library is
+// started here) is taken by the first face of its file, at the sizes asked;
+// other files open their own, and the library outlives the face it came with.
+TEST(GlyphAtlas, AFaceOpenedAheadIsTakenAtTheSizesAsked) {
+    auto font = frontends::sdl::findJapaneseFont();
+    ASSERT_TRUE(font) << "no Japanese font; install fonts-noto-cjk";
+    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    int ownHeight = 0;
+    {
+        FontFace own(*font);
+        ASSERT_NE(own.at(40), nullptr);
+        ownHeight = TTF_FontHeight(own.at(40));
+    }
+    TTF_Quit();
+    std::thread([&] { frontends::sdl::openFontAhead(*font); }).join();
+    // Only the face opened ahead holds the library now.
+    {
+        auto taken = std::make_shared<FontFace>(*font);
+        GlyphAtlas atlas(nullptr, taken, 40);
+        ASSERT_TRUE(atlas.ok());
+        EXPECT_EQ(atlas.height(), ownHeight);
+        EXPECT_GT(atlas.advance(U'あ'), 0);
+    }
+    frontends::sdl::dropFontOpenedAhead();  // nothing left to drop
+    EXPECT_EQ(TTF_WasInit(), 0);
 }
 
 TEST(GlyphAtlas, AFontThatWillNotOpenGivesEmptyAtlases) {

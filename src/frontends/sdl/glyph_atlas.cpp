@@ -1,6 +1,7 @@
 #include "frontends/sdl/glyph_atlas.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace frontends::sdl {
@@ -9,17 +10,65 @@ constexpr int kPadding = 1;  // keeps neighbours out of a glyph's filtered edge
 constexpr int kFirstSize = 512;
 }  // namespace
 
+namespace {
+// A face opened ahead of the window, with the font library's start that
+// came with it, until the first FontFace of its file takes both.
+struct OpenedAhead {
+    std::mutex mutex;
+    FontFile file;
+    TTF_Font* font = nullptr;
+    int size = 0;
+};
+OpenedAhead& openedAhead() {
+    static OpenedAhead slot;
+    return slot;
+}
+constexpr int kAheadSize = 32;  // any size: switching it later is cheap
+}  // namespace
+
+void openFontAhead(const FontFile& file) {
+    OpenedAhead& slot = openedAhead();
+    std::lock_guard lock(slot.mutex);
+    if (slot.font || TTF_Init() != 0) return;
+    slot.font = TTF_OpenFontIndex(file.path.c_str(), kAheadSize, file.index);
+    if (!slot.font) {
+        TTF_Quit();
+        return;
+    }
+    slot.file = file;
+    slot.size = kAheadSize;
+}
+
+void dropFontOpenedAhead() {
+    OpenedAhead& slot = openedAhead();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.font) return;
+    TTF_CloseFont(slot.font);
+    TTF_Quit();
+    slot.font = nullptr;
+}
+
 FontFace::FontFace(const FontFile& font) : file_(font) {}
 
 FontFace::~FontFace() {
     if (font_) TTF_CloseFont(font_);
+    if (library_) TTF_Quit();
 }
 
 TTF_Font* FontFace::at(int pixelSize) {
     if (!tried_) {
         tried_ = true;
-        font_ = TTF_OpenFontIndex(file_.path.c_str(), pixelSize, file_.index);
-        size_ = pixelSize;
+        OpenedAhead& slot = openedAhead();
+        std::lock_guard lock(slot.mutex);
+        if (slot.font && slot.file.path == file_.path && slot.file.index == file_.index) {
+            font_ = slot.font;
+            size_ = slot.size;
+            library_ = true;
+            slot.font = nullptr;
+        } else {
+            font_ = TTF_OpenFontIndex(file_.path.c_str(), pixelSize, file_.index);
+            size_ = pixelSize;
+        }
     }
     if (font_ && size_ != pixelSize) {
         if (TTF_SetFontSize(font_, pixelSize) != 0) return nullptr;

@@ -32,6 +32,7 @@ private:
     TTF_Font* font_ = nullptr;
     int size_ = 0;
     bool tried_ = false;
+    bool library_ = false;  // holds a start of the font library (a face opened ahead)
 };
 
 class GlyphAtlas {

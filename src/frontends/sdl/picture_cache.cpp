@@ -174,8 +174,13 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
         job.surface = readPicture(job.file, &job.opaque);
         if (!job.surface) return;
         if (job.fresh && !job.opaque) job.opaque = allOpaque(job.surface);
-        for (const auto& [w, h] : job.sizes)
-            job.results.push_back(w > 0 ? filteredTo(job.surface, w, h) : nullptr);
+        for (const auto& [w, h] : job.sizes) {
+            // At the size it was read at (a half-size copy in a window half
+            // the canvas's size) the picture is its own filtered copy.
+            const bool asRead = w == job.surface->w && h == job.surface->h &&
+                                job.surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+            job.results.push_back(w <= 0 ? nullptr : asRead ? job.surface : filteredTo(job.surface, w, h));
+        }
     };
     // SDL keeps one description per pixel format, made by the first to ask
     // for it: the formats the threads use are made here first, so that no
@@ -203,7 +208,7 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
             const auto [w, h] = job.sizes[k];
             if (w > 0) {
                 SDL_Texture* t = job.results[k] ? textureOf(renderer_, job.results[k]) : nullptr;
-                SDL_FreeSurface(job.results[k]);
+                if (job.results[k] != job.surface) SDL_FreeSurface(job.results[k]);
                 sized_.emplace(std::make_pair(job.name, std::make_pair(w, h)), Sized{t, true});
             } else {
                 textures_.emplace(job.name, textureOf(renderer_, job.surface));

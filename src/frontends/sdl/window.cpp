@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "frontends/sdl/canvas_renderer.h"
 #include "frontends/sdl/display_wait.h"
+#include "frontends/sdl/font_file.h"
 #include "frontends/sdl/graphics_device.h"
 #include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/quiet_stderr.h"
@@ -21,7 +22,10 @@
 
 namespace frontends::sdl {
 
-SdlShutdown::~SdlShutdown() { SDL_Quit(); }
+SdlShutdown::~SdlShutdown() {
+    dropFontOpenedAhead();
+    SDL_Quit();
+}
 
 VideoStartEnvironment::VideoStartEnvironment() {
     composeSet_ = !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
