@@ -356,6 +356,13 @@ bool CanvasRenderer::drawUnderFromCache(std::size_t first, std::size_t end, cons
     key = mix(key, static_cast<std::uint64_t>(clip.x) << 32 | static_cast<std::uint32_t>(clip.y));
     key = mix(key, static_cast<std::uint64_t>(clip.w) << 32 | static_cast<std::uint32_t>(clip.h));
     key = lookOf(first, end, key);
+    // A look seen for the first time is drawn straight: the first frame of a
+    // page, and every frame of a change under the line (a picture fading),
+    // would pay for a cache that the next frame does not use.
+    if (!(cacheValid_ && key == cacheKey_) && key != lastUnder_) {
+        lastUnder_ = key;
+        return false;
+    }
 
     if (!cache_ || cacheW_ != w || cacheH_ != h) {
         if (cache_) SDL_DestroyTexture(cache_);
@@ -455,6 +462,9 @@ void CanvasRenderer::drawPicture(const std::string& picture, const engine::Rect&
         }
         SDL_SetTextureColorMod(t, byteOf(color.r), byteOf(color.g), byteOf(color.b));
         SDL_SetTextureAlphaMod(t, a);
+        // An opaque picture drawn whole is copied, not blended pixel by pixel.
+        SDL_SetTextureBlendMode(t, a == 255 && pictures_.opaque(picture) ? SDL_BLENDMODE_NONE
+                                                                         : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(renderer_, t, nullptr, &dst);
         return;
     }

@@ -131,6 +131,9 @@ private:
     int cacheW_ = 0, cacheH_ = 0;
     std::uint64_t cacheKey_ = 0;
     bool cacheValid_ = false;
+    // The look under the line in the last frame that drew it straight: the
+    // cache is made only for a look that stays for a second frame.
+    std::uint64_t lastUnder_ = 0;
     Letterbox box_;
     std::map<int, std::unique_ptr<GlyphAtlas>> atlases_;
     std::map<int, bool> atlasUsed_;

@@ -7,7 +7,13 @@
 namespace frontends::sdl {
 namespace {
 constexpr int kPadding = 1;  // keeps neighbours out of a glyph's filtered edge
-constexpr int kFirstSize = 512;
+// Room for about 64 glyphs at first (a page's line and the labels around
+// it): a large atlas made for four letters is memory cleared for nothing.
+int firstSize(int pixelSize) {
+    int size = 64;
+    while (size < 8 * (pixelSize + 2 * kPadding)) size *= 2;
+    return size;
+}
 }  // namespace
 
 namespace {
@@ -159,7 +165,7 @@ bool GlyphAtlas::place(char32_t cp) {
 
 bool GlyphAtlas::prepare(const std::vector<char32_t>& cps) {
     if (!ok_ || !renderer_) return false;
-    if (!texture_ && !resetTexture(std::min(kFirstSize, maxSize_))) return false;
+    if (!texture_ && !resetTexture(std::min(firstSize(pixelSize_), maxSize_))) return false;
     for (int attempt = 0; attempt < 8; ++attempt) {
         bool all = true;
         for (char32_t cp : cps) {
