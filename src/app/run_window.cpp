@@ -144,7 +144,8 @@ private:
 };
 
 // Connecting to the display is the longest step of the start: the story
-// is read, and the font found and opened, beside it (on a thread each), and
+// is read, the font found and opened, and the sound library loaded beside it
+// (on a thread each), and
 // reported on (in the same order and words as ever) once it is done.
 // Returns the labels' font, or none after saying why the app cannot start.
 std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& folders) {
@@ -156,6 +157,7 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
             sdl::noteStartStep("story");
             return read;
         });
+    std::future<void> soundLibrary = std::async(std::launch::async, sdl::loadSoundLibraryAhead);
     std::future<std::optional<sdl::FontFile>> fontFound = std::async(std::launch::async, [&] {
         std::optional<sdl::FontFile> found;
         if (o.font.empty()) found = sdl::findJapaneseFont();
@@ -167,6 +169,7 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
     sdl::noteStartStep("display");
     std::optional<story::LoadResult> read = story.get();
     const std::optional<sdl::FontFile> found = fontFound.get();
+    soundLibrary.get();
     environment.reset();
     if (read) {
         if (!read->story) {

@@ -119,9 +119,11 @@ TEST(PngReader, BrokenAndMissingFilesReadAsNothing) {
 // the app loads only when it meets one.
 TEST(PngReader, OtherFormatsGoThroughSdlImage) {
     const fs::path dir = sdltest::scratchDir("png-reader-other");
-    SDL_Surface* busy = busyPicture(SDL_PIXELFORMAT_RGB24, 33, 21);
+    SDL_Surface* busy = busyPicture(SDL_PIXELFORMAT_ARGB8888, 33, 21);
+    SDL_Surface* opaque = SDL_ConvertSurfaceFormat(busy, SDL_PIXELFORMAT_RGB24, 0);
     const fs::path file = dir / "picture.bmp";
-    ASSERT_EQ(SDL_SaveBMP(busy, file.string().c_str()), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_SaveBMP(opaque, file.string().c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(opaque);
     SDL_Surface* got = readPicture(file);
     SDL_Surface* want = IMG_Load(file.string().c_str());
     expectSamePixels(got, want);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <type_traits>
 
 #include "engine/log.h"
 #include "frontends/sdl/quiet_stderr.h"
@@ -13,13 +15,73 @@ namespace frontends::sdl {
 namespace {
 constexpr int kChannels = 32;
 
+// SDL_mixer, loaded when first needed rather than with the app: its decoders
+// bring a score of libraries whose loading would hold up every start, so
+// they are loaded beside the display's connection (loadSoundLibraryAhead) or
+// when the sound opens. Only its header's types are used at build time.
+struct Mixer {
+    decltype(&::Mix_Init) init = nullptr;
+    decltype(&::Mix_Quit) quit = nullptr;
+    decltype(&::Mix_OpenAudio) openAudio = nullptr;
+    decltype(&::Mix_CloseAudio) closeAudio = nullptr;
+    decltype(&::Mix_AllocateChannels) allocateChannels = nullptr;
+    decltype(&::Mix_LoadWAV_RW) loadWavRw = nullptr;
+    decltype(&::Mix_FreeChunk) freeChunk = nullptr;
+    decltype(&::Mix_PlayChannelTimed) playChannelTimed = nullptr;
+    decltype(&::Mix_HaltChannel) haltChannel = nullptr;
+    decltype(&::Mix_Volume) volume = nullptr;
+    decltype(&::Mix_Playing) playing = nullptr;
+    decltype(&::Mix_GroupAvailable) groupAvailable = nullptr;
+    std::string error;  // why it is not there
+    bool ok = false;
+};
+
+const Mixer& mixer() {
+    static const Mixer m = [] {
+        Mixer x;
+        void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (!library) {
+            x.error = std::string("SDL_mixer is not installed (") + SDL_GetError() + ")";
+            return x;
+        }
+        bool all = true;
+        const auto take = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(library, name));
+            all = all && fn;
+        };
+        take(x.init, "Mix_Init");
+        take(x.quit, "Mix_Quit");
+        take(x.openAudio, "Mix_OpenAudio");
+        take(x.closeAudio, "Mix_CloseAudio");
+        take(x.allocateChannels, "Mix_AllocateChannels");
+        take(x.loadWavRw, "Mix_LoadWAV_RW");
+        take(x.freeChunk, "Mix_FreeChunk");
+        take(x.playChannelTimed, "Mix_PlayChannelTimed");
+        take(x.haltChannel, "Mix_HaltChannel");
+        take(x.volume, "Mix_Volume");
+        take(x.playing, "Mix_Playing");
+        take(x.groupAvailable, "Mix_GroupAvailable");
+        x.ok = all;
+        if (!all) x.error = "SDL_mixer lacks a function the app uses";
+        return x;
+    }();
+    return m;
+}
+
 int mixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 }  // namespace
 
+void loadSoundLibraryAhead() { mixer(); }
+
 std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::string& error,
                                              bool readInBackground) {
+    const Mixer& mix = mixer();
+    if (!mix.ok) {
+        error = mix.error;
+        return nullptr;
+    }
     bool ok;
     {
         QuietStderr quiet;
@@ -28,16 +90,16 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::
             error = SDL_GetError();
             return nullptr;
         }
-        Mix_Init(MIX_INIT_OGG);
-        ok = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+        mix.init(MIX_INIT_OGG);
+        ok = mix.openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
     }
     if (!ok) {
-        error = Mix_GetError();
-        Mix_Quit();
+        error = SDL_GetError();
+        mix.quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kChannels);
+    mix.allocateChannels(kChannels);
     return std::unique_ptr<MixerAudio>(new MixerAudio(std::move(assets), readInBackground));
 }
 
@@ -55,13 +117,14 @@ MixerAudio::~MixerAudio() {
         wake_.notify_all();
         reader_.join();
     }
+    const Mixer& mix = mixer();
     for (auto& [name, c] : read_)
-        if (c) Mix_FreeChunk(c);
-    Mix_HaltChannel(-1);
+        if (c) mix.freeChunk(c);
+    mix.haltChannel(-1);
     for (auto& [name, c] : chunks_)
-        if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
-    Mix_Quit();
+        if (c) mix.freeChunk(c);
+    mix.closeAudio();
+    mix.quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -75,7 +138,7 @@ Mix_Chunk* MixerAudio::read(const std::filesystem::path& assets, const std::stri
                       std::filesystem::path(given) += ".wav"};
     Mix_Chunk* c = nullptr;
     for (auto& p : candidates)
-        if ((c = Mix_LoadWAV(p.string().c_str()))) break;
+        if ((c = mixer().loadWavRw(SDL_RWFromFile(p.string().c_str(), "rb"), 1))) break;
     return c;
 }
 
@@ -145,7 +208,7 @@ int MixerAudio::channelOf(int id) const {
     auto it = channels_.find(id);
     if (it == channels_.end()) return -1;
     const int ch = it->second;
-    return owners_[static_cast<std::size_t>(ch)] == id && Mix_Playing(ch) ? ch : -1;
+    return owners_[static_cast<std::size_t>(ch)] == id && mixer().playing(ch) ? ch : -1;
 }
 
 void MixerAudio::play(int id, std::string_view, std::string_view clip, float volume, bool loop) {
@@ -159,16 +222,17 @@ void MixerAudio::play(int id, std::string_view, std::string_view clip, float vol
 }
 
 void MixerAudio::start(int id, Mix_Chunk* c, float volume, bool loop) {
-    int ch = Mix_GroupAvailable(-1);
+    const Mixer& mix = mixer();
+    int ch = mix.groupAvailable(-1);
     if (ch < 0) {
         // Every channel busy: make room rather than drop the newest sound.
         owners_.resize(owners_.size() * 2, 0);
-        Mix_AllocateChannels(static_cast<int>(owners_.size()));
-        ch = Mix_GroupAvailable(-1);
+        mix.allocateChannels(static_cast<int>(owners_.size()));
+        ch = mix.groupAvailable(-1);
     }
     // The volume first, so that not one buffer sounds at the old one.
-    if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
-    if (ch < 0 || Mix_PlayChannel(ch, c, loop ? -1 : 0) < 0) return;
+    if (ch >= 0) mix.volume(ch, mixVolume(volume));
+    if (ch < 0 || mix.playChannelTimed(ch, c, loop ? -1 : 0, -1) < 0) return;
     channels_[id] = ch;
     owners_[static_cast<std::size_t>(ch)] = id;
 }
@@ -182,7 +246,7 @@ void MixerAudio::stop(int id, std::string_view) {
     // A channel that finished may already sound another voice.
     if (owners_[static_cast<std::size_t>(ch)] == id) {
         owners_[static_cast<std::size_t>(ch)] = 0;
-        Mix_HaltChannel(ch);
+        mixer().haltChannel(ch);
     }
 }
 
@@ -190,7 +254,7 @@ void MixerAudio::setVolume(int id, float volume) {
     if (auto p = pending_.find(id); p != pending_.end()) p->second.volume = volume;
     auto it = channels_.find(id);
     if (it == channels_.end() || owners_[static_cast<std::size_t>(it->second)] != id) return;
-    Mix_Volume(it->second, mixVolume(volume));
+    mixer().volume(it->second, mixVolume(volume));
 }
 
 }  // namespace frontends::sdl

@@ -24,6 +24,11 @@ struct Mix_Chunk;  // SDL_mixer's, seen only by the .cpp
 
 namespace frontends::sdl {
 
+// Loads SDL_mixer (which the app loads only when it needs it: its decoders'
+// libraries take milliseconds to load), on any thread; MixerAudio::open then
+// finds it loaded.
+void loadSoundLibraryAhead();
+
 class MixerAudio final : public engine::AudioOutput {
 public:
     // Opens the audio device; null and `error` set when there is none.
