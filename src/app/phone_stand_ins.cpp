@@ -29,6 +29,7 @@ void PhoneStandIns::install(engine::Engine& engine) {
         ads_->advance(engine.time());
         review_->tick();
     });
+    engine.addChangeSource([this] { return ads_->nextEventAt(); });
 }
 
 }  // namespace app
