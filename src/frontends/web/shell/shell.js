@@ -304,13 +304,18 @@
     }
     let resized = false;
     window.addEventListener("resize", () => { resized = true; });
+    // The canvas's box changes without a resize of the window too (the safe
+    // area's insets).
+    new ResizeObserver(() => { resized = true; wake(); }).observe(canvas);
 
     // Frames run on requestAnimationFrame while anything moves. Once a frame
     // draws nothing and the game says nothing changes for a while, the page
     // sleeps: no frames until a timer at the game's next change, or until
     // input, a resize, the page shown again, a picture or sound arriving or a
     // script run wakes it. A frame after a sleep moves the clock on by the
-    // time slept, as the frames it stood for would have.
+    // time slept, as the frames it stood for would have; but a script run
+    // that wakes the page begins with an ordinary frame, so that its frames
+    // and their times are those of a page that never slept.
     let frameHandle = 0;
     let last = 0;
     let sleeping = false;
@@ -343,6 +348,10 @@
         clearTimeout(sleepTimer);
         sleepTimer = 0;
         if (!frameHandle && !document.hidden) frameHandle = requestAnimationFrame(tick);
+    }
+    function wakeForScript() {
+        if (sleeping) last = 0;
+        wake();
     }
     for (const type of ["keydown", "keyup", "wheel", "pointerdown", "pointerup", "pointercancel", "resize", "blur"])
         window.addEventListener(type, wake, { capture: true, passive: true });
@@ -498,7 +507,7 @@
                 const id = nextRun++;
                 runs.set(id, { resolve, reject });
                 withString(String(text), (p) => mod._lumi_run(id, p));
-                wake();
+                wakeForScript();
             });
         },
         rectOf(name) {
