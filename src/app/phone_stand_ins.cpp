@@ -29,6 +29,9 @@ void PhoneStandIns::install(engine::Engine& engine) {
         ads_->advance(engine.time());
         review_->tick();
     });
+    engine.addChangeSource([this, &engine] {
+        return review_->counting() ? engine.time() : ads_->nextEventAt();
+    });
 }
 
 }  // namespace app

@@ -17,6 +17,8 @@
 
 #include <string>
 
+#include "engine/frame_clock.h"
+
 namespace engine {
 
 class Object;
@@ -39,6 +41,13 @@ public:
     // The object was tapped (it is a button or a tap target); runs for every
     // live component of the tapped object.
     virtual void onTap() {}
+    // When this component's update next changes anything by itself (the
+    // picture, a sound, the trace, the store), asked after a frame: a time of
+    // the frame clock, the clock's present time (or less) when the very next
+    // frame does, kNoChange when only input (or a change elsewhere, which
+    // reports itself) sets it going. A component whose update changes
+    // nothing keeps the default.
+    virtual float nextChange() const { return kNoChange; }
 
     // Settings and object references of the component, read from a layout
     // (and re-pointed at the new screen's objects on every build).

@@ -134,6 +134,7 @@ void Engine::performLoad(const std::string& name) {
         Log::debug("no screen named \"" + name + "\"; staying on \"" + screenName_ + "\"");
         return;
     }
+    loadedThisFrame_ = true;
     auto old = std::move(screenRoots_);
     screenRoots_.clear();
     screenFlat_.clear();
@@ -184,12 +185,30 @@ void Engine::frame(float dt) {
     // Normally freed by idle(); a front-end that never idles frees here.
     graveyard_.clear();
     clock_.advance(dt);
+    loadedThisFrame_ = false;
     for (auto& hook : frameStartHooks_) hook();
     queue_.drain();
     runStarts();
     runUpdates();
     tweens_.advance(dt);
     commitLoads();
+}
+
+float Engine::nextChange() {
+    const float now = clock_.time;
+    if (loadedThisFrame_ || pendingLoad_ || !startQueue_.empty() || !queue_.empty() || tweens_.running() > 0)
+        return now;
+    float due = kNoChange;
+    for (const auto& source : changeSources_) due = std::min(due, source());
+    std::vector<Component*>& live = updateList_;
+    live.clear();
+    collectUpdates(screenRoots_, live);
+    collectUpdates(keptRoots_, live);
+    for (const Component* c : live) {
+        if (due <= now) break;
+        if (c->started_) due = std::min(due, c->nextChange());
+    }
+    return due;
 }
 
 void Engine::queueStart(Component& c) {

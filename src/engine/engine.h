@@ -28,6 +28,12 @@
 // load of the same screen (every page turn reloads the page screen) only has
 // to switch the spare on.
 //
+// After a frame, nextChange() says when the scene next changes by itself,
+// without input: the components' nextChange(), the frame-start hooks'
+// services (addChangeSource), work queued from other threads, a load or a
+// start still to run, a running tween. A front-end may sleep until then, or
+// until input, and run the same effects as with a frame every refresh.
+//
 // Lookups by name see the objects kept across loads first, then the current
 // screen's in layout order, and only active objects.
 
@@ -79,6 +85,13 @@ public:
     // Work that may wait for the time between frames; see above.
     void idle();
     void addFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+    // The frame clock time of the next frame that changes anything by itself
+    // (see above): time() or less when the next frame must run at once,
+    // kNoChange when nothing does until input.
+    float nextChange();
+    // A service kept in time by a frame-start hook says when it next needs a
+    // frame, as a component's nextChange() does.
+    void addChangeSource(std::function<float()> due) { changeSources_.push_back(std::move(due)); }
 
     // ---- objects ----
     Object* find(std::string_view name) const;
@@ -196,6 +209,8 @@ private:
     std::vector<Component*> updateList_;
     std::vector<Object*> scratch_;
     std::vector<std::function<void()>> frameStartHooks_;
+    std::vector<std::function<float()>> changeSources_;
+    bool loadedThisFrame_ = false;  // the new screen's components have had no update yet
     std::optional<std::string> pendingLoad_;
     std::string screenName_;
     bool building_ = false;

@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 
 namespace engine {
+
+// A time of the frame clock that never comes: nothing changes until input.
+inline constexpr float kNoChange = std::numeric_limits<float>::infinity();
 
 // Frame time and frame clock, both 32-bit floats as the game's timers and
 // fades expect; the clock stays the same within one frame.

@@ -233,6 +233,20 @@ void Comforts::turnPage() {
     if (BTN* b = np ? np->getComponent<BTN>() : nullptr) b->NextPage();
 }
 
+float Comforts::nextChange() const {
+    const float now = engine().time();
+    if (skipping_) return now;
+    float due = engine::kNoChange;
+    if (readUnsaved_) due = now + std::max(0.0f, kReadSaveDelay - pageTime_);
+    // The reveal has just stopped: the next update notes it.
+    if (!revealDone_ && reveal_ && !reveal_->enabled()) return now;
+    if (!auto_) return due;
+    if (MainState::SentakuF) return now;
+    if (!ordinaryPage() || !revealDone_ || panelUp() || interstitialUp()) return due;
+    const std::int32_t letters = label_ ? static_cast<std::int32_t>(label_->text().size()) : 0;
+    return std::min(due, now + std::max(0.0f, settings_.autoPause(letters) - autoWait_));
+}
+
 void Comforts::update() {
     pageTime_ += engine().deltaTime();
     if (readUnsaved_ && !skipping_ && pageTime_ >= kReadSaveDelay) saveReadLines();

@@ -1,5 +1,6 @@
 #include "screens/credits_roll.h"
 
+#include "engine/engine.h"
 #include "story/state/story_state.h"
 
 namespace screens {
@@ -30,6 +31,10 @@ void CreditsRoll::bind(engine::Binder& b) {
 void CreditsRoll::start() {
     auto& trace = engine().trace();
     if (trace.enabled()) trace.emit("credits", {{"event", "start"}});
+}
+
+float CreditsRoll::nextChange() const {
+    return finished_ ? engine::kNoChange : engine().time();
 }
 
 void CreditsRoll::update() {

@@ -25,6 +25,8 @@ public:
     void bind(engine::Binder& b) override;
     void start() override;
     void update() override;
+    // Every frame while the roll rises.
+    float nextChange() const override;
 
 
 private:

@@ -195,6 +195,20 @@ void Main::tracePage(std::int32_t startLine) {
 // Page loop
 // ===========================================================================
 
+float Main::nextChange() const {
+    const float now = engine().time();
+    // The review stand-in's operations count frames.
+    if (reviewStep_ == 1 || reviewStep_ == 2) return now;
+    if (GameEndF) return now + T2;
+    if (SentakuF) return T07 > 0.0f ? now + T07 : engine::kNoChange;
+    if (SceneNextF) return now + T1;
+    if (T02 > 0.0f) return now + T02;
+    // The page-turn control and the tap mark come on at the next frame.
+    const bool controlDue = NextPage && !NextPage->activeSelf();
+    const bool markDue = TextFader && !TextFader->enabled() && Usa && !Usa->activeSelf();
+    return controlDue || markDue ? now : engine::kNoChange;
+}
+
 void Main::update() {
     const float dt = engine().deltaTime();
     resumeReview();

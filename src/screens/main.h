@@ -52,6 +52,8 @@ public:
     void bind(engine::Binder& b) override;
     void start() override;   // the page builder
     void update() override;  // the page loop
+    // The page loop's timers, and every frame while the review routine waits.
+    float nextChange() const override;
 
 private:
     // ---- page builder (main.cpp) ----

@@ -63,6 +63,10 @@ void Result::start() {
     traceResult(showEnding(engine(), {EndingTitle.get(), EndingCount.get(), Credits.get()}));
 }
 
+float Result::nextChange() const {
+    return ResultF ? engine().time() + T1 : engine::kNoChange;
+}
+
 void Result::update() {
     if (interstitialLoaded()) showInterstitial();
     if (!ResultF) return;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/frame_clock.h"
 #include "engine/log.h"
 
 namespace services {
@@ -217,6 +218,13 @@ void AdsStandIn::schedule(const std::shared_ptr<Ad>& ad, int kind, float delay) 
 
 bool AdsStandIn::anyDue() const {
     return std::any_of(events_.begin(), events_.end(), [this](const Event& e) { return e.due <= now_; });
+}
+
+float AdsStandIn::nextEventAt() const {
+    std::lock_guard lock(mutex_);
+    float due = engine::kNoChange;
+    for (const Event& e : events_) due = std::min(due, e.due);
+    return due;
 }
 
 void AdsStandIn::requestTick() {

@@ -63,6 +63,9 @@ public:
 
     // Main thread, at the start of each frame.
     void advance(float now);
+    // The frame clock time of the next event to fire (kNoChange: none is
+    // scheduled), for a frame loop that sleeps until then.
+    float nextEventAt() const;
     // The reader closes the shown interstitial; false when none is shown.
     bool closeShown();
 

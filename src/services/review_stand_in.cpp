@@ -74,6 +74,12 @@ std::shared_ptr<ReviewStandIn::Operation> ReviewStandIn::start(const char* what,
     return op;
 }
 
+bool ReviewStandIn::counting() const {
+    for (const auto& w : pending_)
+        if (!w.expired()) return true;
+    return false;
+}
+
 void ReviewStandIn::tick() {
     for (auto it = pending_.begin(); it != pending_.end();) {
         auto op = it->lock();

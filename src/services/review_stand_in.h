@@ -30,6 +30,8 @@ public:
     std::unique_ptr<services::ReviewClient> createClient() override;
     // Once per frame: operations count down their frames.
     void tick();
+    // Whether an operation someone still holds is counting (it needs frames).
+    bool counting() const;
 
     struct Operation;
     std::shared_ptr<Operation> start(const char* what, int error);

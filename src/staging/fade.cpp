@@ -16,6 +16,10 @@ void Fade::start() {
     fadeStart = "FadeIn";
 }
 
+float Fade::nextChange() const {
+    return fadeStart == "FadeIn" && alpha.a > 0.0f ? engine().time() : engine::kNoChange;
+}
+
 void Fade::update() {
     if (fadeStart != "FadeIn") return;
     const float a = 1.0f - (engine().time() - startTime) / static_cast<float>(fadeTime);

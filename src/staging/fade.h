@@ -22,6 +22,8 @@ public:
     void bind(engine::Binder& b) override;
     void start() override;
     void update() override;
+    // Every frame until the overlay is clear.
+    float nextChange() const override;
 };
 
 }  // namespace staging

@@ -16,6 +16,10 @@ void FadeOut::start() {
     startTime = engine().time();
 }
 
+float FadeOut::nextChange() const {
+    return alpha.a < 1.0f ? engine().time() : engine::kNoChange;
+}
+
 void FadeOut::update() {
     if (alpha.a >= 1.0f) return;
     const float a = (engine().time() - startTime) / fadeTime;

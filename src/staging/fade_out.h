@@ -17,6 +17,8 @@ public:
     void bind(engine::Binder& b) override;
     void start() override;
     void update() override;
+    // Every frame until the overlay is opaque.
+    float nextChange() const override;
 };
 
 }  // namespace staging

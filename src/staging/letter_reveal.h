@@ -32,6 +32,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void update() override;
+    // Every frame until it stops itself.
+    float nextChange() const override;
 
     // Restarts from the first letter.
     void PerformAnimation();

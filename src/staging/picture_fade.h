@@ -38,6 +38,12 @@ public:
         }
     }
 
+    // Every frame until the picture is gone (FadeStart) or whole (FadeIn).
+    float nextChange() const override {
+        const bool moving = Flags::FadeStart ? alpha.a > 0.0f : Flags::FadeIn && alpha.a < 1.0f;
+        return moving ? this->engine().time() : engine::kNoChange;
+    }
+
 private:
     void write(float a) {
         alpha.a = a;

@@ -42,6 +42,7 @@ protected:
     }
     std::size_t taps() const { return f.trace.named("tap").size(); }
 
+    // Pressed and let go at one point: a tap.
     void click(float pointX, float pointY) {
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
@@ -50,6 +51,9 @@ protected:
         e.button.state = SDL_PRESSED;
         e.button.x = static_cast<Sint32>(pointX);
         e.button.y = static_cast<Sint32>(pointY);
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
         SDL_PushEvent(&e);
         window->handleEvents();
     }
@@ -385,14 +389,18 @@ TEST_F(WindowTest, TheReadersKeysWheelRightClickAndDragsReachTheGamesReceiver) {
                                        C::NewerLines, C::HideBox}));
 
     // A press let go 100 window pixels lower: a drag of twice that on the
-    // canvas (the window shows it at half size); a press let go where it
-    // began is a tap and no drag.
+    // canvas (the window shows it at half size), and no tap; a press let go
+    // where it began is a tap, on its release, and no drag.
     const engine::Vec2 at = window->letterbox().windowPointOf({540, 1400});
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    const std::size_t tapsBefore = taps();
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+    EXPECT_EQ(taps(), tapsBefore) << "the press tapped before it was known to be no drag";
     button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y + 100);
+    EXPECT_EQ(taps(), tapsBefore) << "the swipe also tapped";
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
     button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y + 2);
+    EXPECT_EQ(taps(), tapsBefore + 1);
     ASSERT_EQ(rec.drags.size(), 2u);
     EXPECT_NEAR(rec.drags[0], 1400, 2);
     EXPECT_NEAR(rec.drags[1], 100 * 1920.0f / static_cast<float>(window->letterbox().windowPointOf({0, 1920}).y -

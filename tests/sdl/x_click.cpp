@@ -20,8 +20,12 @@ bool sendX11Click(const std::string& display, unsigned long window, int x, int y
     m.xmotion = {MotionNotify, 0, False, d, window, DefaultRootWindow(d), 0, 0, x, y, 0, 0, 0, 0, True};
     XEvent e{};
     e.xbutton = {ButtonPress, 0, False, d, window, DefaultRootWindow(d), 0, 0, x, y, 0, 0, 0, Button1, True};
+    // Let go where it was pressed: the window taps on the release.
+    XEvent u{};
+    u.xbutton = {ButtonRelease, 0, False, d, window, DefaultRootWindow(d), 0, 0, x, y, 0, 0, Button1Mask, Button1, True};
     const bool sent = XSendEvent(d, window, True, PointerMotionMask, &m) != 0 &&
-                      XSendEvent(d, window, True, ButtonPressMask, &e) != 0;
+                      XSendEvent(d, window, True, ButtonPressMask, &e) != 0 &&
+                      XSendEvent(d, window, True, ButtonReleaseMask, &u) != 0;
     XFlush(d);
     XCloseDisplay(d);
     return sent;

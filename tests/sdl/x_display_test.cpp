@@ -124,6 +124,9 @@ TEST_F(XDisplayTest, AClickFromTheDisplayWakesTheSleepingLoopAndLands) {
     const Clock::duration took = waitLong();
     clicker.join();
     ASSERT_TRUE(sent);
+    // The release, which makes the press a tap, may come in a read of its own.
+    for (int i = 0; i < 50 && lastTapTarget() != "Sentaku1"; ++i)
+        window->waitUntil(SDL_GetPerformanceCounter() + SDL_GetPerformanceFrequency() / 10);
     EXPECT_LT(took, std::chrono::seconds(10)) << "slept to its deadline through the click";
     EXPECT_EQ(lastTapTarget(), "Sentaku1");
 }

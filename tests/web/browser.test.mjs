@@ -498,3 +498,117 @@ test("a hidden page runs no frames and its sound waits; shown again it goes on",
     assert.deepEqual(problems, []);
     await context.close();
 });
+
+// The game's frame count now, as a script's echo reports it.
+async function frameNow(page) {
+    const from = await eventCount(page);
+    await page.evaluate(() => window.lumitera.run("echo now"));
+    return (await events(page, from)).find((e) => e.ev === "echo").frame;
+}
+
+test("a page with nothing moving asks for no frames, and wakes for its timers and for input", async () => {
+    const context = await browser.newContext(PHONE);
+    const { page, problems } = await openGame(context);
+    await runUntil(page, 0, (e) => e.ev === "reveal" && e.running === false, "the first line revealed");
+    await pass(page, 500);
+    const f0 = await frameNow(page);
+    await pass(page, 3000);
+    const ran = (await frameNow(page)) - f0;
+    assert.ok(ran <= 3, `${ran} frames ran in 3 s on a page where nothing moves`);
+    // Auto waits by a timer, not by frames: the page turns by itself.
+    let from = await eventCount(page);
+    await page.keyboard.press("KeyA");
+    await runUntil(page, from, (e) => e.ev === "page", "auto's page turn", 6000);
+    await page.keyboard.press("KeyA");
+    await runUntil(page, from, (e) => e.ev === "auto" && e.on === false, "auto off");
+    await runUntil(page, from, (e) => e.ev === "reveal" && e.running === false, "the next line revealed");
+    // A touch wakes it: the tap reaches the game and the page turns.
+    await pass(page, 500);
+    from = await eventCount(page);
+    await touch(page, "NextPage");
+    await runUntil(page, from, (e) => e.ev === "page", "the page turned by a touch", 2000);
+    assert.equal((await events(page, from)).filter((e) => e.ev === "tap").length, 1);
+    assert.deepEqual(problems, []);
+    await context.close();
+});
+
+// A one-finger touch gesture through the DevTools protocol, page points.
+async function swipe(page, from, to, steps = 6) {
+    const cdp = await page.context().newCDPSession(page);
+    const at = (x, y) => [{ x, y, id: 1 }];
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(from.x, from.y) });
+    for (let i = 1; i <= steps; ++i) {
+        const k = i / steps;
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k) });
+    }
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await cdp.detach();
+}
+
+test("a downward swipe on the text box opens the backlog and taps nothing; a drag inside it taps nothing either", async () => {
+    const context = await browser.newContext(PHONE);
+    const { page, problems } = await openGame(context);
+    await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    // Three pages, so that the backlog has lines.
+    for (let i = 0; i < 3; ++i) {
+        const from = await eventCount(page);
+        await pass(page, 200);
+        await runUntilActive(page, "NextPage");
+        await touch(page, "NextPage");
+        await pass(page, 20);
+        if ((await events(page, from)).every((e) => e.ev !== "page")) await touch(page, "NextPage");
+        await runUntil(page, from, (e) => e.ev === "page", "next page");
+    }
+    await pass(page, 300);
+    const box = await rectOf(page, "TextBox");
+    assert.ok(box, "no text box");
+    let from = await eventCount(page);
+    const x = box.x + box.width / 2, y = box.y + box.height * 0.2;
+    await swipe(page, { x, y }, { x, y: y + box.height * 0.6 });
+    const opened = await runUntil(page, from, (e) => e.ev === "backlog" && e.open === true, "the backlog opened by the swipe", 1000);
+    assert.ok(opened.lines.length >= 3, JSON.stringify(opened));
+    assert.ok((await events(page, from)).every((e) => e.ev !== "tap" && e.ev !== "page"), "the swipe also tapped");
+    // A drag inside the open backlog scrolls it and is no tap: the backlog
+    // stays open; the next plain touch is a tap again.
+    from = await eventCount(page);
+    await swipe(page, { x, y: 300 }, { x, y: 700 });
+    await pass(page, 200);
+    assert.ok((await events(page, from)).every((e) => e.ev !== "tap" && e.ev !== "backlog"), "the drag tapped or closed the backlog");
+    await page.touchscreen.tap(x, 300);
+    await runUntil(page, from, (e) => e.ev === "tap", "a tap after the drag", 1000);
+    assert.deepEqual(problems, []);
+    await context.close();
+});
+
+test("the canvas lies inside the safe area's insets, and touches still land on it", async () => {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    const problems = [];
+    page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
+    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+    const cdp = await context.newCDPSession(page);
+    const insets = { top: 48, left: 0, bottom: 34, right: 0 };
+    await cdp.send("Emulation.setSafeAreaInsetsOverride", {
+        insets: { ...insets, topMax: insets.top, leftMax: 0, bottomMax: insets.bottom, rightMax: 0 },
+    });
+    await page.goto(base);
+    await page.evaluate(() => window.lumitera.ready);
+    await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    const stage = await page.evaluate(() => {
+        const r = document.getElementById("game").getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, pixelH: document.getElementById("game").height };
+    });
+    assert.equal(stage.top, insets.top);
+    assert.equal(stage.bottom, 869 - insets.bottom);
+    assert.equal(stage.pixelH, Math.round((869 - insets.top - insets.bottom) * 2.625));
+    // The game's canvas fills that box (letterboxed in it): the whole-canvas
+    // control starts at or below the top inset and ends above the bottom one.
+    await runUntilActive(page, "NextPage");
+    const r = await rectOf(page, "NextPage");
+    assert.ok(r.y >= insets.top - 0.5 && r.y + r.height <= 869 - insets.bottom + 0.5, JSON.stringify(r));
+    const from = await eventCount(page);
+    await touch(page, "NextPage");
+    await runUntil(page, from, (e) => e.ev === "tap" && e.target === "NextPage", "a touch on the canvas", 2000);
+    assert.deepEqual(problems, []);
+    await context.close();
+});

@@ -17,11 +17,14 @@ Letterbox Letterbox::fit(int pixelW, int pixelH, int pointW) {
     return b;
 }
 
+engine::Vec2 Letterbox::canvasPointOf(float pointX, float pointY) const {
+    return {(pointX * pointsToPixels - x) / scale, (pointY * pointsToPixels - y) / scale};
+}
+
 std::optional<engine::Vec2> Letterbox::canvasAt(float pointX, float pointY) const {
-    const float cx = (pointX * pointsToPixels - x) / scale;
-    const float cy = (pointY * pointsToPixels - y) / scale;
-    if (cx < 0 || cy < 0 || cx >= kCanvasWidth || cy >= kCanvasHeight) return std::nullopt;
-    return engine::Vec2{cx, cy};
+    const engine::Vec2 c = canvasPointOf(pointX, pointY);
+    if (c.x < 0 || c.y < 0 || c.x >= kCanvasWidth || c.y >= kCanvasHeight) return std::nullopt;
+    return c;
 }
 
 engine::Vec2 Letterbox::windowPointOf(engine::Vec2 c) const {

@@ -28,6 +28,9 @@ struct Letterbox {
     float height() const { return kCanvasHeight * scale; }
     // Canvas point under a window point; nullopt in the bars.
     std::optional<engine::Vec2> canvasAt(float pointX, float pointY) const;
+    // The same point in canvas pixels, in the bars or beyond too (where a
+    // drag that began on the canvas is let go).
+    engine::Vec2 canvasPointOf(float pointX, float pointY) const;
     engine::Vec2 windowPointOf(engine::Vec2 canvas) const;
     engine::Rect toPixels(const engine::Rect& canvas) const;
 };

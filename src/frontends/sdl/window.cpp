@@ -47,6 +47,10 @@ namespace {
 // Marks the mouse events that a script posts.
 constexpr Uint32 kScriptMouse = 0x4C554D49;
 
+// The recogniser's pointer numbers: the mouse, and fingers after it.
+constexpr int kMousePointer = 0;
+int fingerPointer(SDL_FingerID id) { return 1 + static_cast<int>(id & 0x3fffffff); }
+
 Uint32 wakeEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
     return type;
@@ -290,26 +294,22 @@ bool Window::handle(const SDL_Event& e) {
             } else if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 // A touch also arrives as a mouse event; the finger's own is
                 // used. Mouse points are whole: aim at the middle of one.
-                pressAt_ = {static_cast<float>(e.button.x) + 0.5f, static_cast<float>(e.button.y) + 0.5f};
-                pressed_ = true;
-                tapAtPoint(pressAt_.x, pressAt_.y, {});
+                pressAt(kMousePointer, static_cast<float>(e.button.x) + 0.5f,
+                        static_cast<float>(e.button.y) + 0.5f);
             } else if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT) {
                 readerCommand(engine::ReaderCommand::HideBox);
             }
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && pressed_) {
-                pressed_ = false;
-                dragTo(static_cast<float>(e.button.x) + 0.5f, static_cast<float>(e.button.y) + 0.5f);
-            }
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                releaseAt(kMousePointer, static_cast<float>(e.button.x) + 0.5f,
+                          static_cast<float>(e.button.y) + 0.5f);
             return true;
         case SDL_FINGERUP: {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            if (pressed_) {
-                pressed_ = false;
-                dragTo(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
-            }
+            releaseAt(fingerPointer(e.tfinger.fingerId), e.tfinger.x * static_cast<float>(ww),
+                      e.tfinger.y * static_cast<float>(wh));
             return true;
         }
         case SDL_MOUSEWHEEL: {
@@ -327,10 +327,8 @@ bool Window::handle(const SDL_Event& e) {
         case SDL_FINGERDOWN: {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            pressAt_ = {e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)};
-            pressed_ = true;
-            tapAtPoint(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh),
-                       {});
+            pressAt(fingerPointer(e.tfinger.fingerId), e.tfinger.x * static_cast<float>(ww),
+                    e.tfinger.y * static_cast<float>(wh));
             return true;
         }
         case SDL_KEYDOWN:
@@ -424,14 +422,14 @@ void Window::readerCommand(engine::ReaderCommand c) {
     if (engine::ReaderInput* in = engine_->readerInput()) in->command(c);
 }
 
-void Window::dragTo(float x, float y) {
-    if (!engine_) return;
-    auto from = box_.canvasAt(pressAt_.x, pressAt_.y);
-    auto to = box_.canvasAt(x, y);
-    if (!from || !to || std::fabs(to->y - from->y) < kDragSlop) return;
-    for (const CanvasLayer* l : layers_)
-        if (l->coversScene()) return;
-    if (engine::ReaderInput* in = engine_->readerInput()) in->drag(from->x, from->y, to->y - from->y);
+void Window::pressAt(int pointer, float x, float y) {
+    // A press in the bars begins nothing.
+    if (engine_ && box_.canvasAt(x, y)) gesture_.press(pointer, box_.canvasPointOf(x, y));
+}
+
+void Window::releaseAt(int pointer, float x, float y) {
+    const auto action = gesture_.release(pointer, box_.canvasPointOf(x, y));
+    if (action && engine_) deliverGesture(*engine_, layers_, *action);
 }
 
 void Window::press(const char* name) {

@@ -20,6 +20,7 @@
 
 #include "engine/engine.h"
 #include "frontends/layers/canvas_layer.h"
+#include "frontends/layers/gesture.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/letterbox.h"
 
@@ -140,10 +141,10 @@ private:
     void press(const char* name);
     // The reader's keys and gestures beyond taps go to the game's receiver.
     void readerCommand(engine::ReaderCommand c);
-    // A press let go at a window point: a vertical drag from where it began.
-    void dragTo(float x, float y);
-    // Less than this many canvas pixels between press and release is no drag.
-    static constexpr float kDragSlop = 40.0f;
+    // A press and its release at window points, told apart by the shared
+    // recogniser: a tap, or a drag from where the press began.
+    void pressAt(int pointer, float x, float y);
+    void releaseAt(int pointer, float x, float y);
     void updateLetterbox();
     // Handles the events already queued, without reading new ones; true
     // when one calls for a frame at once.
@@ -156,8 +157,7 @@ private:
     std::vector<CanvasLayer*> layers_;
     Letterbox box_;
     std::deque<std::string> scriptAims_;
-    engine::Vec2 pressAt_;
-    bool pressed_ = false;
+    Gesture gesture_;
     bool redraw_ = true;
     bool closed_ = false;
     bool fullscreen_ = false;

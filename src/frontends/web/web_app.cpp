@@ -1,6 +1,8 @@
 #include "frontends/web/web_app.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/log.h"
@@ -118,6 +120,32 @@ bool WebApp::frame(float dt) {
     script_->afterFrame();
     script_->betweenFrames();
     return drawn;
+}
+
+double WebApp::quietFor() {
+    if (script_->busy()) return 0;
+    const float due = engine_->nextChange();
+    if (due == engine::kNoChange) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, static_cast<double>(due) - static_cast<double>(engine_->time()));
+}
+
+void WebApp::pointer(PointerPhase phase, int id, float x, float y) {
+    switch (phase) {
+        case PointerPhase::Down:
+            // A press in the bars begins nothing.
+            if (box_.canvasAt(x, y)) gesture_.press(id, box_.canvasPointOf(x, y));
+            break;
+        case PointerPhase::Move:
+            gesture_.move(id, box_.canvasPointOf(x, y));
+            break;
+        case PointerPhase::Up:
+            if (const auto action = gesture_.release(id, box_.canvasPointOf(x, y)))
+                deliverGesture(*engine_, {}, *action);
+            break;
+        case PointerPhase::Cancel:
+            gesture_.cancel(id);
+            break;
+    }
 }
 
 void WebApp::tapAtPoint(float x, float y, const std::string& aimedAt) {

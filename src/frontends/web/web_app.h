@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "frontends/headless/jsonl_trace.h"
+#include "frontends/layers/gesture.h"
 #include "frontends/sdl/letterbox.h"
 #include "frontends/web/draw_list.h"
 #include "frontends/web/web_platform.h"
@@ -37,12 +38,19 @@ public:
 
     // One frame of `dt` seconds; true when the canvas was drawn.
     bool frame(float dt);
+    // After a frame: seconds until a frame would change anything by itself
+    // (0: the next one must run; infinity: nothing changes until input). A
+    // script run under way needs every frame.
+    double quietFor();
     void resize(const PageSize& page);
     // Draws everything again at the next frame (a picture has arrived).
     void redraw() { drawList_->invalidate(); }
 
-    // A touch or click at a point of the canvas element (CSS pixels).
-    void pointer(float x, float y) { tapAtPoint(x, y, {}); }
+    // A pointer (touch, or the mouse's left button) at a point of the canvas
+    // element (CSS pixels): pressed, moved, let go or cancelled; the shared
+    // recogniser makes it a tap or a drag, as in the window.
+    enum class PointerPhase { Down = 0, Move = 1, Up = 2, Cancel = 3 };
+    void pointer(PointerPhase phase, int id, float x, float y);
     // Space/Enter (1), the digit 1 (2), the digit 2 (3).
     void key(int which);
     // The reader's keys beyond those, by the names of a script's `key` line
@@ -72,6 +80,7 @@ private:
     std::unique_ptr<DrawList> drawList_;
     std::unique_ptr<WebScript> script_;
     sdl::Letterbox box_;
+    Gesture gesture_;
     std::unordered_map<std::string, int> pictures_;
     std::unordered_map<std::uint64_t, float> advances_;
     bool shown_ = false;

@@ -38,8 +38,16 @@ EMSCRIPTEN_KEEPALIVE void lumi_resize(int pixelW, int pixelH, float cssW, float 
     if (app) app->resize(pageOf(pixelW, pixelH, cssW, cssH, ratio));
 }
 
-EMSCRIPTEN_KEEPALIVE void lumi_pointer(float x, float y) {
-    if (app) app->pointer(x, y);
+// phase: 0 down, 1 move, 2 up, 3 cancel; `id` the page's pointerId.
+EMSCRIPTEN_KEEPALIVE void lumi_pointer(int phase, int id, float x, float y) {
+    if (app && phase >= 0 && phase <= 3)
+        app->pointer(static_cast<frontends::web::WebApp::PointerPhase>(phase), id, x, y);
+}
+
+// After a frame: seconds until the next frame would change anything (0: at
+// once; infinity: not until input), for a page that sleeps in between.
+EMSCRIPTEN_KEEPALIVE double lumi_quiet_for() {
+    return app ? app->quietFor() : 0.0;
 }
 
 EMSCRIPTEN_KEEPALIVE void lumi_key(int which) {

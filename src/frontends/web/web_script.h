@@ -41,6 +41,8 @@ public:
     void betweenFrames();
     // After a frame (its events all emitted): runs down the wait.
     void afterFrame();
+    // Whether a run is under way or queued (it needs every frame).
+    bool busy() const { return !runs_.empty(); }
 
 private:
     struct Line {

@@ -52,6 +52,7 @@ void WebServices::install(engine::Engine& engine) {
     services::phone().setReview(review_.get());
     services::phone().setNotifications(reminders_.get());
     engine.addFrameStartHook([this] { review_->tick(); });
+    engine.addChangeSource([this, &engine] { return review_->counting() ? engine.time() : engine::kNoChange; });
 }
 
 }  // namespace frontends::web

@@ -134,10 +134,10 @@
         img.src = url;
         img.decode().then(() => {
             p.img = img;
-            if (mod) mod._lumi_redraw();
+            if (mod) { mod._lumi_redraw(); wake(); }
         }, () => {
             p.missing = true;
-            if (mod) mod._lumi_redraw();
+            if (mod) { mod._lumi_redraw(); wake(); }
         });
     }
 
@@ -221,6 +221,7 @@
                 voice.source.connect(voice.gain);
                 voice.source.onended = () => { if (!loop && this.voices.get(id) === voice) this.voices.delete(id); };
                 voice.source.start();
+                wake();
             });
         },
         stop(id) {
@@ -303,26 +304,64 @@
     }
     let resized = false;
     window.addEventListener("resize", () => { resized = true; });
+    // The canvas's box changes without a resize of the window too (the safe
+    // area's insets).
+    new ResizeObserver(() => { resized = true; wake(); }).observe(canvas);
 
+    // Frames run on requestAnimationFrame while anything moves. Once a frame
+    // draws nothing and the game says nothing changes for a while, the page
+    // sleeps: no frames until a timer at the game's next change, or until
+    // input, a resize, the page shown again, a picture or sound arriving or a
+    // script run wakes it. A frame after a sleep moves the clock on by the
+    // time slept, as the frames it stood for would have; but a script run
+    // that wakes the page begins with an ordinary frame, so that its frames
+    // and their times are those of a page that never slept.
     let frameHandle = 0;
     let last = 0;
+    let sleeping = false;
+    let sleepTimer = 0;
+    let slept = 0; // seconds the last sleep was meant for (Infinity: until woken)
+    const kFrame = 1 / 60;
     function tick(t) {
         frameHandle = 0;
         if (document.hidden) return;
         if (resized) { resized = false; applySize(); }
-        const dt = last ? Math.min(0.25, (t - last) / 1000) : 1 / 60;
+        const cap = 0.25 + slept;
+        slept = 0;
+        const dt = last ? Math.min(cap, (t - last) / 1000) : kFrame;
         last = t;
-        mod._lumi_frame(dt);
-        frameHandle = requestAnimationFrame(tick);
+        const drawn = mod._lumi_frame(dt);
+        const quiet = drawn ? 0 : mod._lumi_quiet_for();
+        // Due within about a frame: simply the next frame.
+        if (quiet <= 1.5 * kFrame) { frameHandle = requestAnimationFrame(tick); return; }
+        sleeping = true;
+        slept = quiet;
+        if (quiet !== Infinity) sleepTimer = setTimeout(wake, Math.max(0, quiet * 1000 - 1000 * kFrame));
     }
     function startFrames() {
         if (!frameHandle) { last = 0; frameHandle = requestAnimationFrame(tick); }
     }
+    // Ends a sleep: the next frame comes at the display's next refresh.
+    function wake() {
+        if (!sleeping || !mod) return;
+        sleeping = false;
+        clearTimeout(sleepTimer);
+        sleepTimer = 0;
+        if (!frameHandle && !document.hidden) frameHandle = requestAnimationFrame(tick);
+    }
+    function wakeForScript() {
+        if (sleeping) last = 0;
+        wake();
+    }
+    for (const type of ["keydown", "keyup", "wheel", "pointerdown", "pointerup", "pointercancel", "resize", "blur"])
+        window.addEventListener(type, wake, { capture: true, passive: true });
     document.addEventListener("visibilitychange", () => {
         if (!mod) return;
         if (document.hidden) {
             if (frameHandle) cancelAnimationFrame(frameHandle);
             frameHandle = 0;
+            clearTimeout(sleepTimer);
+            sleeping = false;
             sound.context?.suspend().catch(() => {});
         } else {
             sound.context?.resume().catch(() => {});
@@ -331,6 +370,14 @@
         }
     });
 
+    // Touches and the left button go to the shared recogniser, which tells a
+    // tap (decided when let go) from a drag or swipe, as in the window. The
+    // canvas keeps the pointer while it is down, so a drag may end anywhere.
+    const pointerAt = (phase, e, id = e.pointerId) => {
+        const r = canvas.getBoundingClientRect();
+        mod._lumi_pointer(phase, id, e.clientX - r.left, e.clientY - r.top);
+    };
+    let pointerDown = null;
     canvas.addEventListener("pointerdown", (e) => {
         // The right button hides the text box, as in the window.
         if (mod && e.button === 2 && e.pointerType === "mouse") {
@@ -338,12 +385,32 @@
             withString("h", (p) => mod._lumi_reader_key(p));
             return;
         }
-        if (!mod || e.button !== 0) return;
+        // A second finger begins nothing.
+        if (!mod || e.button !== 0 || !e.isPrimary) return;
         e.preventDefault();
         sound.unlock();
         sound.resumeLooping();
-        const r = canvas.getBoundingClientRect();
-        mod._lumi_pointer(e.clientX - r.left, e.clientY - r.top);
+        // A press whose release never came (the pointer was taken away) ends here.
+        if (pointerDown !== null) pointerAt(3, e, pointerDown);
+        pointerDown = e.pointerId;
+        try { canvas.setPointerCapture(e.pointerId); } catch { /* the pointer is gone already */ }
+        pointerAt(0, e);
+    });
+    canvas.addEventListener("pointermove", (e) => {
+        if (e.pointerId === pointerDown) pointerAt(1, e);
+    });
+    canvas.addEventListener("pointerup", (e) => {
+        if (e.pointerId !== pointerDown) return;
+        pointerDown = null;
+        // Touch grants sound on the release, not on the press.
+        sound.unlock();
+        sound.resumeLooping();
+        pointerAt(2, e);
+    });
+    canvas.addEventListener("pointercancel", (e) => {
+        if (e.pointerId !== pointerDown) return;
+        pointerDown = null;
+        pointerAt(3, e);
     });
     // No zoom by pinching or tapping twice (Safari ignores the viewport's say).
     for (const type of ["gesturestart", "dblclick"]) document.addEventListener(type, (e) => e.preventDefault());
@@ -440,6 +507,7 @@
                 const id = nextRun++;
                 runs.set(id, { resolve, reject });
                 withString(String(text), (p) => mod._lumi_run(id, p));
+                wakeForScript();
             });
         },
         rectOf(name) {
