@@ -147,8 +147,8 @@ void WebProgressStore::readSlots(bool keepDamaged) {
         }
         // An entry read before is not decoded again.
         std::uint64_t g = knownGeneration_[slot];
-        if (*text == known_[slot] || (decodeEntry(*text, g, bytes[slot]) &&
-                                      intactFile(folder_, bytes[slot]))) {
+        if ((!known_[slot].empty() && *text == known_[slot]) ||
+            (decodeEntry(*text, g, bytes[slot]) && intactFile(folder_, bytes[slot]))) {
             keepSlot_[slot] = false;
             known_[slot] = *text;
             knownGeneration_[slot] = g;
