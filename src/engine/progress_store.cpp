@@ -250,6 +250,19 @@ std::string hex64(std::uint64_t v) {
     return text;
 }
 
+// What a save keeps of a key that both the store and this instance hold.
+std::int32_t mergedValue(MergeRule rule, std::int32_t stored, std::int32_t ours, bool setHere) {
+    switch (rule) {
+        case MergeRule::kHighest:
+            return std::max(stored, ours);
+        case MergeRule::kUnion:
+            return stored | ours;
+        case MergeRule::kLastSaved:
+            break;
+    }
+    return setHere ? ours : stored;
+}
+
 // Holds the store's lock file locked while it lives.
 class StoreLock {
 public:
@@ -330,6 +343,31 @@ void FileProgressStore::save() {
     } catch (...) {
         lastSaveError_ = "out of memory while saving " + file_.string();
     }
+}
+
+void FileProgressStore::takeUpStored() {
+    if (!openError_.empty()) return;
+    try {
+        std::map<std::string, std::int32_t> stored;
+        std::string error;
+        if (readStored(stored, error) != Stored::kRead) return;
+        // As a save takes up what it merged: the values that only grow.
+        for (const auto& [key, value] : stored) {
+            const MergeRule rule = ruleOf(key);
+            if (rule == MergeRule::kLastSaved) continue;
+            const auto it = values_.find(key);
+            if (it == values_.end())
+                values_.emplace(key, value);
+            else
+                it->second = mergedValue(rule, value, it->second, false);
+        }
+    } catch (...) {
+        // Out of memory: nothing more is taken up; the next save merges it.
+    }
+}
+
+MergeRule FileProgressStore::ruleOf(const std::string& key) const {
+    return rules_ ? rules_(key) : MergeRule::kLastSaved;
 }
 
 std::filesystem::path FileProgressStore::defaultPath() {
@@ -519,17 +557,7 @@ std::string FileProgressStore::writeFile() {
             merged.emplace(key, value);
             continue;
         }
-        switch (rules_ ? rules_(key) : MergeRule::kLastSaved) {
-            case MergeRule::kLastSaved:
-                if (changed_.count(key) != 0) it->second = value;
-                break;
-            case MergeRule::kHighest:
-                it->second = std::max(it->second, value);
-                break;
-            case MergeRule::kUnion:
-                it->second |= value;
-                break;
-        }
+        it->second = mergedValue(ruleOf(key), it->second, value, changed_.count(key) != 0);
     }
 
     Bytes bytes;
@@ -571,8 +599,7 @@ std::string FileProgressStore::writeFile() {
 
     // The new file is in place: this instance now holds what was merged.
     for (const auto& [key, value] : merged) {
-        if ((rules_ ? rules_(key) : MergeRule::kLastSaved) != MergeRule::kLastSaved)
-            values_[key] = value;
+        if (ruleOf(key) != MergeRule::kLastSaved) values_[key] = value;
     }
     changed_.clear();
 

@@ -76,6 +76,11 @@ public:
 
     // How each key merges with a stored value; kLastSaved for every key by default.
     void setMergeRules(MergeRules rules) { rules_ = std::move(rules); }
+    // Reads the file and takes up what other instances saved as a save would,
+    // without writing: a value that only grows takes the stored one where that
+    // is higher or holds more bits; a choice stays this instance's own. What
+    // was set here and not yet saved is still saved by the next save.
+    void takeUpStored();
 
     // The path as given, and the file saves replace (the link's target).
     const std::filesystem::path& path() const { return path_; }
@@ -113,6 +118,7 @@ private:
     void removeLeftoverTemps();
     std::string writeFile();
     std::string saveLocked();
+    MergeRule ruleOf(const std::string& key) const;
 
     StoreFiles& files_;
     std::filesystem::path path_;

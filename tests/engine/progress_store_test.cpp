@@ -483,6 +483,43 @@ TEST_F(FileProgressStoreTest, AChoiceIsTheLastSavedAndNotOverwrittenByOneNotMade
     EXPECT_EQ(FileProgressStore(file_).getInt("PushF", 0), 1);
 }
 
+// What another instance saved is taken up without a save of this one: the
+// values that grow, not the choices; nothing is written, and what was set here
+// meanwhile is still saved as this instance's own.
+TEST_F(FileProgressStoreTest, TakingUpWhatAnotherSavedWritesNothingAndKeepsOwnChoices) {
+    auto rules = [](const std::string& key) {
+        if (key == "DAYS") return MergeRule::kHighest;
+        if (key == "seen") return MergeRule::kUnion;
+        return MergeRule::kLastSaved;
+    };
+    FileProgressStore a(file_), b(file_);
+    a.setMergeRules(rules);
+    b.setMergeRules(rules);
+    b.setInt("DAYS", 4);
+    b.setInt("seen", 0b0100);
+    b.setInt("NowDAYS", 2);  // set here, not saved yet
+    a.setInt("DAYS", 3);
+    a.setInt("seen", 0b0011);
+    a.setInt("NowDAYS", 3);
+    a.setInt("SetTextSpeed", 0);
+    a.save();
+    const std::string stored = readBytes(file_);
+
+    b.takeUpStored();
+    EXPECT_EQ(b.getInt("DAYS", 1), 4) << "the higher day is this instance's own";
+    EXPECT_EQ(b.getInt("seen", 0), 0b0111);
+    EXPECT_EQ(b.getInt("NowDAYS", 1), 2);
+    EXPECT_EQ(b.getInt("SetTextSpeed", 2), 2) << "another's choice is not taken up";
+    EXPECT_EQ(readBytes(file_), stored);
+
+    b.save();
+    const FileProgressStore after(file_);
+    EXPECT_EQ(after.getInt("DAYS", 1), 4);
+    EXPECT_EQ(after.getInt("seen", 0), 0b0111);
+    EXPECT_EQ(after.getInt("NowDAYS", 1), 2) << "the choice set here before the take-up";
+    EXPECT_EQ(after.getInt("SetTextSpeed", 2), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Failed saves
 // ---------------------------------------------------------------------------

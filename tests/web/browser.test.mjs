@@ -459,7 +459,8 @@ test("a damaged entry that cannot be kept aside is not written over", async () =
     assert.equal(p.day, 1);
     const evs = await events(page);
     assert.ok(evs.some((e) => e.ev === "store" && e.key === "PushF"), "the defaults were not read");
-    assert.ok(evs.some((e) => e.ev === "log" && /not saving the progress/.test(e.msg)));
+    // The save runs once the lock between tabs is held, a moment after the page.
+    await runUntil(page, 0, (e) => e.ev === "log" && /not saving the progress/.test(e.msg), "the refused save");
     const stored = await page.evaluate(() => [localStorage.getItem("lumitera.progress.0"), localStorage.getItem("lumitera.progress.1")]);
     assert.deepEqual(stored, ["3:TE1UUlBST0c=:0123456789abcdef", "not an entry"]);
     assert.deepEqual(problems, []);

@@ -54,6 +54,9 @@ EM_JS(char*, lumi_js_time_stamp, (), {
     stringToUTF8(s, p, 32);
     return p;
 });
+EM_JS(int, lumi_js_request_save_lock, (const char* name, int size), {
+    return Module.host.requestSaveLock(UTF8ToString(name, size)) ? 1 : 0;
+});
 EM_JS(void, lumi_js_vibrate, (int ms), {
     Module.host.vibrate(ms);
 });
@@ -120,6 +123,9 @@ void storageRemove(std::string_view key) {
 }
 std::string timeStamp() {
     return taken(lumi_js_time_stamp());
+}
+bool requestSaveLock(std::string_view name) {
+    return lumi_js_request_save_lock(name.data(), sizeOf(name)) != 0;
 }
 void vibrate(int ms) {
     lumi_js_vibrate(ms);

@@ -33,6 +33,10 @@ bool storageSet(std::string_view key, std::string_view value);
 void storageRemove(std::string_view key);
 // Local time as YYYYMMDD-HHMMSS.
 std::string timeStamp();
+// Asks for the lock `name` that the tabs of one browser share; once it is
+// held the page calls lumi_save_progress inside it. False where the page has
+// no such lock: then nothing is called.
+bool requestSaveLock(std::string_view name);
 
 void vibrate(int ms);
 void openInNewTab(std::string_view url);

@@ -12,6 +12,7 @@
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
 #include "story/checks/story_loader.h"
+#include "story/state/progress.h"
 
 namespace frontends::web {
 namespace {
@@ -45,7 +46,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     display.scale = page.pixelRatio;
     display.safeWidth = page.pixelW;
     app->platform_ = std::make_unique<WebPlatform>(app->trace_, display);
-    app->store_ = std::make_unique<WebProgressStore>(kStorePrefix);
+    app->store_ = std::make_unique<WebProgressStore>(kStorePrefix, &story::Progress::mergeRule);
     std::string error;
     app->services_ = WebServices::create(review, app->trace_, error);
     if (!app->services_) {

@@ -64,6 +64,8 @@ public:
     }
     // An active object's rectangle in CSS pixels of the canvas element.
     std::optional<engine::Rect> rectOf(const std::string& name) const;
+    // The progress in the page's storage, for the page's calls about it.
+    WebProgressStore& progress() { return *store_; }
 
 private:
     WebApp();

@@ -79,4 +79,15 @@ EMSCRIPTEN_KEEPALIVE int lumi_rect_of(const char* name, float* out) {
 EMSCRIPTEN_KEEPALIVE void lumi_redraw() {
     if (app) app->redraw();
 }
+
+// The progress store and the other tabs: the save that waited for the lock
+// between tabs (called inside it, or at once when the page goes away), and
+// another tab's write of a key of the page's storage (empty: all cleared).
+EMSCRIPTEN_KEEPALIVE void lumi_save_progress() {
+    if (app) app->progress().saveWaiting();
+}
+
+EMSCRIPTEN_KEEPALIVE void lumi_storage_changed(const char* key) {
+    if (app) app->progress().storageChanged(key ? key : "");
+}
 }

@@ -14,9 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The engine's file store works on files in the module's memory file system.
-const fs::path kFolder = "/lumitera-store";
-
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string toBase64(const std::string& bytes) {
@@ -86,15 +83,15 @@ bool readFile(const fs::path& path, std::string& bytes) {
 }
 
 // Whether the engine's file store reads these bytes as an intact file.
-bool intactFile(const std::string& bytes) {
+bool intactFile(const fs::path& folder, const std::string& bytes) {
     std::error_code ec;
-    fs::remove_all(kFolder / "check", ec);
-    fs::create_directories(kFolder / "check", ec);
-    const fs::path probe = kFolder / "check" / "progress.dat";
+    fs::remove_all(folder / "check", ec);
+    fs::create_directories(folder / "check", ec);
+    const fs::path probe = folder / "check" / "progress.dat";
     if (!writeFile(probe, bytes)) return false;
     const engine::FileProgressStore store(probe);
     const bool intact = store.damagedCopy().empty();
-    fs::remove_all(kFolder / "check", ec);
+    fs::remove_all(folder / "check", ec);
     return intact;
 }
 
@@ -122,45 +119,87 @@ bool WebProgressStore::decodeEntry(const std::string& text, std::uint64_t& gener
     return true;
 }
 
-WebProgressStore::WebProgressStore(std::string prefix) : prefix_(std::move(prefix)) {
-    std::string winner;
+WebProgressStore::WebProgressStore(std::string prefix, engine::MergeRules rules,
+                                   std::filesystem::path folder)
+    : prefix_(std::move(prefix)), folder_(std::move(folder)) {
     try {
-        for (int slot = 0; slot < 2; ++slot) {
-            const std::optional<std::string> text = browser::storageGet(slotKey(slot));
-            if (!text) continue;
-            std::uint64_t g = 0;
-            std::string bytes;
-            if (decodeEntry(*text, g, bytes) && intactFile(bytes)) {
-                if (newest_ < 0 || g > generation_) {
-                    newest_ = slot;
-                    generation_ = g;
-                    winner = std::move(bytes);
-                }
-                continue;
-            }
-            // Kept aside first; only then may the slot be written again.
-            std::string aside = prefix_ + ".damaged-" + browser::timeStamp();
-            for (int n = 2; browser::storageGet(aside); ++n)
-                aside = prefix_ + ".damaged-" + browser::timeStamp() + "-" + std::to_string(n);
-            if (browser::storageSet(aside, *text)) {
-                browser::storageRemove(slotKey(slot));
-                keptAside_ += (keptAside_.empty() ? "" : " ") + aside;
-            } else {
-                // Not kept: the slot must not be written over.
-                keepSlot_[slot] = true;
-            }
-        }
-        std::error_code ec;
-        fs::create_directories(kFolder, ec);
-        fs::remove(kFolder / "progress.dat", ec);
-        if (newest_ >= 0) writeFile(kFolder / "progress.dat", winner);
+        readSlots(true);
+        placeNewest();
     } catch (...) {
         newest_ = -1;
     }
-    file_ = std::make_unique<engine::FileProgressStore>(kFolder / "progress.dat");
+    file_ = std::make_unique<engine::FileProgressStore>(folder_ / "progress.dat");
+    file_->setMergeRules(std::move(rules));
 }
 
 WebProgressStore::~WebProgressStore() = default;
+
+void WebProgressStore::readSlots(bool keepDamaged) {
+    int best = -1;
+    std::uint64_t bestGeneration = 0;
+    std::string texts[2], bytes[2];
+    for (int slot = 0; slot < 2; ++slot) {
+        std::optional<std::string> text = browser::storageGet(slotKey(slot));
+        if (!text) {
+            keepSlot_[slot] = false;
+            known_[slot].clear();
+            continue;
+        }
+        // An entry read before is not decoded again.
+        std::uint64_t g = knownGeneration_[slot];
+        if ((!known_[slot].empty() && *text == known_[slot]) ||
+            (decodeEntry(*text, g, bytes[slot]) && intactFile(folder_, bytes[slot]))) {
+            keepSlot_[slot] = false;
+            known_[slot] = *text;
+            knownGeneration_[slot] = g;
+            if (best < 0 || g > bestGeneration) {
+                best = slot;
+                bestGeneration = g;
+            }
+            texts[slot] = std::move(*text);
+            continue;
+        }
+        known_[slot].clear();
+        if (!keepDamaged) continue;
+        // Kept aside first; only then may the slot be written again.
+        std::string aside = prefix_ + ".damaged-" + browser::timeStamp();
+        for (int n = 2; browser::storageGet(aside); ++n)
+            aside = prefix_ + ".damaged-" + browser::timeStamp() + "-" + std::to_string(n);
+        if (browser::storageSet(aside, *text)) {
+            browser::storageRemove(slotKey(slot));
+            keptAside_ += (keptAside_.empty() ? "" : " ") + aside;
+            keepSlot_[slot] = false;
+        } else {
+            // Not kept: the slot must not be written over.
+            keepSlot_[slot] = true;
+        }
+    }
+    newest_ = best;
+    generation_ = bestGeneration;
+    if (best < 0) {
+        newestText_.clear();
+        newestBytes_.clear();
+    } else if (texts[best] != newestText_) {
+        if (bytes[best].empty()) decodeEntry(texts[best], bestGeneration, bytes[best]);
+        newestText_ = std::move(texts[best]);
+        newestBytes_ = std::move(bytes[best]);
+    }
+}
+
+bool WebProgressStore::placeNewest() {
+    if (newest_ >= 0 && newestText_ == placedText_) return true;
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    placedText_.clear();
+    const fs::path file = folder_ / "progress.dat";
+    if (newest_ < 0) {
+        fs::remove(file, ec);
+        return !ec;
+    }
+    if (!writeFile(file, newestBytes_)) return false;
+    placedText_ = newestText_;
+    return true;
+}
 
 std::int32_t WebProgressStore::getInt(const std::string& key, std::int32_t defaultValue) const {
     return file_->getInt(key, defaultValue);
@@ -171,8 +210,36 @@ void WebProgressStore::setInt(const std::string& key, std::int32_t value) {
 }
 
 void WebProgressStore::save() {
+    if (waiting_) return;  // the save that waits takes this value too
+    if (browser::requestSaveLock(prefix_)) {
+        waiting_ = true;
+        return;
+    }
+    saveNow();
+}
+
+void WebProgressStore::saveWaiting() {
+    if (!waiting_) return;
+    waiting_ = false;
+    saveNow();
+}
+
+void WebProgressStore::storageChanged(const std::string& key) {
+    // A key of null (the storage cleared) reaches here empty: both slots are read.
+    if (!key.empty() && key != slotKey(0) && key != slotKey(1)) return;
+    try {
+        readSlots(false);
+        if (newest_ >= 0 && placeNewest()) file_->takeUpStored();
+    } catch (...) {
+    }
+}
+
+void WebProgressStore::saveNow() {
     lastSaveOk_ = false;
     try {
+        // What any tab saved last is what the file store merges with.
+        readSlots(true);
+        if (!placeNewest()) return;
         file_->save();
         std::string bytes;
         if (!file_->lastSaveOk() || !readFile(file_->path(), bytes)) return;
@@ -186,12 +253,18 @@ void WebProgressStore::save() {
             return;
         }
         const std::uint64_t next = newest_ < 0 ? 1 : generation_ + 1;
-        if (!browser::storageSet(slotKey(target), encodeEntry(next, bytes))) {
+        std::string text = encodeEntry(next, bytes);
+        if (!browser::storageSet(slotKey(target), text)) {
             engine::Log::debug("the browser refused to store the progress");
             return;
         }
         newest_ = target;
         generation_ = next;
+        known_[target] = text;
+        knownGeneration_[target] = next;
+        placedText_ = text;
+        newestText_ = std::move(text);
+        newestBytes_ = std::move(bytes);
         lastSaveOk_ = true;
     } catch (...) {
     }

@@ -10,8 +10,18 @@
 // off. At start the newer intact slot wins; a damaged entry is moved under
 // PREFIX.damaged-YYYYMMDD-HHMMSS and never deleted; with no intact entry every
 // key gives its default.
+//
+// Tabs of the game in one browser share the two slots. A save reads the
+// newest intact entry again, whichever tab wrote it, and the engine's file
+// store merges it with this tab's values by the merge rules, as two desktop
+// instances merge their files; the merged bytes go to the other slot. Where
+// the page has a lock between tabs the save waits for it (the page calls
+// saveWaiting() inside the lock); a page that is closed before the lock came
+// saves at once without it. Another tab's entry is taken up when the page
+// hears of it (storageChanged()): what only grows is seen here at once.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,13 +31,26 @@ namespace frontends::web {
 
 class WebProgressStore final : public engine::ProgressStore {
 public:
-    // Reads both slots (PREFIX.0 and PREFIX.1). Never throws.
-    explicit WebProgressStore(std::string prefix);
+    // Reads both slots (PREFIX.0 and PREFIX.1). Never throws. `rules` says
+    // how each key merges with another tab's; `folder` is where the engine's
+    // file store keeps its file (the module's memory file system).
+    explicit WebProgressStore(std::string prefix, engine::MergeRules rules = {},
+                              std::filesystem::path folder = "/lumitera-store");
     ~WebProgressStore() override;
 
     std::int32_t getInt(const std::string& key, std::int32_t defaultValue) const override;
     void setInt(const std::string& key, std::int32_t value) override;
+    // Asks the page for the lock PREFIX between tabs and saves once it is
+    // held; saves at once where the page has no such lock. Saves asked for
+    // while one waits are one save.
     void save() override;
+    // Carries out the save that waits for the lock: the page calls it inside
+    // the lock, and without the lock when the page is hidden or closed first.
+    void saveWaiting();
+    bool saveIsWaiting() const { return waiting_; }
+    // Another tab wrote `key` of the page's storage; a slot's entry is read
+    // and what only grows is taken up.
+    void storageChanged(const std::string& key);
 
     // Keys under which damaged entries found at start were kept, or empty.
     const std::string& keptAside() const { return keptAside_; }
@@ -42,14 +65,30 @@ public:
 
 private:
     std::string slotKey(int slot) const { return prefix_ + "." + std::to_string(slot); }
+    // Reads both slots again: the newest intact entry (its slot, generation
+    // and text). With `keepDamaged` a damaged entry is kept aside, or its
+    // slot marked not to be written; without, it is only passed over.
+    void readSlots(bool keepDamaged);
+    // Gives the file store's file the newest entry's bytes (none: no file).
+    bool placeNewest();
+    void saveNow();
 
     std::string prefix_;
+    std::filesystem::path folder_;
     std::unique_ptr<engine::FileProgressStore> file_;
     std::uint64_t generation_ = 0;
     int newest_ = -1;  // slot of the newest intact entry
+    std::string newestText_;
+    std::string newestBytes_;
+    // The entry whose bytes the file store's file holds now.
+    std::string placedText_;
+    // The intact entry last read from each slot, and its generation.
+    std::string known_[2];
+    std::uint64_t knownGeneration_[2] = {0, 0};
     std::string keptAside_;
     bool keepSlot_[2] = {false, false};  // a damaged entry that could not be kept aside
     bool lastSaveOk_ = true;
+    bool waiting_ = false;
 };
 
 }  // namespace frontends::web

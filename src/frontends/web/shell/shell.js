@@ -257,6 +257,25 @@
         try { localStorage.removeItem(key); } catch { /* nothing to do */ }
     }
 
+    // A save of the progress runs inside a lock that every tab of the game
+    // asks for, after reading what the others saved; without Web Locks the
+    // store saves at once.
+    function requestSaveLock(name) {
+        if (!navigator.locks) return false;
+        const save = () => mod._lumi_save_progress();
+        navigator.locks.request(name, save).catch(save);
+        return true;
+    }
+    // A page hidden or closed may never run again: a save still waiting for
+    // the lock is carried out at once, without it.
+    const saveWaiting = () => { if (mod) mod._lumi_save_progress(); };
+    window.addEventListener("pagehide", saveWaiting);
+    document.addEventListener("visibilitychange", () => { if (document.hidden) saveWaiting(); });
+    // Another tab wrote: the store takes up what it saved.
+    window.addEventListener("storage", (e) => {
+        if (mod && e.storageArea === localStorage) withString(e.key ?? "", (p) => mod._lumi_storage_changed(p));
+    });
+
     // ---- the host the wasm calls ----
 
     const host = {
@@ -275,6 +294,7 @@
         storageGet,
         storageSet,
         storageRemove,
+        requestSaveLock,
         vibrate(ms) {
             // Browsers allow it only after the reader has touched the page.
             if (navigator.vibrate && navigator.userActivation?.hasBeenActive) navigator.vibrate(ms);
