@@ -144,8 +144,7 @@ private:
 };
 
 // Connecting to the display is the longest step of the start: the story
-// is read, the font found and opened, and the sound library loaded beside it
-// (on a thread each), and
+// is read, and the font found and opened, beside it (on a thread each), and
 // reported on (in the same order and words as ever) once it is done.
 // Returns the labels' font, or none after saying why the app cannot start.
 std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& folders) {
@@ -157,7 +156,6 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
             sdl::noteStartStep("story");
             return read;
         });
-    std::future<void> soundLibrary = std::async(std::launch::async, sdl::loadSoundLibraryAhead);
     std::future<std::optional<sdl::FontFile>> fontFound = std::async(std::launch::async, [&] {
         std::optional<sdl::FontFile> found;
         if (o.font.empty()) found = sdl::findJapaneseFont();
@@ -169,7 +167,6 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
     sdl::noteStartStep("display");
     std::optional<story::LoadResult> read = story.get();
     const std::optional<sdl::FontFile> found = fontFound.get();
-    soundLibrary.get();
     environment.reset();
     if (read) {
         if (!read->story) {
@@ -331,10 +328,10 @@ int runWindow(const Options& o, const char* argv0) {
     auto window = openWindow(o, *font, assets);
     if (!window) return 2;
     sdl::noteStartStep("window");
-    std::string audioError;
-    auto mixer = sdl::MixerAudio::open(assets, audioError, /*readInBackground=*/true);
-    if (!mixer)
-        std::cerr << "lumitera: no sound device (" << audioError << "); playing without sound\n";
+    // The sound opens once the first frame is up (its library takes a while to load).
+    auto mixer = sdl::MixerAudio::openAfterFirstFrame(assets, [](const std::string& error) {
+        std::cerr << "lumitera: no sound device (" << error << "); playing without sound\n";
+    });
 
     sdl::WindowPlatform platform(trace, mixer.get(), o.script.empty(), o.display);
     std::string error;

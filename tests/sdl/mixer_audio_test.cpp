@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/sound_player.h"
@@ -90,6 +92,48 @@ TEST_F(MixerTest, ReadInTheBackgroundAVoiceStartsAtAPumpOnceItsClipIsRead) {
     // A clip read once plays at once from then on.
     mixer->play(3, "SE01", "tone", 1.0f, false);
     EXPECT_GE(mixer->channelOf(3), 0);
+}
+
+// Opened after the first frame: nothing sounds, and no device is asked
+// for, before the second pump; the voices asked for meanwhile start then.
+TEST_F(MixerTest, OpenedAfterTheFirstFrameVoicesWaitForTheSecondPump) {
+    mixer.reset();
+    SDL_Quit();
+    std::vector<std::string> missing;
+    mixer = sdl::MixerAudio::openAfterFirstFrame(assets, [&](const std::string& e) { missing.push_back(e); });
+    mixer->play(1, "BGM01", "tone", 0.5f, true);
+    mixer->play(2, "SE01", "tone", 1.0f, false);
+    mixer->stop(2, "SE01");
+    mixer->pump();  // the first frame's
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the device opened before the first frame was up";
+    EXPECT_EQ(mixer->channelOf(1), -1);
+    for (int i = 0; i < 500 && mixer->waiting(); ++i) {
+        mixer->pump();
+        SDL_Delay(2);
+    }
+    EXPECT_TRUE(missing.empty());
+    const int ch = mixer->channelOf(1);
+    ASSERT_GE(ch, 0);
+    EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(mixer->channelOf(2), -1);
+}
+
+TEST_F(MixerTest, OpenedAfterTheFirstFrameWithoutADeviceSaysSoOnceAndPlaysSilence) {
+    mixer.reset();
+    SDL_Quit();
+    setenv("SDL_AUDIODRIVER", "none", 1);
+    std::vector<std::string> missing;
+    mixer = sdl::MixerAudio::openAfterFirstFrame(assets, [&](const std::string& e) { missing.push_back(e); });
+    mixer->play(1, "BGM01", "tone", 0.5f, true);
+    for (int i = 0; i < 5; ++i) mixer->pump();
+    mixer->play(2, "SE01", "tone", 1.0f, false);
+    mixer->pump();
+    EXPECT_EQ(missing.size(), 1u);
+    EXPECT_FALSE(mixer->waiting());
+    EXPECT_EQ(mixer->channelOf(1), -1);
+    EXPECT_EQ(mixer->channelOf(2), -1);
+    mixer.reset();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 TEST_F(MixerTest, AVoicePlaysItsClipAtItsVolumeUntilStopped) {

@@ -16,9 +16,8 @@ namespace {
 constexpr int kChannels = 32;
 
 // SDL_mixer, loaded when first needed rather than with the app: its decoders
-// bring a score of libraries whose loading would hold up every start, so
-// they are loaded beside the display's connection (loadSoundLibraryAhead) or
-// when the sound opens. Only its header's types are used at build time.
+// bring a score of libraries whose loading would hold up every start (see
+// openAfterFirstFrame). Only its header's types are used at build time.
 struct Mixer {
     decltype(&::Mix_Init) init = nullptr;
     decltype(&::Mix_Quit) quit = nullptr;
@@ -73,14 +72,11 @@ int mixVolume(float v) {
 }
 }  // namespace
 
-void loadSoundLibraryAhead() { mixer(); }
-
-std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::string& error,
-                                             bool readInBackground) {
+bool MixerAudio::openDevice(std::string& error) {
     const Mixer& mix = mixer();
     if (!mix.ok) {
         error = mix.error;
-        return nullptr;
+        return false;
     }
     bool ok;
     {
@@ -88,7 +84,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::
         ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!ok) {
             error = SDL_GetError();
-            return nullptr;
+            return false;
         }
         mix.init(MIX_INIT_OGG);
         ok = mix.openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
@@ -97,14 +93,27 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::
         error = SDL_GetError();
         mix.quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
     }
     mix.allocateChannels(kChannels);
-    return std::unique_ptr<MixerAudio>(new MixerAudio(std::move(assets), readInBackground));
+    return true;
 }
 
-MixerAudio::MixerAudio(std::filesystem::path assets, bool readInBackground)
-    : background_(readInBackground), assets_(std::move(assets)), owners_(kChannels, 0) {
+std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::string& error,
+                                             bool readInBackground) {
+    if (!openDevice(error)) return nullptr;
+    return std::unique_ptr<MixerAudio>(new MixerAudio(std::move(assets), readInBackground, Device::Open));
+}
+
+std::unique_ptr<MixerAudio> MixerAudio::openAfterFirstFrame(
+    std::filesystem::path assets, std::function<void(const std::string&)> noDevice) {
+    std::unique_ptr<MixerAudio> m(new MixerAudio(std::move(assets), true, Device::Waiting));
+    m->noDevice_ = std::move(noDevice);
+    return m;
+}
+
+MixerAudio::MixerAudio(std::filesystem::path assets, bool readInBackground, Device device)
+    : background_(readInBackground), device_(device), assets_(std::move(assets)), owners_(kChannels, 0) {
     if (background_) reader_ = std::thread([this] { readLoop(); });
 }
 
@@ -117,6 +126,7 @@ MixerAudio::~MixerAudio() {
         wake_.notify_all();
         reader_.join();
     }
+    if (device_ != Device::Open) return;
     const Mixer& mix = mixer();
     for (auto& [name, c] : read_)
         if (c) mix.freeChunk(c);
@@ -173,6 +183,12 @@ bool MixerAudio::ready(const std::string& clip) {
 
 // The reading thread: decodes clips as they are asked for.
 void MixerAudio::readLoop() {
+    if (device_ == Device::Waiting) {
+        mixer();
+        std::lock_guard lock(mutex_);
+        libraryLoaded_ = true;
+        loaded_.notify_all();
+    }
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !toRead_.empty(); });
@@ -192,6 +208,22 @@ void MixerAudio::readLoop() {
 }
 
 void MixerAudio::pump() {
+    if (device_ == Device::Waiting) {
+        // The first frame goes up without waiting for the library.
+        if (++pumps_ < 2) return;
+        {
+            std::unique_lock lock(mutex_);
+            loaded_.wait(lock, [this] { return libraryLoaded_; });
+        }
+        std::string error;
+        device_ = openDevice(error) ? Device::Open : Device::Missing;
+        if (device_ == Device::Missing) {
+            pending_.clear();
+            if (noDevice_) noDevice_(error);
+            return;
+        }
+    }
+    if (device_ != Device::Open) return;
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (!ready(it->second.clip)) {
             ++it;
@@ -213,7 +245,12 @@ int MixerAudio::channelOf(int id) const {
 
 void MixerAudio::play(int id, std::string_view, std::string_view clip, float volume, bool loop) {
     stop(id, {});
+    if (device_ == Device::Missing) return;
     const std::string name(clip);
+    if (device_ == Device::Waiting) {
+        pending_[id] = {name, volume, loop};
+        return;
+    }
     if (background_ && !ready(name)) {
         pending_[id] = {name, volume, loop};
         return;

@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,16 +25,19 @@ struct Mix_Chunk;  // SDL_mixer's, seen only by the .cpp
 
 namespace frontends::sdl {
 
-// Loads SDL_mixer (which the app loads only when it needs it: its decoders'
-// libraries take milliseconds to load), on any thread; MixerAudio::open then
-// finds it loaded.
-void loadSoundLibraryAhead();
-
 class MixerAudio final : public engine::AudioOutput {
 public:
     // Opens the audio device; null and `error` set when there is none.
     static std::unique_ptr<MixerAudio> open(std::filesystem::path assets, std::string& error,
                                             bool readInBackground = false);
+    // Sound that does not hold up the first frame: SDL_mixer (loaded at run
+    // time, not with the app: its decoders bring a score of libraries) is
+    // loaded by the reading thread meanwhile, and the device opened at the
+    // second pump(), on the thread that pumps. Voices asked for before wait
+    // as for a clip not yet read. Without a device `noDevice` hears why,
+    // once, and every voice plays silence.
+    static std::unique_ptr<MixerAudio> openAfterFirstFrame(
+        std::filesystem::path assets, std::function<void(const std::string&)> noDevice);
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -51,7 +55,9 @@ public:
     bool waiting() const { return !pending_.empty(); }
 
 private:
-    MixerAudio(std::filesystem::path assets, bool readInBackground);
+    enum class Device { Open, Waiting, Missing };
+    MixerAudio(std::filesystem::path assets, bool readInBackground, Device device);
+    static bool openDevice(std::string& error);
     static Mix_Chunk* read(const std::filesystem::path& assets, const std::string& clip);
     Mix_Chunk* chunk(const std::string& clip);  // reads it now, or finds it read
     bool ready(const std::string& clip);        // background: asks for it when not read yet
@@ -64,7 +70,10 @@ private:
         bool loop;
     };
     bool background_;
-    std::map<int, Pending> pending_;  // voices waiting for their clip
+    Device device_;
+    int pumps_ = 0;
+    std::function<void(const std::string&)> noDevice_;
+    std::map<int, Pending> pending_;  // voices waiting for their clip (or the device)
 
     // Shared with the reading thread.
     std::mutex mutex_;
@@ -72,6 +81,8 @@ private:
     std::vector<std::string> toRead_;
     std::map<std::string, Mix_Chunk*> read_;  // read by the thread, not yet taken
     bool stop_ = false;
+    bool libraryLoaded_ = false;
+    std::condition_variable loaded_;
     std::thread reader_;
 
     std::filesystem::path assets_;
