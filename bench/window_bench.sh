@@ -76,11 +76,15 @@ page=$(grep '"ev":"page"' "$work/idle.jsonl" | sed -n 2p | sed 's/.*"frame":\([0
 idle=$(awk -v a="$e" -v b="$f" 'BEGIN {printf "%.2f", (b - a) / 1e9 / 6 * 100}')
 
 # 3. The first frame, started 9 times on one X server: each start's `shown`
-#    event, whose steps say when each step of the start was done.
+#    event, whose steps say when each step of the start was done. Each start
+#    comes a moment after the last one ended, as a reader's starts do: back to
+#    back, a start shares the machine with the X server still tearing down
+#    the last one's window and is slower by 10 ms or more.
 printf 'frames 2\nquit\n' > "$work/first.txt"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     for i in 1 2 3 4 5 6 7 8 9; do
         rm -f "$2/first.jsonl" "$2/first.dat"
+        sleep 0.3
         "$1" --store "$2/first.dat" --script "$2/first.txt" --trace "$2/first.jsonl" >/dev/null 2>&1 || exit 1
         grep -m1 "\"ev\":\"shown\"" "$2/first.jsonl"
     done' _ "$bin" "$work" > "$work/shown.jsonl"
