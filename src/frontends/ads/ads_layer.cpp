@@ -1,4 +1,4 @@
-#include "app/ads_layer.h"
+#include "frontends/ads/ads_layer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "frontends/layers/canvas_layer.h"
 
-namespace app {
+namespace frontends {
 namespace {
 constexpr float kCanvasWidth = 1080.0f, kCanvasHeight = 1920.0f;
 constexpr engine::Rect kCloseControl{930, 60, 110, 110};
@@ -39,7 +39,7 @@ const engine::Color kPaper{0.93f, 0.92f, 0.88f, 1}, kSmallPrint{0.72f, 0.72f, 0.
 const engine::Color kTag{0.96f, 0.78f, 0.26f, 1};
 
 // The "広告" badge that every ad carries, at its top left corner.
-void drawTag(frontends::LayerCanvas& canvas, float x, float y, float fontSize) {
+void drawTag(LayerCanvas& canvas, float x, float y, float fontSize) {
     const float pad = fontSize * 0.3f;
     canvas.fillRect({x, y, fontSize * 2 + 2 * pad, fontSize * 1.35f}, kTag);
     // A line's ink sits about 0.78 of a letter below the top of its line.
@@ -48,7 +48,7 @@ void drawTag(frontends::LayerCanvas& canvas, float x, float y, float fontSize) {
 }
 
 // A bar from one point to another, `width` thick.
-void drawStroke(frontends::LayerCanvas& canvas, engine::Vec2 a, engine::Vec2 b, float width,
+void drawStroke(LayerCanvas& canvas, engine::Vec2 a, engine::Vec2 b, float width,
                 const engine::Color& color) {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float len = std::sqrt(dx * dx + dy * dy);
@@ -58,7 +58,7 @@ void drawStroke(frontends::LayerCanvas& canvas, engine::Vec2 a, engine::Vec2 b, 
 }
 }  // namespace
 
-void AdsLayer::draw(frontends::LayerCanvas& canvas) {
+void AdsLayer::draw(LayerCanvas& canvas) {
     if (ads_.bannerOnDisplay()) {
         // A strip that reads as an ad slot: the badge, and small print that
         // says what stands in it.
@@ -92,4 +92,4 @@ bool AdsLayer::takeTap(float x, float y) {
     return true;  // the panel takes every tap while it is up
 }
 
-}  // namespace app
+}  // namespace frontends

@@ -1,21 +1,22 @@
 #pragma once
-// The ads stand-in as the window shows it: the banner as a strip along the
-// bottom of the canvas, over every screen, once it has loaded; a shown
-// interstitial as a full-screen panel with a close control in its corner,
-// which takes every tap while it is up.
+// The ads stand-in as every front-end shows it (the window, headless
+// screenshots, the browser): the banner as a strip along the bottom of the
+// canvas, over every screen, once it has loaded; a shown interstitial as a
+// full-screen panel with a close control in its corner, which takes every tap
+// while it is up. Drawn on a LayerCanvas, so it needs no front-end's own code.
 
 #include "engine/platform.h"
 #include "frontends/layers/canvas_layer.h"
 #include "services/ads_stand_in.h"
 
-namespace app {
+namespace frontends {
 
-class AdsLayer final : public frontends::CanvasLayer {
+class AdsLayer final : public CanvasLayer {
 public:
     AdsLayer(services::AdsStandIn& ads, engine::DisplayMetrics display) : ads_(ads), display_(display) {}
 
     std::uint64_t revision() const override;
-    void draw(frontends::LayerCanvas& canvas) override;
+    void draw(LayerCanvas& canvas) override;
     std::optional<engine::Rect> area() const override;
     bool takeTap(float x, float y) override;
     bool coversScene() const override { return ads_.interstitialShowing(); }
@@ -30,4 +31,4 @@ private:
     engine::DisplayMetrics display_;
 };
 
-}  // namespace app
+}  // namespace frontends
