@@ -10,11 +10,14 @@ namespace frontends {
 namespace {
 constexpr float kCanvasWidth = 1080.0f, kCanvasHeight = 1920.0f;
 constexpr engine::Rect kCloseControl{930, 60, 110, 110};
-// What stands in for the ads a phone would show.
-constexpr std::u16string_view kBannerSmallPrint = u"バナー広告の代わり（デスクトップ版では広告を配信しません）";
-constexpr std::u16string_view kInterstitialSmallPrint =
-    u"デスクトップ版では広告を配信しません。\n右上の × で閉じます。";
 }  // namespace
+
+// What stands in for the ads a phone would show, and why.
+AdsLayer::AdsLayer(services::AdsStandIn& ads, engine::DisplayMetrics display, std::u16string_view edition)
+    : ads_(ads),
+      display_(display),
+      bannerSmallPrint_(u"バナー広告の代わり（" + std::u16string(edition) + u"では広告を配信しません）"),
+      interstitialSmallPrint_(std::u16string(edition) + u"では広告を配信しません。\n右上の × で閉じます。") {}
 
 float AdsLayer::bannerHeight() const {
     const float px = static_cast<float>(ads_.bannerSize().height) * display_.scale;
@@ -68,7 +71,7 @@ void AdsLayer::draw(LayerCanvas& canvas) {
         const float fontSize = std::clamp(h * 0.24f, 18.0f, 40.0f);
         drawTag(canvas, 24, top + (h - fontSize * 1.35f) / 2, fontSize);
         const float textX = 24 + fontSize * 2.6f + 24;
-        canvas.drawText(kBannerSmallPrint, {textX, top + h / 2 - fontSize * 0.8f * 0.78f, kCanvasWidth - textX - 24, h},
+        canvas.drawText(bannerSmallPrint_, {textX, top + h / 2 - fontSize * 0.8f * 0.78f, kCanvasWidth - textX - 24, h},
                         fontSize * 0.8f, Align::Left, kSmallPrint);
     }
     if (ads_.interstitialShowing()) {
@@ -76,7 +79,7 @@ void AdsLayer::draw(LayerCanvas& canvas) {
         canvas.fillRect({90, 560, 900, 800}, kCard);
         drawTag(canvas, 130, 600, 40);
         canvas.drawText(u"全画面広告", {90, 860, 900, 120}, 72, Align::Center, kPaper);
-        canvas.drawText(kInterstitialSmallPrint, {150, 1020, 780, 200}, 36, Align::Center, kSmallPrint);
+        canvas.drawText(interstitialSmallPrint_, {150, 1020, 780, 200}, 36, Align::Center, kSmallPrint);
         // The close control: a plain × on a light square.
         canvas.fillRect(kCloseControl, {0.85f, 0.85f, 0.85f, 1});
         const float in = 32;

@@ -5,6 +5,9 @@
 // full-screen panel with a close control in its corner, which takes every tap
 // while it is up. Drawn on a LayerCanvas, so it needs no front-end's own code.
 
+#include <string>
+#include <string_view>
+
 #include "engine/platform.h"
 #include "frontends/layers/canvas_layer.h"
 #include "services/ads_stand_in.h"
@@ -13,7 +16,10 @@ namespace frontends {
 
 class AdsLayer final : public CanvasLayer {
 public:
-    AdsLayer(services::AdsStandIn& ads, engine::DisplayMetrics display) : ads_(ads), display_(display) {}
+    // The editions that show no ads, named in the small print.
+    static constexpr std::u16string_view kDesktop = u"デスクトップ版", kBrowser = u"ブラウザ版";
+
+    AdsLayer(services::AdsStandIn& ads, engine::DisplayMetrics display, std::u16string_view edition = kDesktop);
 
     std::uint64_t revision() const override;
     void draw(LayerCanvas& canvas) override;
@@ -29,6 +35,7 @@ private:
 
     services::AdsStandIn& ads_;
     engine::DisplayMetrics display_;
+    std::u16string bannerSmallPrint_, interstitialSmallPrint_;
 };
 
 }  // namespace frontends
