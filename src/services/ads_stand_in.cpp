@@ -269,7 +269,7 @@ bool AdsStandIn::closeShown() {
         ad = shown_.lock();
         if (!ad || !ad->showing) return false;
     }
-    schedule(ad, kClose, 0.0f);  // reported from the stand-in's thread (lockstep, on the caller: at the next frame)
+    schedule(ad, kClose, 0.0f);  // reported at the next frame (free-running: at once, from the stand-in's thread)
     return true;
 }
 

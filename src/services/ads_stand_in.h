@@ -1,8 +1,9 @@
 #pragma once
-// A stand-in for the phone's ads SDK, so the app's ad flow runs on a desktop
-// and in tests. It behaves as a real SDK is expected to: loads complete
-// after a latency, the banner can fail, a shown interstitial stays until the
-// reader closes it; and it reports its events from a thread of its own.
+// A stand-in for the phone's ads SDK, so the app's ad flow runs on a
+// desktop, in a browser and in tests. It behaves as a real SDK is expected
+// to: loads complete after a latency, the banner can fail, a shown
+// interstitial stays until the reader closes it; and it reports its events
+// from a thread of its own (where there are no threads, on the caller: below).
 //
 // Its clock is the engine's frame clock. In lockstep (the desktop's way),
 // advance(now), called at the start of every frame, fires from the stand-in's
