@@ -104,18 +104,31 @@ async function runUntilActive(page, name, maxMs = 5000) {
 
 const lastPage = (page) => page.evaluate(() => window.lumitera.events.findLast((e) => e.ev === "page") ?? null);
 
-// Plays day 1 by touch from the first page into the bad end behind its first
-// choice; returns the result event.
-async function playToFirstBadEnd(page) {
-    await runUntil(page, 0, (e) => e.ev === "page", "first page");
-    const first = branches.markers[0];
-    for (let pages = 0; pages < 100; ++pages) {
+// Plays day 1 by touch from the page shown now, each choice answered as
+// `answerOf(marker line)` says, until `stop(page event)` holds for a page just
+// built (returned) or a result comes (returned when `stop` is none).
+async function play(page, answerOf, stop) {
+    for (let pages = 0; pages < 600; ++pages) {
         const p = await lastPage(page);
         const from = await eventCount(page);
-        if (p.GameEndF) return runUntil(page, from, (e) => e.ev === "result", "result screen");
+        if (stop?.(p)) return p;
+        if (p.GameEndF) {
+            const res = await runUntil(page, from, (e) => e.ev === "result", "result screen");
+            if (!stop) return res;
+            // The day is over without the page sought: its interstitial closed,
+            // day 1 again (a new run, new draws).
+            await runUntil(page, from, (e) => e.ev === "ad" && e.event === "interstitial-shown", "the result's interstitial");
+            await page.evaluate(() => window.lumitera.run("close-ad"));
+            await runUntilActive(page, "Day1");
+            await pass(page, 1000);
+            const again = await eventCount(page);
+            await touch(page, "Day1");
+            await runUntil(page, again, (e) => e.ev === "page", "day 1 again");
+            continue;
+        }
         if (p.choice) {
             await pass(page, 800); // the answers are guarded for 0.7 s
-            await touch(page, `Sentaku${first.wrong}`);
+            await touch(page, `Sentaku${answerOf(p.line)}`);
         } else {
             await pass(page, 200);
             await runUntilActive(page, "NextPage");
@@ -125,10 +138,16 @@ async function playToFirstBadEnd(page) {
             if ((await events(page, from)).every((e) => e.ev !== "page")) await touch(page, "NextPage");
         }
         await runUntil(page, from, (e) => e.ev === "page" || e.ev === "result", "next page");
-        const res = (await events(page, from)).find((e) => e.ev === "result");
-        if (res) return res;
     }
-    throw new Error("no bad end within 100 pages");
+    throw new Error("no end within 600 pages");
+}
+
+const right = (line) => { const m = branches.markers.find((k) => k.line === line); return m.wrong === 1 ? 2 : 1; };
+
+// Into the bad end behind day 1's first choice; returns the result event.
+async function playToFirstBadEnd(page) {
+    await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    return play(page, () => branches.markers[0].wrong);
 }
 
 // The page point of a canvas point, through an object that spans the whole
@@ -219,6 +238,37 @@ for (const { how, close } of closings) {
         await context.close();
     });
 }
+
+test("over a checkpoint's page the interstitial lets no key through; closed, the page comes back and keys work", async () => {
+    const context = await browser.newContext(PHONE);
+    const { page, problems } = await openGame(context);
+    await runUntil(page, 0, (e) => e.ev === "page", "first page");
+    // A checkpoint page shows the interstitial when its draw is 2.
+    const at = await play(page, right, (p) => p.checkpoint && p.inter === 2);
+    await runUntil(page, 0, (e) => e.ev === "ad" && e.event === "interstitial-shown", "the checkpoint's interstitial");
+    await pass(page, 300);
+
+    const before = await eventCount(page);
+    for (const key of ["Space", "Escape", "KeyA", "PageUp"]) {
+        await page.keyboard.press(key);
+        await pass(page, 100);
+    }
+    const since = await events(page, before);
+    assert.deepEqual(since.filter((e) => ["tap", "menu", "auto", "backlog", "page"].includes(e.ev)), [],
+        "a key reached the page under the panel");
+
+    const closing = await eventCount(page);
+    await page.evaluate(() => window.lumitera.run("close-ad"));
+    // Its close goes through the ad set-up again, back to the same page.
+    const back = await runUntil(page, closing, (e) => e.ev === "page", "the page again");
+    assert.equal(back.line, at.line);
+    assert.ok((await events(page, closing)).some((e) => e.ev === "screen" && e.name === "StartAdmob"));
+    const menu = await eventCount(page);
+    await page.keyboard.press("Escape");
+    await runUntil(page, menu, (e) => e.ev === "menu" && e.open, "the menu by Escape", 300);
+    assert.deepEqual(problems, []);
+    await context.close();
+});
 
 test("close-ad with no interstitial up fails the run with the runner's message", async () => {
     const context = await browser.newContext(PHONE);
