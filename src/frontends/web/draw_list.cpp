@@ -126,14 +126,15 @@ void DrawList::addQuad(const std::array<engine::Vec2, 4>& corners, const engine:
 }
 
 void DrawList::addText(std::u16string_view text, const engine::Rect& rect, float fontSize,
-                       engine::Label::Align align, const engine::Color& color, Group& g) {
+                       engine::Label::Align align, const engine::Color& color, Group& g,
+                       std::vector<CachedLayout>& layouts) {
     // The window's style for a layer's text: the Japanese rules with phrases,
     // lines 1.25 letters apart, broken to the rectangle's width.
     const sdl::TextStyle style{fontSize, 1.25f, align, true, rect.w, true};
-    auto it = std::find_if(layerLayouts_.begin(), layerLayouts_.end(), [&](const CachedLayout& c) {
+    auto it = std::find_if(layouts.begin(), layouts.end(), [&](const CachedLayout& c) {
         return c.text == text && c.style == style;
     });
-    if (it == layerLayouts_.end()) {
+    if (it == layouts.end()) {
         CachedLayout c;
         c.text = std::u16string(text);
         c.style = style;
@@ -142,8 +143,8 @@ void DrawList::addText(std::u16string_view text, const engine::Rect& rect, float
         c.letters = sdl::layoutText(c.text, style, [&](char32_t cp) {
             return advance_(cp, metricsSize) * unit;
         });
-        layerLayouts_.push_back(std::move(c));
-        it = layerLayouts_.end() - 1;
+        layouts.push_back(std::move(c));
+        it = layouts.end() - 1;
     }
     it->used = true;
     addLetters(it->letters, rect, fontSize, color, sdl::LetterVisibility{}, g);
@@ -151,7 +152,8 @@ void DrawList::addText(std::u16string_view text, const engine::Rect& rect, float
 
 class DrawList::LayerPen final : public LayerCanvas {
 public:
-    LayerPen(DrawList& list, Group& group) : list_(list), group_(group) {}
+    LayerPen(DrawList& list, Group& group, std::vector<CachedLayout>& layouts)
+        : list_(list), group_(group), layouts_(layouts) {}
     void fillRect(const engine::Rect& rect, const engine::Color& color) override {
         list_.addFill(rect, color, group_);
     }
@@ -160,12 +162,13 @@ public:
     }
     void drawText(std::u16string_view text, const engine::Rect& rect, float fontSize,
                   engine::Label::Align align, const engine::Color& color) override {
-        list_.addText(text, rect, fontSize, align, color, group_);
+        list_.addText(text, rect, fontSize, align, color, group_, layouts_);
     }
 
 private:
     DrawList& list_;
     Group& group_;
+    std::vector<CachedLayout>& layouts_;
 };
 
 void DrawList::addObject(const engine::Object& o) {
@@ -207,24 +210,40 @@ void DrawList::build(const engine::Engine& engine, const std::vector<CanvasLayer
     commands_.clear();
     groups_.clear();
     for (auto& [k, c] : layouts_) c.used = false;
-    for (auto& c : layerLayouts_) c.used = false;
     engine.forEachObject([this](engine::Object& o) {
         if (o.activeInHierarchy()) addObject(o);
     });
     // Each layer is one group: it changes, and is drawn again, as a whole.
-    for (CanvasLayer* layer : layers) {
-        if (!layer->area()) continue;
+    // While its revision stands (and the output is as it was) its last
+    // commands are taken as they are.
+    layersDrawn_.resize(layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        CanvasLayer* layer = layers[i];
+        LayerDrawn& kept = layersDrawn_[i];
+        const std::uint64_t revision = layer->revision();
         Group g;
         g.begin = commands_.size();
-        g.x0 = g.y0 = 1e9f;
-        g.x1 = g.y1 = -1e9f;
-        LayerPen pen(*this, g);
-        layer->draw(pen);
+        if (valid_ && kept.layer == layer && kept.revision == revision) {
+            commands_.insert(commands_.end(), kept.commands.begin(), kept.commands.end());
+            g.x0 = kept.bounds.x0, g.y0 = kept.bounds.y0, g.x1 = kept.bounds.x1, g.y1 = kept.bounds.y1;
+        } else {
+            g.x0 = g.y0 = 1e9f;
+            g.x1 = g.y1 = -1e9f;
+            for (auto& c : kept.layouts) c.used = false;
+            if (layer->area()) {
+                LayerPen pen(*this, g, kept.layouts);
+                layer->draw(pen);
+            }
+            std::erase_if(kept.layouts, [](const CachedLayout& c) { return !c.used; });
+            kept.layer = layer;
+            kept.revision = revision;
+            kept.commands.assign(commands_.begin() + static_cast<std::ptrdiff_t>(g.begin), commands_.end());
+            kept.bounds = g;
+        }
         g.end = commands_.size();
         if (g.end > g.begin) groups_.push_back(g);
     }
     std::erase_if(layouts_, [](const auto& kv) { return !kv.second.used; });
-    std::erase_if(layerLayouts_, [](const CachedLayout& c) { return !c.used; });
 }
 
 bool DrawList::sameGroup(const Group& a, const std::vector<float>& aCmds, const Group& b,

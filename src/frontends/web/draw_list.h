@@ -80,9 +80,11 @@ private:
     void addQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& c, Group& g);
     void addLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect,
                   Group& g);
-    // A layer's text, laid out as the window lays out a layer's text.
+    // A layer's text, laid out as the window lays out a layer's text (kept
+    // in `layouts`).
     void addText(std::u16string_view text, const engine::Rect& rect, float fontSize,
-                 engine::Label::Align align, const engine::Color& color, Group& g);
+                 engine::Label::Align align, const engine::Color& color, Group& g,
+                 std::vector<CachedLayout>& layouts);
     void addLetters(const std::vector<sdl::PlacedLetter>& letters, const engine::Rect& rect,
                     float fontSize, const engine::Color& color,
                     const sdl::LetterVisibility& visibility, Group& g);
@@ -100,7 +102,16 @@ private:
     std::vector<Group> groups_, lastGroups_;
     std::vector<float> out_;
     std::unordered_map<const engine::Label*, CachedLayout> layouts_;
-    std::vector<CachedLayout> layerLayouts_;  // the layers' texts, a few at most
+    // What each layer drew last, kept while its revision stands, and its
+    // texts as laid out (a few at most).
+    struct LayerDrawn {
+        const CanvasLayer* layer = nullptr;
+        std::uint64_t revision = 0;
+        std::vector<float> commands;
+        Group bounds;  // begin, end unused
+        std::vector<CachedLayout> layouts;
+    };
+    std::vector<LayerDrawn> layersDrawn_;
 };
 
 }  // namespace frontends::web
