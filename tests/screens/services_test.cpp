@@ -197,6 +197,19 @@ std::size_t threadCount() {
     return n;
 }
 
+// The same, once threads just joined have left the list (a thread is listed
+// for a moment after its join has returned).
+std::size_t settledThreadCount() {
+    std::size_t n = threadCount();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::size_t again = threadCount();
+        if (again == n) break;
+        n = again;
+    }
+    return n;
+}
+
 // Where each delivery calls the app's handlers and what it starts: only on
 // the caller does the stand-in run without a thread of its own, calling them
 // inside advance() itself.
@@ -210,7 +223,10 @@ TEST(AdsDelivery, EachDeliveryCallsTheHandlersOnItsThreadAndStartsOnlyThat) {
                           Case{Delivery::OnCaller, 0, true}}) {
         SCOPED_TRACE(deliveryName(k.delivery));
         engine::NullTrace trace;
-        const std::size_t before = threadCount();
+        // A runtime that starts a helper with the process's first thread
+        // (ThreadSanitizer's) has done so by now.
+        std::thread([] {}).join();
+        const std::size_t before = settledThreadCount();
         services::AdsStandIn standIn(ads("banner=fail,latency=0.5", k.delivery), engine::DisplayMetrics{}, trace);
         EXPECT_EQ(threadCount() - before, k.threadsStarted);
         std::promise<std::thread::id> calledOn;
