@@ -62,7 +62,7 @@ build() {
 
     # The font: Noto Sans CJK JP cut to the letters of the story and the interface.
     /usr/bin/python3 tools/web/make_font.py --out "$out/fonts/lumitera-sans.woff2" \
-        data src/screens src/services src/frontends/web src/staging
+        data src/screens src/services src/frontends/web src/frontends/ads src/staging
     zcat -f /usr/share/doc/fonts-noto-cjk/copyright | awk '/^License: SIL-1.1/{on=1;next} on&&/^License:/{on=0} on' |
         sed 's/^ \.$//; s/^ //' >"$out/fonts/LICENSE-OFL.txt"
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <random>
 
-#include "app/ads_layer.h"
 #include "app/data_dir.h"
 #include "app/startup.h"
 #include "app/phone_stand_ins.h"
@@ -14,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
+#include "frontends/ads/ads_layer.h"
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
 #include "frontends/headless/jsonl_trace.h"
@@ -87,7 +87,7 @@ int runHeadless(const Options& o, const char* argv0) {
     frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
     // The banner and the panel as the window shows them: drawn in
     // screenshots, and the panel takes every tap while it is up.
-    AdsLayer adsLayer(phone->ads(), o.display);
+    frontends::AdsLayer adsLayer(phone->ads(), o.display);
     driver.addLayer(&adsLayer);
     // Screenshots drawn as the window draws, with no window.
     frontends::sdl::CanvasPictures pictures(o.assets);

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "app/ads_layer.h"
 #include "app/data_dir.h"
 #include "app/startup.h"
 #include "app/phone_stand_ins.h"
@@ -17,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
+#include "frontends/ads/ads_layer.h"
 #include "frontends/headless/script_runner.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "frontends/headless/script_command.h"
@@ -340,7 +340,7 @@ int runWindow(const Options& o, const char* argv0) {
         std::cerr << "lumitera: " << error << '\n';
         return 2;
     }
-    AdsLayer adsLayer(phone->ads(), o.display);
+    frontends::AdsLayer adsLayer(phone->ads(), o.display);
 
     int status = 2;
     {

@@ -156,9 +156,12 @@ private:
 // ---------------------------------------------------------------------------
 
 AdsStandIn::AdsStandIn(AdsSettings settings, engine::DisplayMetrics display, engine::Trace& trace)
-    : settings_(settings), display_(display), trace_(trace), thread_([this] { run(); }) {}
+    : settings_(settings), display_(display), trace_(trace) {
+    if (settings_.delivery != AdsSettings::Delivery::OnCaller) thread_ = std::thread([this] { run(); });
+}
 
 AdsStandIn::~AdsStandIn() {
+    if (!thread_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -252,10 +255,14 @@ void AdsStandIn::advance(float now) {
         // The stand-in's thread is woken only when it has something to fire:
         // most frames it would wake to find nothing due.
         if (anyDue()) {
-            requestTick();
-            if (settings_.delivery == AdsSettings::Delivery::Lockstep) {
-                const std::uint64_t asked = ticksAsked_;
-                done_.wait(lock, [this, asked] { return ticksDone_ >= asked; });
+            if (settings_.delivery == AdsSettings::Delivery::OnCaller) {
+                fireDue(lock);
+            } else {
+                requestTick();
+                if (settings_.delivery == AdsSettings::Delivery::Lockstep) {
+                    const std::uint64_t asked = ticksAsked_;
+                    done_.wait(lock, [this, asked] { return ticksDone_ >= asked; });
+                }
             }
         }
         fired.swap(firedTrace_);
@@ -270,7 +277,7 @@ bool AdsStandIn::closeShown() {
         ad = shown_.lock();
         if (!ad || !ad->showing) return false;
     }
-    schedule(ad, kClose, 0.0f);  // reported from the stand-in's thread (lockstep: at the next frame)
+    schedule(ad, kClose, 0.0f);  // reported at the next frame (free-running: at once, from the stand-in's thread)
     return true;
 }
 
@@ -299,25 +306,29 @@ void AdsStandIn::run() {
         wake_.wait(lock, [this] { return ticksDone_ < ticksAsked_ || stop_; });
         if (stop_) return;
         const std::uint64_t serving = ticksAsked_;
-        // Due events in the order they were scheduled.
-        std::vector<Event> due;
-        for (auto it = events_.begin(); it != events_.end();) {
-            if (it->due <= now_) {
-                due.push_back(*it);
-                it = events_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto& e : due) fire(e);
-        auto handlers = std::move(handlersToCall_);
-        handlersToCall_.clear();
-        lock.unlock();
-        for (auto& h : handlers) h();  // the app's handlers, on this thread
-        lock.lock();
+        fireDue(lock);
         ticksDone_ = serving;
         done_.notify_all();
     }
+}
+
+void AdsStandIn::fireDue(std::unique_lock<std::mutex>& lock) {
+    // Due events in the order they were scheduled.
+    std::vector<Event> due;
+    for (auto it = events_.begin(); it != events_.end();) {
+        if (it->due <= now_) {
+            due.push_back(*it);
+            it = events_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& e : due) fire(e);
+    auto handlers = std::move(handlersToCall_);
+    handlersToCall_.clear();
+    lock.unlock();
+    for (auto& h : handlers) h();  // the app's handlers, on the firing thread
+    lock.lock();
 }
 
 void AdsStandIn::fire(const Event& e) {

@@ -1,16 +1,20 @@
 #pragma once
-// A stand-in for the phone's ads SDK, so the app's ad flow runs on a desktop
-// and in tests. It behaves as a real SDK is expected to: loads complete
-// after a latency, the banner can fail, a shown interstitial stays until the
-// reader closes it; and it reports its events from a thread of its own.
+// A stand-in for the phone's ads SDK, so the app's ad flow runs on a
+// desktop, in a browser and in tests. It behaves as a real SDK is expected
+// to: loads complete after a latency, the banner can fail, a shown
+// interstitial stays until the reader closes it; and it reports its events
+// from a thread of its own (where there are no threads, on the caller: below).
 //
-// Its clock is the engine's frame clock. In lockstep (the app's way),
+// Its clock is the engine's frame clock. In lockstep (the desktop's way),
 // advance(now), called at the start of every frame, fires from the stand-in's
 // thread every event due by then and returns once they and their handlers
 // have run, so runs are reproducible. Free-running, as a real SDK does, the
 // stand-in's thread fires each event once it is due and calls the handlers
 // while the main thread goes on with its frames; the trace lines of those
-// events are written at the next frame start.
+// events are written at the next frame start. On the caller (the browser's
+// way, which has no threads), no thread is started: advance(now) fires every
+// event due by then itself, in the same order, with the same handlers and
+// trace lines as lockstep.
 //
 // Settings, comma-separated (--ads): banner=ok|fail, interstitial=ok|fail|never,
 // latency=SECONDS (default 0.5), close=SECONDS|manual (default manual: the
@@ -41,11 +45,13 @@ struct AdsSettings {
     // Not a setting of the command line: a free-running stand-in may still
     // call a handler after its last frame, so its owner must stop it (destroy
     // it) before the engine that handler posts to.
-    enum class Delivery { Lockstep, FreeRunning };
+    enum class Delivery { Lockstep, FreeRunning, OnCaller };
     Delivery delivery = Delivery::Lockstep;
 
     // Empty text gives the defaults; on a bad setting, `error` says which.
     static std::optional<AdsSettings> parse(const std::string& text, std::string& error);
+    // The defaults, written as settings.
+    static constexpr const char* kDefaults = "banner=ok,interstitial=ok,latency=0.5,close=manual";
 };
 
 class AdsStandIn final : public services::AdsSdk {
@@ -91,7 +97,10 @@ private:
         std::weak_ptr<Ad> ad;
     };
     void run();
-    void fire(const Event& e);  // stand-in thread, mutex held
+    // Fires the events due by now_ and calls their handlers with the mutex
+    // let go; the stand-in's thread, or advance() on the caller.
+    void fireDue(std::unique_lock<std::mutex>& lock);
+    void fire(const Event& e);  // mutex held
     bool anyDue() const;        // mutex held
     void requestTick();         // mutex held
 
@@ -112,7 +121,7 @@ private:
     std::uint64_t ticksAsked_ = 0;
     std::uint64_t ticksDone_ = 0;
     bool stop_ = false;
-    std::thread thread_;
+    std::thread thread_;  // none on the caller
 };
 
 // The script command "close-ad" of both front-ends: the reader closes the

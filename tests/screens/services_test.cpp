@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -25,12 +26,36 @@ std::vector<std::string> adEvents(const AppHarness& app, std::size_t from = 0) {
     return out;
 }
 
-AdsSettings ads(const std::string& text) {
+using Delivery = AdsSettings::Delivery;
+
+AdsSettings ads(const std::string& text, Delivery delivery = Delivery::Lockstep) {
     std::string error;
     auto s = AdsSettings::parse(text, error);
     EXPECT_TRUE(s) << error;
-    return s.value_or(AdsSettings{});
+    AdsSettings out = s.value_or(AdsSettings{});
+    out.delivery = delivery;
+    return out;
 }
+
+std::string deliveryName(Delivery d) {
+    switch (d) {
+        case Delivery::Lockstep: return "Lockstep";
+        case Delivery::FreeRunning: return "FreeRunning";
+        case Delivery::OnCaller: return "OnCaller";
+    }
+    return "?";
+}
+
+// The app's ad flow with each delivery that keeps in step with the frames:
+// from the stand-in's thread in lockstep (the desktop's), and on the caller
+// with no thread at all (the browser's). Each case runs under both.
+class Ads : public ::testing::TestWithParam<Delivery> {
+protected:
+    static AdsSettings settings(const std::string& text) { return ads(text, GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, Ads, ::testing::Values(Delivery::Lockstep, Delivery::OnCaller),
+                         [](const auto& p) { return deliveryName(p.param); });
 
 TEST(AdsSettings, ParsesEverySettingAndRejectsTheRest) {
     auto s = ads("banner=fail,interstitial=never,latency=2,close=1.5");
@@ -39,6 +64,12 @@ TEST(AdsSettings, ParsesEverySettingAndRejectsTheRest) {
     EXPECT_FLOAT_EQ(s.latency, 2);
     EXPECT_FLOAT_EQ(*s.closeAfter, 1.5f);
     EXPECT_FALSE(ads("").closeAfter);  // the reader closes it
+    // The defaults as written out are the defaults.
+    const AdsSettings none = ads(""), written = ads(AdsSettings::kDefaults);
+    EXPECT_EQ(written.bannerLoads, none.bannerLoads);
+    EXPECT_EQ(written.interstitial, none.interstitial);
+    EXPECT_FLOAT_EQ(written.latency, none.latency);
+    EXPECT_EQ(written.closeAfter, none.closeAfter);
     for (const char* bad : {"banner=maybe", "latency=-1", "latency=soon", "close=", "colour=red"}) {
         std::string error;
         EXPECT_FALSE(AdsSettings::parse(bad, error)) << bad;
@@ -46,12 +77,12 @@ TEST(AdsSettings, ParsesEverySettingAndRejectsTheRest) {
     }
 }
 
-TEST(Ads, BannerWidthIsTheSafeAreaOverTheDeviceScaleTruncated) {
+TEST_P(Ads, BannerWidthIsTheSafeAreaOverTheDeviceScaleTruncated) {
     EXPECT_EQ(AdMob::bannerWidth(1080, 1080, 2.625f), 411);
     EXPECT_EQ(AdMob::bannerWidth(0, 1440, 3.5f), 411);  // no safe area: the full width
     EXPECT_EQ(AdMob::bannerWidth(1000, 1080, 2.0f), 500);
     AppConfig c;
-    c.ads = ads("");
+    c.ads = settings("");
     c.display.safeWidth = 0;
     c.display.width = 1080;
     AppHarness app(c);
@@ -60,9 +91,9 @@ TEST(Ads, BannerWidthIsTheSafeAreaOverTheDeviceScaleTruncated) {
     EXPECT_TRUE(logged);
 }
 
-TEST(Ads, TwoPassesThroughSetUpLeaveOneBannerTheNewer) {
+TEST_P(Ads, TwoPassesThroughSetUpLeaveOneBannerTheNewer) {
     AppConfig c;
-    c.ads = ads("latency=0.5");
+    c.ads = settings("latency=0.5");
     AppHarness app(c);
     app.run("wait 1");
     EXPECT_TRUE(app.ads()->bannerOnDisplay());
@@ -76,13 +107,13 @@ TEST(Ads, TwoPassesThroughSetUpLeaveOneBannerTheNewer) {
     EXPECT_EQ(app.lastPage()["line"], 0);  // the page is built again where it was
 }
 
-TEST(Ads, ACheckpointPageShowsTheInterstitialOnlyOnADrawOfTwoAndComesBack) {
+TEST_P(Ads, ACheckpointPageShowsTheInterstitialOnlyOnADrawOfTwoAndComesBack) {
     bool sawTwo = false, sawOther = false;
     for (std::uint64_t seed = 1; seed <= 12 && !(sawTwo && sawOther); ++seed) {
         AppConfig c;
         c.line = 33;  // a checkpoint of day 1
         c.seed = seed;
-        c.ads = ads("latency=0.2,close=1");
+        c.ads = settings("latency=0.2,close=1");
         AppHarness app(c);
         if (app.lastPage()["inter"] != 2) {
             sawOther = true;
@@ -104,20 +135,20 @@ TEST(Ads, ACheckpointPageShowsTheInterstitialOnlyOnADrawOfTwoAndComesBack) {
     EXPECT_TRUE(sawTwo && sawOther);
 }
 
-TEST(Ads, NoInterstitialOnAPageThatIsNoCheckpoint) {
+TEST_P(Ads, NoInterstitialOnAPageThatIsNoCheckpoint) {
     AppConfig c;
     c.line = 32;
-    c.ads = ads("latency=0");
+    c.ads = settings("latency=0");
     AppHarness app(c);
     app.run("wait 2");
     EXPECT_EQ(app.lastPage()["inter"], 0);
     for (auto& e : adEvents(app)) EXPECT_NE(e, "interstitial-shown");
 }
 
-TEST(Ads, ALoadedInterstitialShowsOnTheResultScreenAndClosingItStaysThere) {
+TEST_P(Ads, ALoadedInterstitialShowsOnTheResultScreenAndClosingItStaysThere) {
     AppConfig c;
     c.line = 25;  // a run end
-    c.ads = ads("latency=3");
+    c.ads = settings("latency=3");
     AppHarness app(c);
     app.run("until result max 3\nuntil ad event=interstitial-shown max 2");
     EXPECT_FALSE(AdMob::ClearF);
@@ -128,10 +159,10 @@ TEST(Ads, ALoadedInterstitialShowsOnTheResultScreenAndClosingItStaysThere) {
     EXPECT_FALSE(AdMob::ClearF);
 }
 
-TEST(Ads, AnInterstitialThatNeverClosesLeavesTheFlagForTheNextClose) {
+TEST_P(Ads, AnInterstitialThatNeverClosesLeavesTheFlagForTheNextClose) {
     AppConfig c;
     c.line = 25;
-    c.ads = ads("latency=0");
+    c.ads = settings("latency=0");
     AppHarness app(c);
     AdMob::ClearF = true;  // as left by a page-loop interstitial that never closed
     app.run("until result max 3\nuntil ad event=interstitial-shown max 1\nclose-ad");
@@ -143,10 +174,10 @@ TEST(Ads, AnInterstitialThatNeverClosesLeavesTheFlagForTheNextClose) {
     EXPECT_FALSE(AdMob::ClearF);
 }
 
-TEST(Ads, AFailedBannerSendsAnyScreenToErrorAndBackGoesThroughSetUp) {
+TEST_P(Ads, AFailedBannerSendsAnyScreenToErrorAndBackGoesThroughSetUp) {
     AppConfig c;
     c.line = 3;
-    c.ads = ads("banner=fail,latency=0.5");
+    c.ads = settings("banner=fail,latency=0.5");
     AppHarness app(c);
     app.run("until screen name=Error max 1");
     EXPECT_EQ(story::MainState::I, 3);
@@ -157,6 +188,100 @@ TEST(Ads, AFailedBannerSendsAnyScreenToErrorAndBackGoesThroughSetUp) {
     ASSERT_GE(screens.size(), 2u);
     EXPECT_EQ(screens[0]["name"], "StartAdmob");
     EXPECT_EQ(app.lastPage()["line"], 3);
+}
+
+// The threads the process has now (one entry each under /proc/self/task).
+std::size_t threadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// The same, once threads just joined have left the list (a thread is listed
+// for a moment after its join has returned).
+std::size_t settledThreadCount() {
+    std::size_t n = threadCount();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::size_t again = threadCount();
+        if (again == n) break;
+        n = again;
+    }
+    return n;
+}
+
+// Where each delivery calls the app's handlers and what it starts: only on
+// the caller does the stand-in run without a thread of its own, calling them
+// inside advance() itself.
+TEST(AdsDelivery, EachDeliveryCallsTheHandlersOnItsThreadAndStartsOnlyThat) {
+    struct Case {
+        Delivery delivery;
+        std::size_t threadsStarted;
+        bool onCaller;  // the handler runs on the thread that calls advance()
+    };
+    for (const Case& k : {Case{Delivery::Lockstep, 1, false}, Case{Delivery::FreeRunning, 1, false},
+                          Case{Delivery::OnCaller, 0, true}}) {
+        SCOPED_TRACE(deliveryName(k.delivery));
+        engine::NullTrace trace;
+        // A runtime that starts a helper with the process's first thread
+        // (ThreadSanitizer's) has done so by now.
+        std::thread([] {}).join();
+        const std::size_t before = settledThreadCount();
+        services::AdsStandIn standIn(ads("banner=fail,latency=0.5", k.delivery), engine::DisplayMetrics{}, trace);
+        EXPECT_EQ(threadCount() - before, k.threadsStarted);
+        std::promise<std::thread::id> calledOn;
+        std::future<std::thread::id> seen = calledOn.get_future();
+        auto banner = standIn.createBanner("unit", {411, 62}, services::AdPosition::Bottom);
+        banner->onFailedToLoad([&calledOn] { calledOn.set_value(std::this_thread::get_id()); });
+        banner->load({});
+        standIn.advance(0.4f);
+        EXPECT_EQ(seen.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+            << "reported before it was due";
+        standIn.advance(0.5f);
+        if (k.delivery != Delivery::FreeRunning) {
+            EXPECT_EQ(seen.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+                << "advance() returned before the handler had run";
+        }
+        ASSERT_EQ(seen.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(seen.get() == std::this_thread::get_id(), k.onCaller);
+        banner->destroy();
+    }
+}
+
+// On the caller the stand-in reports what lockstep reports, line for line:
+// the same events at the same frames, and the app goes the same way.
+TEST(AdsDelivery, OnTheCallerTheTraceIsLockstepsLineForLine) {
+    struct Run {
+        const char* settings;
+        std::int32_t line;
+        const char* script;
+    };
+    const Run runs[] = {
+        // Loads, the result screen's interstitial closed by the reader, the retry.
+        {"latency=0.3", 25,
+         "until result max 3\nuntil ad event=interstitial-shown max 2\nclose-ad\nwait 0.5\n"
+         "tap Yarinaoshi\nuntil page max 3"},
+        // An interstitial that closes by itself.
+        {"latency=0,close=0.5", 25, "until result max 3\nwait 2"},
+        // A failed banner, the Error screen and back through set-up.
+        {"banner=fail,latency=0.2", 3, "until screen name=Error max 1\ntap Back\nwait 0.5"},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.settings);
+        std::vector<Json> traces[2];
+        const Delivery deliveries[2] = {Delivery::Lockstep, Delivery::OnCaller};
+        for (int i = 0; i < 2; ++i) {
+            AppConfig c;
+            c.line = r.line;
+            c.ads = ads(r.settings, deliveries[i]);
+            AppHarness app(c);
+            app.run(r.script);
+            traces[i] = app.events();
+            EXPECT_GE(adEvents(app).size(), 5u) << "the run reports too little to compare";
+        }
+        ASSERT_EQ(traces[0].size(), traces[1].size());
+        for (std::size_t n = 0; n < traces[0].size(); ++n) EXPECT_EQ(traces[0][n], traces[1][n]) << "line " << n;
+    }
 }
 
 TEST(Reminder, TheFirstPageEverRegistersOneReminderADayAheadAndNeverAgain) {

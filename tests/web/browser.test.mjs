@@ -56,7 +56,8 @@ after(async () => {
 });
 
 // A page of the game with its console watched: every error fails the test.
-async function openGame(context, { clock = true } = {}) {
+// `query` is the page address's settings (?ads=..., ?review=...).
+async function openGame(context, { clock = true, query = "" } = {}) {
     const page = await context.newPage();
     const problems = [];
     page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
@@ -67,7 +68,7 @@ async function openGame(context, { clock = true } = {}) {
     });
     if (clock) await page.clock.install();
     page.fakeClock = clock;
-    await page.goto(base);
+    await page.goto(base + query);
     await page.evaluate(() => window.lumitera.ready);
     return { page, problems };
 }
@@ -199,7 +200,9 @@ test("the first page draws sharp in a phone's viewport, with the text in its box
 
 test("day 1 by touch: a bad end, the retry, on to the clear, and the unlocked day after a reload", async () => {
     const context = await browser.newContext(PHONE);
-    const { page, problems } = await openGame(context);
+    // The story alone: the interstitials, which hold the screen until closed,
+    // are ads.test.mjs's.
+    const { page, problems } = await openGame(context, { query: "?ads=interstitial=never" });
     let from = 0;
     const first = await runUntil(page, from, (e) => e.ev === "page", "first page");
     assert.equal(first.day, 1);

@@ -73,12 +73,16 @@ void DrawList::addFill(const engine::Rect& canvasRect, const engine::Color& c, G
 
 void DrawList::addLabel(const engine::Object& o, const engine::Label& label,
                         const engine::Rect& rect, Group& g) {
-    const std::vector<sdl::PlacedLetter>& letters = layoutOf(label, rect.w);
+    addLetters(layoutOf(label, rect.w), rect, label.fontSize(), label.color(),
+               sdl::LetterVisibility::of(o), g);
+}
+
+void DrawList::addLetters(const std::vector<sdl::PlacedLetter>& letters, const engine::Rect& rect,
+                          float fontSize, const engine::Color& color,
+                          const sdl::LetterVisibility& visibility, Group& g) {
     if (letters.empty()) return;
-    const engine::Color color = label.color();
     const float labelAlpha = clamp01(color.a);
-    const sdl::LetterVisibility visibility = sdl::LetterVisibility::of(o);
-    const int px = std::max(1, static_cast<int>(std::lround(label.fontSize() * box_.scale)));
+    const int px = std::max(1, static_cast<int>(std::lround(fontSize * box_.scale)));
     const std::size_t head = commands_.size();
     commands_.insert(commands_.end(),
                      {float(kText), float(px), channel(color.r), channel(color.g), channel(color.b), 0});
@@ -104,6 +108,68 @@ void DrawList::addLabel(const engine::Object& o, const engine::Label& label,
     else
         commands_[head + 5] = static_cast<float>(n);
 }
+
+void DrawList::addQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& c, Group& g) {
+    const float a = channel(c.a);
+    if (a <= 0) return;
+    commands_.push_back(float(kQuad));
+    for (const engine::Vec2& p : corners) {
+        // As the window places a layer's shape: not on whole pixels.
+        const float x = box_.x + p.x * box_.scale, y = box_.y + p.y * box_.scale;
+        commands_.insert(commands_.end(), {x, y});
+        g.x0 = std::min(g.x0, std::floor(x));
+        g.y0 = std::min(g.y0, std::floor(y));
+        g.x1 = std::max(g.x1, std::ceil(x));
+        g.y1 = std::max(g.y1, std::ceil(y));
+    }
+    commands_.insert(commands_.end(), {channel(c.r), channel(c.g), channel(c.b), a});
+}
+
+void DrawList::addText(std::u16string_view text, const engine::Rect& rect, float fontSize,
+                       engine::Label::Align align, const engine::Color& color, Group& g,
+                       std::vector<CachedLayout>& layouts) {
+    // The window's style for a layer's text: the Japanese rules with phrases,
+    // lines 1.25 letters apart, broken to the rectangle's width.
+    const sdl::TextStyle style{fontSize, 1.25f, align, true, rect.w, true};
+    auto it = std::find_if(layouts.begin(), layouts.end(), [&](const CachedLayout& c) {
+        return c.text == text && c.style == style;
+    });
+    if (it == layouts.end()) {
+        CachedLayout c;
+        c.text = std::u16string(text);
+        c.style = style;
+        const int metricsSize = std::max(1, static_cast<int>(std::lround(fontSize)));
+        const float unit = fontSize / static_cast<float>(metricsSize);
+        c.letters = sdl::layoutText(c.text, style, [&](char32_t cp) {
+            return advance_(cp, metricsSize) * unit;
+        });
+        layouts.push_back(std::move(c));
+        it = layouts.end() - 1;
+    }
+    it->used = true;
+    addLetters(it->letters, rect, fontSize, color, sdl::LetterVisibility{}, g);
+}
+
+class DrawList::LayerPen final : public LayerCanvas {
+public:
+    LayerPen(DrawList& list, Group& group, std::vector<CachedLayout>& layouts)
+        : list_(list), group_(group), layouts_(layouts) {}
+    void fillRect(const engine::Rect& rect, const engine::Color& color) override {
+        list_.addFill(rect, color, group_);
+    }
+    void fillQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& color) override {
+        list_.addQuad(corners, color, group_);
+    }
+    void drawText(std::u16string_view text, const engine::Rect& rect, float fontSize,
+                  engine::Label::Align align, const engine::Color& color) override {
+        list_.addText(text, rect, fontSize, align, color, group_, layouts_);
+    }
+
+private:
+    DrawList& list_;
+    Group& group_;
+    std::vector<CachedLayout>& layouts_;
+};
 
 void DrawList::addObject(const engine::Object& o) {
     Group g;
@@ -140,13 +206,43 @@ void DrawList::addObject(const engine::Object& o) {
     if (g.end > g.begin) groups_.push_back(g);
 }
 
-void DrawList::build(const engine::Engine& engine) {
+void DrawList::build(const engine::Engine& engine, const std::vector<CanvasLayer*>& layers) {
     commands_.clear();
     groups_.clear();
     for (auto& [k, c] : layouts_) c.used = false;
     engine.forEachObject([this](engine::Object& o) {
         if (o.activeInHierarchy()) addObject(o);
     });
+    // Each layer is one group: it changes, and is drawn again, as a whole.
+    // While its revision stands (and the output is as it was) its last
+    // commands are taken as they are.
+    layersDrawn_.resize(layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        CanvasLayer* layer = layers[i];
+        LayerDrawn& kept = layersDrawn_[i];
+        const std::uint64_t revision = layer->revision();
+        Group g;
+        g.begin = commands_.size();
+        if (valid_ && kept.layer == layer && kept.revision == revision) {
+            commands_.insert(commands_.end(), kept.commands.begin(), kept.commands.end());
+            g.x0 = kept.bounds.x0, g.y0 = kept.bounds.y0, g.x1 = kept.bounds.x1, g.y1 = kept.bounds.y1;
+        } else {
+            g.x0 = g.y0 = 1e9f;
+            g.x1 = g.y1 = -1e9f;
+            for (auto& c : kept.layouts) c.used = false;
+            if (layer->area()) {
+                LayerPen pen(*this, g, kept.layouts);
+                layer->draw(pen);
+            }
+            std::erase_if(kept.layouts, [](const CachedLayout& c) { return !c.used; });
+            kept.layer = layer;
+            kept.revision = revision;
+            kept.commands.assign(commands_.begin() + static_cast<std::ptrdiff_t>(g.begin), commands_.end());
+            kept.bounds = g;
+        }
+        g.end = commands_.size();
+        if (g.end > g.begin) groups_.push_back(g);
+    }
     std::erase_if(layouts_, [](const auto& kv) { return !kv.second.used; });
 }
 
@@ -177,8 +273,9 @@ void DrawList::emitDamage(const std::vector<std::array<float, 4>>& rects) {
     }
 }
 
-const std::vector<float>& DrawList::update(const engine::Engine& engine) {
-    build(engine);
+const std::vector<float>& DrawList::update(const engine::Engine& engine,
+                                           const std::vector<CanvasLayer*>& layers) {
+    build(engine, layers);
     out_.clear();
     bool whole = !valid_ || groups_.size() != lastGroups_.size();
     std::array<float, 4> damage{1e9f, 1e9f, -1e9f, -1e9f};

@@ -5,9 +5,12 @@
 // window draws them. Text is laid out by the window's own layout code with
 // the font's advances at the canvas size, so lines break alike everywhere.
 //
+// The layers over the scene (the ads' banner and panel) follow the objects,
+// drawn by their own code on this list as on the window's renderer.
+//
 // Each frame the list is built anew and compared with the one last drawn,
-// object by object: nothing is sent when nothing changed, and when only some
-// objects changed, only their rectangles are drawn again (clipped).
+// object by object and layer by layer: nothing is sent when nothing changed,
+// and when only some changed, only their rectangles are drawn again (clipped).
 //
 // Commands (floats):
 //   kClear w h
@@ -15,6 +18,7 @@
 //   kPicture id x y w h r g b a
 //   kText pixelSize r g b n, then n times: codePoint x y alpha   (x, y: top-left of the letter cell)
 //   kClip x y w h, kUnclip     (a clip also blacks its rectangle first)
+//   kQuad x0 y0 x1 y1 x2 y2 x3 y3 r g b a   (a four-cornered shape, corners in order)
 
 #include <array>
 #include <cstdint>
@@ -24,12 +28,14 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "frontends/layers/canvas_layer.h"
+#include "frontends/sdl/letter_visibility.h"
 #include "frontends/sdl/letterbox.h"
 #include "frontends/sdl/text_layout.h"
 
 namespace frontends::web {
 
-enum DrawCommand : int { kClear = 1, kFill, kPicture, kText, kClip, kUnclip };
+enum DrawCommand : int { kClear = 1, kFill, kPicture, kText, kClip, kUnclip, kQuad };
 
 class DrawList {
 public:
@@ -43,9 +49,11 @@ public:
     // The next update() sends everything.
     void invalidate() { valid_ = false; }
 
-    // Builds the scene's commands; returns what must be drawn to bring the
-    // canvas from the last picture to this one (empty: nothing changed).
-    const std::vector<float>& update(const engine::Engine& engine);
+    // Builds the scene's commands, then the layers' over them (in order, the
+    // last front-most); returns what must be drawn to bring the canvas from
+    // the last picture to this one (empty: nothing changed).
+    const std::vector<float>& update(const engine::Engine& engine,
+                                     const std::vector<CanvasLayer*>& layers = {});
 
     // The letters of a label as laid out (canvas units, relative to its
     // rectangle).
@@ -63,11 +71,23 @@ private:
         bool used = false;
     };
 
-    void build(const engine::Engine& engine);
+    // What a layer draws with: its shapes and text become commands of its group.
+    class LayerPen;
+
+    void build(const engine::Engine& engine, const std::vector<CanvasLayer*>& layers);
     void addObject(const engine::Object& o);
     void addFill(const engine::Rect& canvasRect, const engine::Color& c, Group& g);
+    void addQuad(const std::array<engine::Vec2, 4>& corners, const engine::Color& c, Group& g);
     void addLabel(const engine::Object& o, const engine::Label& label, const engine::Rect& rect,
                   Group& g);
+    // A layer's text, laid out as the window lays out a layer's text (kept
+    // in `layouts`).
+    void addText(std::u16string_view text, const engine::Rect& rect, float fontSize,
+                 engine::Label::Align align, const engine::Color& color, Group& g,
+                 std::vector<CachedLayout>& layouts);
+    void addLetters(const std::vector<sdl::PlacedLetter>& letters, const engine::Rect& rect,
+                    float fontSize, const engine::Color& color,
+                    const sdl::LetterVisibility& visibility, Group& g);
     bool sameGroup(const Group& a, const std::vector<float>& aCmds, const Group& b,
                    const std::vector<float>& bCmds) const;
     void emitFull();
@@ -82,6 +102,16 @@ private:
     std::vector<Group> groups_, lastGroups_;
     std::vector<float> out_;
     std::unordered_map<const engine::Label*, CachedLayout> layouts_;
+    // What each layer drew last, kept while its revision stands, and its
+    // texts as laid out (a few at most).
+    struct LayerDrawn {
+        const CanvasLayer* layer = nullptr;
+        std::uint64_t revision = 0;
+        std::vector<float> commands;
+        Group bounds;  // begin, end unused
+        std::vector<CachedLayout> layouts;
+    };
+    std::vector<LayerDrawn> layersDrawn_;
 };
 
 }  // namespace frontends::web

@@ -24,7 +24,7 @@ WebApp::WebApp() = default;
 WebApp::~WebApp() = default;
 
 std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& dataDir,
-                                     const std::string& review) {
+                                     const std::string& review, const std::string& ads) {
     if (!story::AllNovel::isBuilt()) {
         story::LoadResult loaded = story::loadStory(std::filesystem::path(dataDir));
         if (!loaded.story) {
@@ -48,7 +48,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     app->platform_ = std::make_unique<WebPlatform>(app->trace_, display);
     app->store_ = std::make_unique<WebProgressStore>(kStorePrefix, &story::Progress::mergeRule);
     std::string error;
-    app->services_ = WebServices::create(review, app->trace_, error);
+    app->services_ = WebServices::create(review, ads, display, app->trace_, error);
     if (!app->services_) {
         browser::consoleError("lumitera: review=" + review + ": " + error);
         return nullptr;
@@ -58,6 +58,8 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     engine::Engine& e = *app->engine_;
     app->trace_.setClock(&e.clock());
     app->services_->install(e);
+    app->adsLayer_ = std::make_unique<AdsLayer>(app->services_->ads(), display, AdsLayer::kBrowser);
+    app->layers_ = {app->adsLayer_.get()};
     screens::registerGameComponents(e.registry());
     const auto faults = e.layouts().loadDirectory(std::filesystem::path(dataDir) / "layouts", e.registry());
     if (!faults.empty()) {
@@ -82,7 +84,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     hooks.screenshot = [self](const std::string& file) -> std::string {
         // The picture on the canvas is the scene of the last frame: draw
         // what changed since, then hand the canvas to the page.
-        const std::vector<float>& cmds = self->drawList_->update(*self->engine_);
+        const std::vector<float>& cmds = self->drawList_->update(*self->engine_, self->layers_);
         if (!cmds.empty()) browser::draw(cmds.data(), cmds.size());
         browser::saveScreenshot(file);
         self->trace_.emit("screenshot", {{"file", file}});
@@ -92,6 +94,9 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
         browser::runFinished(id, status, message);
     };
     app->script_ = std::make_unique<WebScript>(e, app->trace_, std::move(hooks));
+    app->script_->addCommand("close-ad", [self](const std::vector<std::string>& args) {
+        return services::closeAdCommand(self->services_->ads(), args);
+    });
     app->resize(page);
     e.boot("StartAdmob");
     return app;
@@ -108,7 +113,7 @@ void WebApp::resize(const PageSize& page) {
 bool WebApp::frame(float dt) {
     script_->betweenFrames();
     engine_->frame(dt);
-    const std::vector<float>& cmds = drawList_->update(*engine_);
+    const std::vector<float>& cmds = drawList_->update(*engine_, layers_);
     const bool drawn = !cmds.empty();
     if (drawn) browser::draw(cmds.data(), cmds.size());
     if (drawn && !shown_) {
@@ -152,7 +157,13 @@ void WebApp::pointer(PointerPhase phase, int id, float x, float y) {
 void WebApp::tapAtPoint(float x, float y, const std::string& aimedAt) {
     const auto c = box_.canvasAt(x, y);
     if (!c) return;
-    engine_->tap(c->x, c->y, aimedAt);
+    deliverTap(*engine_, layers_, c->x, c->y, aimedAt);
+}
+
+bool WebApp::sceneCovered() const {
+    for (const CanvasLayer* l : layers_)
+        if (l->coversScene()) return true;
+    return false;
 }
 
 void WebApp::press(const char* name) {
@@ -165,6 +176,7 @@ void WebApp::press(const char* name) {
 }
 
 void WebApp::key(int which) {
+    if (sceneCovered()) return;
     switch (which) {
         case 1:
             press("NextPage");
@@ -182,7 +194,7 @@ void WebApp::key(int which) {
 
 void WebApp::readerKey(const std::string& name) {
     const auto command = headless::readerCommandNamed(name);
-    if (!command) return;
+    if (!command || sceneCovered()) return;
     if (engine::ReaderInput* in = engine_->readerInput()) in->command(*command);
 }
 

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/engine.h"
+#include "frontends/ads/ads_layer.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "frontends/layers/gesture.h"
 #include "frontends/sdl/letterbox.h"
@@ -31,9 +33,9 @@ class WebApp {
 public:
     // Loads the story and the layouts from `dataDir` and shows the first
     // screen; null (and the reason on the console) when the data is bad.
-    // `review` steers the review stand-in as --review does.
+    // `review` and `ads` steer the stand-ins as --review and --ads do.
     static std::unique_ptr<WebApp> boot(const PageSize& page, const std::string& dataDir,
-                                        const std::string& review = {});
+                                        const std::string& review = {}, const std::string& ads = {});
     ~WebApp();
 
     // One frame of `dt` seconds; true when the canvas was drawn.
@@ -68,6 +70,8 @@ public:
     WebProgressStore& progress() { return *store_; }
 
 private:
+    // While a layer covers the scene (the interstitial), no key reaches it.
+    bool sceneCovered() const;
     WebApp();
     void tapAtPoint(float x, float y, const std::string& aimedAt);
     void press(const char* name);
@@ -79,6 +83,9 @@ private:
     std::unique_ptr<WebProgressStore> store_;
     std::unique_ptr<WebServices> services_;
     std::unique_ptr<engine::Engine> engine_;
+    // Drawn over the scene, offered every tap first (the ads' banner and panel).
+    std::unique_ptr<AdsLayer> adsLayer_;
+    std::vector<CanvasLayer*> layers_;
     std::unique_ptr<DrawList> drawList_;
     std::unique_ptr<WebScript> script_;
     sdl::Letterbox box_;

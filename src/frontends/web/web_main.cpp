@@ -17,13 +17,13 @@ frontends::web::PageSize pageOf(int pixelW, int pixelH, float cssW, float cssH, 
 
 extern "C" {
 
-// `review`: the page's review= setting (see WebServices).
+// `review`, `ads`: the page's review= and ads= settings (see WebServices).
 EMSCRIPTEN_KEEPALIVE int lumi_boot(int pixelW, int pixelH, float cssW, float cssH, float ratio,
-                                   const char* review) {
+                                   const char* review, const char* ads) {
     if (app) return 0;
     try {
         app = frontends::web::WebApp::boot(pageOf(pixelW, pixelH, cssW, cssH, ratio), "/data",
-                                           review ? review : "");
+                                           review ? review : "", ads ? ads : "");
     } catch (...) {
         app.reset();
     }

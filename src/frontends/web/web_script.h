@@ -34,6 +34,11 @@ public:
 
     WebScript(engine::Engine& engine, headless::JsonlTrace& trace, Hooks hooks);
 
+    // A command beyond the runner's own (close-ad), as the window's script adds it.
+    void addCommand(const std::string& name, headless::ScriptRunner::CommandHandler handler) {
+        runner_.addCommand(name, std::move(handler));
+    }
+
     // Queues a run; its lines are checked now, so a malformed one ends the
     // run before any line of it is carried out.
     void add(int id, const std::string& text);

@@ -36,23 +36,41 @@ private:
     services::NotificationStandIn standIn_;
 };
 
-std::unique_ptr<WebServices> WebServices::create(const std::string& review, engine::Trace& trace,
-                                                 std::string& error) {
+std::unique_ptr<WebServices> WebServices::create(const std::string& review, const std::string& ads,
+                                                 const engine::DisplayMetrics& display,
+                                                 engine::Trace& trace, std::string& error) {
     auto settings = services::ReviewSettings::parse(review, error);
     if (!settings) return nullptr;
+    std::string adsError;
+    auto adsSettings = services::AdsSettings::parse(ads, adsError);
+    if (!adsSettings) {
+        browser::consoleError("lumitera: ads=" + ads + ": " + adsError + "; the ads run with the defaults (" +
+                              services::AdsSettings::kDefaults + ")");
+        adsSettings = services::AdsSettings{};
+    }
+    adsSettings->delivery = services::AdsSettings::Delivery::OnCaller;
     std::unique_ptr<WebServices> s(new WebServices());
+    s->ads_ = std::make_unique<services::AdsStandIn>(*adsSettings, display, trace);
     s->review_ = std::make_unique<services::ReviewStandIn>(*settings, trace);
     s->reminders_ = std::make_unique<Reminders>(trace);
     return s;
 }
 
-WebServices::~WebServices() = default;
+WebServices::~WebServices() { services::phone().clear(); }
 
 void WebServices::install(engine::Engine& engine) {
+    services::phone().setAds(ads_.get());
     services::phone().setReview(review_.get());
     services::phone().setNotifications(reminders_.get());
-    engine.addFrameStartHook([this] { review_->tick(); });
-    engine.addChangeSource([this, &engine] { return review_->counting() ? engine.time() : engine::kNoChange; });
+    // As on a desktop: what the ads have due is fired first, at each frame's start.
+    engine.addFrameStartHook([this, &engine] {
+        ads_->advance(engine.time());
+        review_->tick();
+    });
+    // A sleeping page wakes for the review's wait and the ads' next event.
+    engine.addChangeSource([this, &engine] {
+        return review_->counting() ? engine.time() : ads_->nextEventAt();
+    });
 }
 
 }  // namespace frontends::web

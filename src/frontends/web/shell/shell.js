@@ -116,6 +116,16 @@
                     ctx.restore();
                     i += 1;
                     break;
+                case 7: // quad x0 y0 x1 y1 x2 y2 x3 y3 r g b a
+                    ctx.globalAlpha = cmd[i + 12];
+                    ctx.fillStyle = colour(cmd[i + 9], cmd[i + 10], cmd[i + 11]);
+                    ctx.beginPath();
+                    ctx.moveTo(cmd[i + 1], cmd[i + 2]);
+                    for (let k = 3; k < 9; k += 2) ctx.lineTo(cmd[i + k], cmd[i + k + 1]);
+                    ctx.closePath();
+                    ctx.fill();
+                    i += 13;
+                    break;
                 default:
                     throw new Error(`unknown drawing command ${cmd[i]} at ${i}`);
             }
@@ -500,9 +510,12 @@
         size = measureSize();
         canvas.width = size.pixelW;
         canvas.height = size.pixelH;
-        // ?review=ok|fail-request|fail-launch[,frames=N] steers the review stand-in.
-        const review = new URLSearchParams(location.search).get("review") || "";
-        if (withString(review, (p) => mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio, p)) !== 0)
+        // ?review=ok|fail-request|fail-launch[,frames=N] steers the review stand-in,
+        // ?ads=banner=ok|fail,interstitial=ok|fail|never,latency=S,close=S|manual the ads stand-in.
+        const query = new URLSearchParams(location.search);
+        const review = query.get("review") || "", ads = query.get("ads") || "";
+        if (withString(review, (p) => withString(ads, (a) =>
+            mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio, p, a))) !== 0)
             throw new Error("the game's data did not load");
         startFrames();
         // Offline after one visit (a secure context: https, or this machine).

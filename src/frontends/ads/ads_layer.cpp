@@ -1,4 +1,4 @@
-#include "app/ads_layer.h"
+#include "frontends/ads/ads_layer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,18 @@
 
 #include "frontends/layers/canvas_layer.h"
 
-namespace app {
+namespace frontends {
 namespace {
 constexpr float kCanvasWidth = 1080.0f, kCanvasHeight = 1920.0f;
 constexpr engine::Rect kCloseControl{930, 60, 110, 110};
-// What stands in for the ads a phone would show.
-constexpr std::u16string_view kBannerSmallPrint = u"バナー広告の代わり（デスクトップ版では広告を配信しません）";
-constexpr std::u16string_view kInterstitialSmallPrint =
-    u"デスクトップ版では広告を配信しません。\n右上の × で閉じます。";
 }  // namespace
+
+// What stands in for the ads a phone would show, and why.
+AdsLayer::AdsLayer(services::AdsStandIn& ads, engine::DisplayMetrics display, std::u16string_view edition)
+    : ads_(ads),
+      display_(display),
+      bannerSmallPrint_(u"バナー広告の代わり（" + std::u16string(edition) + u"では広告を配信しません）"),
+      interstitialSmallPrint_(std::u16string(edition) + u"では広告を配信しません。\n右上の × で閉じます。") {}
 
 float AdsLayer::bannerHeight() const {
     const float px = static_cast<float>(ads_.bannerSize().height) * display_.scale;
@@ -39,7 +42,7 @@ const engine::Color kPaper{0.93f, 0.92f, 0.88f, 1}, kSmallPrint{0.72f, 0.72f, 0.
 const engine::Color kTag{0.96f, 0.78f, 0.26f, 1};
 
 // The "広告" badge that every ad carries, at its top left corner.
-void drawTag(frontends::LayerCanvas& canvas, float x, float y, float fontSize) {
+void drawTag(LayerCanvas& canvas, float x, float y, float fontSize) {
     const float pad = fontSize * 0.3f;
     canvas.fillRect({x, y, fontSize * 2 + 2 * pad, fontSize * 1.35f}, kTag);
     // A line's ink sits about 0.78 of a letter below the top of its line.
@@ -48,7 +51,7 @@ void drawTag(frontends::LayerCanvas& canvas, float x, float y, float fontSize) {
 }
 
 // A bar from one point to another, `width` thick.
-void drawStroke(frontends::LayerCanvas& canvas, engine::Vec2 a, engine::Vec2 b, float width,
+void drawStroke(LayerCanvas& canvas, engine::Vec2 a, engine::Vec2 b, float width,
                 const engine::Color& color) {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float len = std::sqrt(dx * dx + dy * dy);
@@ -58,7 +61,7 @@ void drawStroke(frontends::LayerCanvas& canvas, engine::Vec2 a, engine::Vec2 b, 
 }
 }  // namespace
 
-void AdsLayer::draw(frontends::LayerCanvas& canvas) {
+void AdsLayer::draw(LayerCanvas& canvas) {
     if (ads_.bannerOnDisplay()) {
         // A strip that reads as an ad slot: the badge, and small print that
         // says what stands in it.
@@ -68,7 +71,7 @@ void AdsLayer::draw(frontends::LayerCanvas& canvas) {
         const float fontSize = std::clamp(h * 0.24f, 18.0f, 40.0f);
         drawTag(canvas, 24, top + (h - fontSize * 1.35f) / 2, fontSize);
         const float textX = 24 + fontSize * 2.6f + 24;
-        canvas.drawText(kBannerSmallPrint, {textX, top + h / 2 - fontSize * 0.8f * 0.78f, kCanvasWidth - textX - 24, h},
+        canvas.drawText(bannerSmallPrint_, {textX, top + h / 2 - fontSize * 0.8f * 0.78f, kCanvasWidth - textX - 24, h},
                         fontSize * 0.8f, Align::Left, kSmallPrint);
     }
     if (ads_.interstitialShowing()) {
@@ -76,7 +79,7 @@ void AdsLayer::draw(frontends::LayerCanvas& canvas) {
         canvas.fillRect({90, 560, 900, 800}, kCard);
         drawTag(canvas, 130, 600, 40);
         canvas.drawText(u"全画面広告", {90, 860, 900, 120}, 72, Align::Center, kPaper);
-        canvas.drawText(kInterstitialSmallPrint, {150, 1020, 780, 200}, 36, Align::Center, kSmallPrint);
+        canvas.drawText(interstitialSmallPrint_, {150, 1020, 780, 200}, 36, Align::Center, kSmallPrint);
         // The close control: a plain × on a light square.
         canvas.fillRect(kCloseControl, {0.85f, 0.85f, 0.85f, 1});
         const float in = 32;
@@ -92,4 +95,4 @@ bool AdsLayer::takeTap(float x, float y) {
     return true;  // the panel takes every tap while it is up
 }
 
-}  // namespace app
+}  // namespace frontends
