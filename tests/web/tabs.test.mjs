@@ -53,7 +53,8 @@ after(async () => {
     if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-// A tab of the game with its console watched, its clock in the test's hands.
+// A tab of the game with its console watched, its clock in the test's hands;
+// no interstitial comes between the tabs' runs and their saves.
 async function openGame(context) {
     const page = await context.newPage();
     const problems = [];
@@ -63,7 +64,7 @@ async function openGame(context) {
         if (r.failure()?.errorText !== "net::ERR_ABORTED") problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`);
     });
     await page.clock.install();
-    await page.goto(base);
+    await page.goto(`${base}?ads=interstitial=never`);
     await page.evaluate(() => window.lumitera.ready);
     page.problems = problems;
     await runUntil(page, 0, (e) => e.ev === "page", "first page");

@@ -146,7 +146,7 @@ void WebApp::pointer(PointerPhase phase, int id, float x, float y) {
             break;
         case PointerPhase::Up:
             if (const auto action = gesture_.release(id, box_.canvasPointOf(x, y)))
-                deliverGesture(*engine_, {}, *action);
+                deliverGesture(*engine_, layers_, *action);
             break;
         case PointerPhase::Cancel:
             gesture_.cancel(id);
