@@ -79,25 +79,41 @@ idle=$(awk -v a="$e" -v b="$f" 'BEGIN {printf "%.2f", (b - a) / 1e9 / 6 * 100}')
 #    event, whose steps say when each step of the start was done. Each start
 #    comes a moment after the last one ended, as a reader's starts do: back to
 #    back, a start shares the machine with the X server still tearing down
-#    the last one's window and is slower by 10 ms or more.
+#    the last one's window and is slower by 10 ms or more. The app counts
+#    from the kernel's start time of its process, which comes in 10 ms
+#    steps; the script notes the wall clock to the microsecond as it starts
+#    the app and moves every step by what the 10 ms steps cut off (the
+#    `shown` event's `wall` says when the frame was up).
 printf 'frames 2\nquit\n' > "$work/first.txt"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     for i in 1 2 3 4 5 6 7 8 9; do
         rm -f "$2/first.jsonl" "$2/first.dat"
         sleep 0.3
+        launch=$EPOCHREALTIME
         "$1" --store "$2/first.dat" --script "$2/first.txt" --trace "$2/first.jsonl" >/dev/null 2>&1 || exit 1
-        grep -m1 "\"ev\":\"shown\"" "$2/first.jsonl"
-    done' _ "$bin" "$work" > "$work/shown.jsonl"
-# median NAME: the median over the starts of the step NAME ("ms": the present)
-median() {
-    sed -n "s/.*\"$1\":\([0-9.]*\).*/\1/p" "$work/shown.jsonl" | sort -n |
-        awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
-}
-range=$(sed -n 's/.*"ms":\([0-9]*\).*/\1/p' "$work/shown.jsonl" | sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo "-" hi}')
-firstMs=$(median ms)
+        echo "$launch $(grep -m1 "\"ev\":\"shown\"" "$2/first.jsonl")"
+    done' _ "$bin" "$work" > "$work/shown.txt"
+# One line a start: the ms from the launch to the frame on screen, then each
+# step's ms from the launch.
+steps="main story font display window page pictures drawn"
+while read -r launch json; do
+    field() { sed -n "s/.*\"$1\":\([0-9.]*\).*/\1/p" <<<"$json"; }
+    line="$(field wall) $(field ms)"
+    for st in $steps; do line="$line $(field "$st")"; done
+    awk -v launch="$launch" '{
+        total = ($1 - launch) * 1000; cut = total - $2
+        printf "%.1f", total
+        for (i = 3; i <= NF; i++) printf " %.1f", $i + cut
+        print ""
+    }' <<<"$line"
+done < "$work/shown.txt" > "$work/starts.txt"
+# median N: the median over the starts of column N (1: the frame on screen)
+median() { awk -v c="$1" '{print $c}' "$work/starts.txt" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+range=$(awk '{print $1}' "$work/starts.txt" | sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo "-" hi}')
+firstMs=$(median 1)
 part() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", b - a}'; }
-mMain=$(median main) mStory=$(median story) mFont=$(median font) mDisplay=$(median display)
-mWindow=$(median window) mPage=$(median page) mPictures=$(median pictures) mDrawn=$(median drawn)
+mMain=$(median 2) mStory=$(median 3) mFont=$(median 4) mDisplay=$(median 5)
+mWindow=$(median 6) mPage=$(median 7) mPictures=$(median 8) mDrawn=$(median 9)
 
 # 4. Click to the next page on screen: the window plays day 1 on the route
 #    that clears it, and click_latency clicks (XTest) and waits for the X
@@ -113,10 +129,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     exit $status' _ "$bin" "$clicker" "$work" "$answers" || { cat "$work/click.err"; exit 1; }
 clicks=$(sort -n "$work/click.txt" | awk '{a[NR] = $1} END {printf "median %.1f ms, p95 %.1f ms, max %.1f ms (%d page turns)", a[int((NR + 1) / 2)], a[int(NR * 0.95 + 0.999)], a[NR], NR}')
 
-printf 'first frame on screen:      %s ms after process start (median of 9 starts; %s ms)\n' "$firstMs" "$range"
-printf '  process start to main     %s ms\n' "$mMain"
+printf 'first frame on screen:      %s ms after the launch (median of 9 starts; %s ms)\n' "$firstMs" "$range"
+printf '  launch to main            %s ms\n' "$mMain"
 printf '  display connection        %s ms (beside it: story read and checked %s ms, font found %s ms)\n' \
-    "$(part "$mMain" "$mDisplay")" "$(part "$mMain" "$mStory")" "$(part "$mStory" "$mFont")"
+    "$(part "$mMain" "$mDisplay")" "$(part "$mMain" "$mStory")" "$(part "$mMain" "$mFont")"
 printf '  window and renderer       %s ms\n' "$(part "$mDisplay" "$mWindow")"
 printf '  first page built          %s ms\n' "$(part "$mWindow" "$mPage")"
 printf '  its pictures read         %s ms\n' "$(part "$mPage" "$mPictures")"

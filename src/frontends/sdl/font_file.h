@@ -16,10 +16,12 @@ struct FontFile {
 // fonts-noto-cjk when installed); nullopt when there is none.
 std::optional<FontFile> findJapaneseFont();
 
-// Opens the face ahead of the window, on any thread while no other uses the
-// font library, so that the window's first text does not wait for it (a
-// large CJK collection takes milliseconds to open): the first face of the
-// same file the window makes takes it. Does nothing when it does not open.
+// Starts opening the face ahead of the window, on a thread of its own, so
+// that the window's first text does not wait for it (a large CJK collection
+// takes milliseconds to open): the first face of the same file the window
+// makes waits for it and takes it. Call it on any thread while no other
+// uses the font library, and before the window starts the library itself.
+// Nothing comes of it when the face does not open.
 void openFontAhead(const FontFile& file);
 // Closes a face opened ahead that no window took.
 void dropFontOpenedAhead();

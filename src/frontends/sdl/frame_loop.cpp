@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "frontends/sdl/process_clock.h"
@@ -41,8 +42,15 @@ void FrameLoop::runFrame() {
     const std::uint64_t end = SDL_GetPerformanceCounter();
     if (presented && !shown_) {
         shown_ = true;
-        if (trace_.enabled())
-            trace_.emit("shown", {{"ms", std::lround(millisecondsSinceStart())}, {"steps", startSteps()}});
+        if (trace_.enabled()) {
+            // The wall clock too, for a program that knows when it started
+            // the app more finely than the kernel's 10 ms start time.
+            const double wall =
+                std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+            trace_.emit("shown", {{"ms", std::lround(millisecondsSinceStart())},
+                                  {"steps", startSteps()},
+                                  {"wall", std::round(wall * 1e4) / 1e4}});
+        }
     }
     // A steady cadence: the next frame one period after this one was due.
     // After a stall, one period from now rather than a burst to catch up. A

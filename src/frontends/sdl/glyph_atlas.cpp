@@ -1,7 +1,9 @@
 #include "frontends/sdl/glyph_atlas.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace frontends::sdl {
@@ -21,9 +23,11 @@ namespace {
 // came with it, until the first FontFace of its file takes both.
 struct OpenedAhead {
     std::mutex mutex;
+    std::condition_variable opened;
     FontFile file;
     TTF_Font* font = nullptr;
     int size = 0;
+    bool opening = false;
 };
 OpenedAhead& openedAhead() {
     static OpenedAhead slot;
@@ -34,20 +38,29 @@ constexpr int kAheadSize = 32;  // any size: switching it later is cheap
 
 void openFontAhead(const FontFile& file) {
     OpenedAhead& slot = openedAhead();
-    std::lock_guard lock(slot.mutex);
-    if (slot.font || TTF_Init() != 0) return;
-    slot.font = TTF_OpenFontIndex(file.path.c_str(), kAheadSize, file.index);
-    if (!slot.font) {
-        TTF_Quit();
-        return;
+    {
+        std::lock_guard lock(slot.mutex);
+        if (slot.font || slot.opening || TTF_Init() != 0) return;
+        slot.opening = true;
+        slot.file = file;
     }
-    slot.file = file;
-    slot.size = kAheadSize;
+    // The face opens on a thread of its own: the caller goes on at once, and
+    // the first face of the file waits for it if it is not done by then.
+    std::thread([&slot] {
+        TTF_Font* font = TTF_OpenFontIndex(slot.file.path.c_str(), kAheadSize, slot.file.index);
+        std::lock_guard lock(slot.mutex);
+        slot.font = font;
+        slot.size = kAheadSize;
+        slot.opening = false;
+        if (!font) TTF_Quit();
+        slot.opened.notify_all();
+    }).detach();
 }
 
 void dropFontOpenedAhead() {
     OpenedAhead& slot = openedAhead();
-    std::lock_guard lock(slot.mutex);
+    std::unique_lock lock(slot.mutex);
+    slot.opened.wait(lock, [&] { return !slot.opening; });
     if (!slot.font) return;
     TTF_CloseFont(slot.font);
     TTF_Quit();
@@ -65,7 +78,8 @@ TTF_Font* FontFace::at(int pixelSize) {
     if (!tried_) {
         tried_ = true;
         OpenedAhead& slot = openedAhead();
-        std::lock_guard lock(slot.mutex);
+        std::unique_lock lock(slot.mutex);
+        slot.opened.wait(lock, [&] { return !slot.opening; });
         if (slot.font && slot.file.path == file_.path && slot.file.index == file_.index) {
             font_ = slot.font;
             size_ = slot.size;

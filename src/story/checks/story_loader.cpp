@@ -1,5 +1,8 @@
 #include "story/checks/story_loader.h"
 
+#include <future>
+#include <vector>
+
 #include "story/checks/branch_table_check.h"
 #include "story/readers/choice_texts_file.h"
 #include "story/checks/cue_sheet_check.h"
@@ -21,7 +24,11 @@ void append(Diagnostics& out, const Diagnostics& more) {
 
 ParsedStory parseStory(const StorySources& sources) {
     ParsedStory parsed;
-    for (int day = 1; day <= kDayCount; ++day) {
+    // Each day's files are read into the day's own slots, the days side by
+    // side (a day's script and tables take a millisecond or two to parse, and
+    // the app reads them at every start); the faults come out in day order
+    // all the same.
+    const auto readDay = [&](int day) {
         const auto d = static_cast<std::size_t>(day - 1);
         const SourceFile& script = sources.scripts[d];
         if (script.bytes) {
@@ -46,7 +53,11 @@ ParsedStory parseStory(const StorySources& sources) {
             parsed.cues[d].path = cues.path;
             unreadable(cues, parsed.cueFaults[d]);
         }
-    }
+    };
+    std::vector<std::future<void>> others;
+    for (int day = 2; day <= kDayCount; ++day) others.push_back(std::async(std::launch::async, readDay, day));
+    readDay(1);
+    for (auto& f : others) f.get();
     if (sources.layout.bytes) {
         parsed.layout =
             readLayoutNames(sources.layout.path, *sources.layout.bytes, parsed.layoutFaults);
