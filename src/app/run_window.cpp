@@ -152,7 +152,13 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
     std::future<std::optional<story::LoadResult>> story =
         std::async(std::launch::async, [&]() -> std::optional<story::LoadResult> {
             if (story::AllNovel::isBuilt()) return std::nullopt;
-            auto read = story::loadStory(folders.data);
+            // The days' files parsed side by side, a thread each.
+            auto read = story::loadStory(folders.data, [](int n, const std::function<void(int)>& work) {
+                std::vector<std::future<void>> others;
+                for (int i = 1; i < n; ++i) others.push_back(std::async(std::launch::async, work, i));
+                work(0);
+                for (auto& f : others) f.get();
+            });
             sdl::noteStartStep("story");
             return read;
         });

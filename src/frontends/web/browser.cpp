@@ -10,6 +10,9 @@
 EM_JS(void, lumi_js_draw, (const float* commands, int count), {
     Module.host.draw(HEAPF32.subarray(commands >> 2, (commands >> 2) + count));
 });
+EM_JS(double, lumi_js_font_height, (int pixelSize), {
+    return Module.host.fontHeight(pixelSize);
+});
 EM_JS(double, lumi_js_advance, (int codePoint, int pixelSize), {
     return Module.host.advance(codePoint, pixelSize);
 });
@@ -89,6 +92,8 @@ std::string taken(char* p) {
 void draw(const float* commands, std::size_t count) {
     lumi_js_draw(commands, static_cast<int>(count));
 }
+float fontHeight(int pixelSize) { return static_cast<float>(lumi_js_font_height(pixelSize)); }
+
 float advance(char32_t codePoint, int pixelSize) {
     return static_cast<float>(lumi_js_advance(static_cast<int>(codePoint), pixelSize));
 }

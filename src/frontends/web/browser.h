@@ -14,6 +14,8 @@ void draw(const float* commands, std::size_t count);
 // Advance of a letter in the game's font at `pixelSize`, in whole pixels as a
 // hinted font reports it.
 float advance(char32_t codePoint, int pixelSize);
+// The font's height (ascent and descent) at a pixel size, whole pixels.
+float fontHeight(int pixelSize);
 // Gives a picture name its number in the drawing commands.
 void definePicture(int id, std::string_view name);
 

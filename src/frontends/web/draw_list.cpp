@@ -30,9 +30,9 @@ constexpr float kWholeShare = 0.6f;
 
 }  // namespace
 
-DrawList::DrawList(std::function<float(char32_t, int)> advance,
+DrawList::DrawList(std::function<float(char32_t, int)> advance, std::function<float(int)> fontHeight,
                    std::function<int(const std::string&)> pictureId)
-    : advance_(std::move(advance)), pictureId_(std::move(pictureId)) {}
+    : advance_(std::move(advance)), fontHeight_(std::move(fontHeight)), pictureId_(std::move(pictureId)) {}
 
 void DrawList::setOutput(const sdl::Letterbox& box, int pixelW, int pixelH) {
     box_ = box;
@@ -41,15 +41,19 @@ void DrawList::setOutput(const sdl::Letterbox& box, int pixelW, int pixelH) {
     valid_ = false;
 }
 
-const std::vector<sdl::PlacedLetter>& DrawList::layoutOf(const engine::Label& label, float width) {
-    const sdl::TextStyle style{label.fontSize(), label.lineSpacing(), label.align(),
-                               label.lineBreaking(), width};
+const std::vector<sdl::PlacedLetter>& DrawList::layoutOf(const engine::Label& label, float width,
+                                                         float height) {
+    sdl::TextStyle style{label.fontSize(), label.lineSpacing(), label.align(),
+                         label.lineBreaking(), width,     label.phraseBreaking(),
+                         label.middle(),   label.middle() ? height : 0};
     CachedLayout& c = layouts_[&label];
     c.used = true;
+    style.lineHeight = c.style.lineHeight;  // the font's, set below
     if (c.letters.empty() || c.text != label.text() || !(c.style == style)) {
         // The font's metrics at the canvas size, as the window lays out.
         const int metricsSize = std::max(1, static_cast<int>(std::lround(style.fontSize)));
         const float unit = style.fontSize / static_cast<float>(metricsSize);
+        style.lineHeight = style.middle ? fontHeight_(metricsSize) * unit : 0;
         c.text = label.text();
         c.style = style;
         c.letters = sdl::layoutText(c.text, style, [&](char32_t cp) {
@@ -73,7 +77,7 @@ void DrawList::addFill(const engine::Rect& canvasRect, const engine::Color& c, G
 
 void DrawList::addLabel(const engine::Object& o, const engine::Label& label,
                         const engine::Rect& rect, Group& g) {
-    addLetters(layoutOf(label, rect.w), rect, label.fontSize(), label.color(),
+    addLetters(layoutOf(label, rect.w, rect.h), rect, label.fontSize(), label.color(),
                sdl::LetterVisibility::of(o), g);
 }
 

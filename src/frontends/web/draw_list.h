@@ -39,9 +39,10 @@ enum DrawCommand : int { kClear = 1, kFill, kPicture, kText, kClip, kUnclip, kQu
 
 class DrawList {
 public:
-    // `advance` gives a letter's advance at a pixel size; `pictureId` numbers
-    // a picture name.
-    DrawList(std::function<float(char32_t, int)> advance,
+    // `advance` gives a letter's advance at a pixel size, `fontHeight` the
+    // font's height (ascent and descent) at one; `pictureId` numbers a
+    // picture name.
+    DrawList(std::function<float(char32_t, int)> advance, std::function<float(int)> fontHeight,
              std::function<int(const std::string&)> pictureId);
 
     void setOutput(const sdl::Letterbox& box, int pixelW, int pixelH);
@@ -56,8 +57,10 @@ public:
                                      const std::vector<CanvasLayer*>& layers = {});
 
     // The letters of a label as laid out (canvas units, relative to its
-    // rectangle).
-    const std::vector<sdl::PlacedLetter>& layoutOf(const engine::Label& label, float width);
+    // rectangle of `width` x `height`), by the window's rules: phrases kept
+    // whole where the label asks, its lines centred in its height.
+    const std::vector<sdl::PlacedLetter>& layoutOf(const engine::Label& label, float width,
+                                                   float height);
 
 private:
     struct Group {
@@ -94,6 +97,7 @@ private:
     void emitDamage(const std::vector<std::array<float, 4>>& rects);
 
     std::function<float(char32_t, int)> advance_;
+    std::function<float(int)> fontHeight_;
     std::function<int(const std::string&)> pictureId_;
     sdl::Letterbox box_;
     int pixelW_ = 0, pixelH_ = 0;

@@ -75,6 +75,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     WebApp* self = app.get();
     app->drawList_ = std::make_unique<DrawList>(
         [self](char32_t cp, int size) { return self->advance(cp, size); },
+        [](int size) { return browser::fontHeight(size); },
         [self](const std::string& name) { return self->pictureId(name); });
     WebScript::Hooks hooks;
     hooks.tap = [self](engine::Vec2 c, const std::string& aim) {

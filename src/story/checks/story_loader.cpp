@@ -1,8 +1,5 @@
 #include "story/checks/story_loader.h"
 
-#include <future>
-#include <vector>
-
 #include "story/checks/branch_table_check.h"
 #include "story/readers/choice_texts_file.h"
 #include "story/checks/cue_sheet_check.h"
@@ -22,12 +19,16 @@ void append(Diagnostics& out, const Diagnostics& more) {
 
 }  // namespace
 
-ParsedStory parseStory(const StorySources& sources) {
+void oneAfterAnother(int n, const std::function<void(int)>& work) {
+    for (int i = 0; i < n; ++i) work(i);
+}
+
+ParsedStory parseStory(const StorySources& sources, const EachOf& eachDay) {
     ParsedStory parsed;
-    // Each day's files are read into the day's own slots, the days side by
-    // side (a day's script and tables take a millisecond or two to parse, and
-    // the app reads them at every start); the faults come out in day order
-    // all the same.
+    // Each day's files are read into the day's own slots, so the days may be
+    // parsed side by side (a day's script and tables take a millisecond or
+    // two, and the app reads them at every start); the faults come out in
+    // day order all the same.
     const auto readDay = [&](int day) {
         const auto d = static_cast<std::size_t>(day - 1);
         const SourceFile& script = sources.scripts[d];
@@ -54,10 +55,7 @@ ParsedStory parseStory(const StorySources& sources) {
             unreadable(cues, parsed.cueFaults[d]);
         }
     };
-    std::vector<std::future<void>> others;
-    for (int day = 2; day <= kDayCount; ++day) others.push_back(std::async(std::launch::async, readDay, day));
-    readDay(1);
-    for (auto& f : others) f.get();
+    eachDay(kDayCount, [&](int d) { readDay(d + 1); });
     if (sources.layout.bytes) {
         parsed.layout =
             readLayoutNames(sources.layout.path, *sources.layout.bytes, parsed.layoutFaults);
@@ -75,10 +73,10 @@ ParsedStory parseStory(const StorySources& sources) {
     return parsed;
 }
 
-Diagnostics checkStory(const StorySources& sources, ParsedStory* parsedOut) {
+Diagnostics checkStory(const StorySources& sources, ParsedStory* parsedOut, const EachOf& eachDay) {
     Diagnostics out;
     try {
-        ParsedStory parsed = parseStory(sources);
+        ParsedStory parsed = parseStory(sources, eachDay);
         append(out, parsed.choiceFaults);
         append(out, parsed.layoutFaults);
         const LayoutNames* layout = parsed.layout.names ? &parsed.layout : nullptr;
@@ -128,10 +126,10 @@ Diagnostics checkStory(const StorySources& sources, ParsedStory* parsedOut) {
     return out;
 }
 
-LoadResult loadStory(const StorySources& sources) {
+LoadResult loadStory(const StorySources& sources, const EachOf& eachDay) {
     LoadResult result;
     ParsedStory parsed;
-    result.diagnostics = checkStory(sources, &parsed);
+    result.diagnostics = checkStory(sources, &parsed, eachDay);
     if (!result.diagnostics.empty()) return result;
     try {
         std::array<Story::Lines, kDayCount> days;
@@ -152,8 +150,8 @@ LoadResult loadStory(const StorySources& sources) {
     return result;
 }
 
-LoadResult loadStory(const std::filesystem::path& dataDir) {
-    return loadStory(readStorySources(dataDir));
+LoadResult loadStory(const std::filesystem::path& dataDir, const EachOf& eachDay) {
+    return loadStory(readStorySources(dataDir), eachDay);
 }
 
 }  // namespace story

@@ -5,6 +5,7 @@
 // Nothing here throws.
 
 #include <array>
+#include <functional>
 #include <filesystem>
 #include <optional>
 
@@ -35,17 +36,25 @@ struct ParsedStory {
     Diagnostics layoutFaults;
 };
 
-ParsedStory parseStory(const StorySources& sources);
+// Runs work(0) .. work(n - 1), in any order and on any threads, and returns
+// once all are done: how the days' files are parsed. The story's code starts
+// no thread of its own (the browser build has none); a front-end that has
+// threads may parse the days side by side.
+using EachOf = std::function<void(int n, const std::function<void(int)>& work)>;
+void oneAfterAnother(int n, const std::function<void(int)>& work);
+
+ParsedStory parseStory(const StorySources& sources, const EachOf& eachDay = oneAfterAnother);
 
 // Every fault of the data, in one pass. Empty when everything holds.
-Diagnostics checkStory(const StorySources& sources, ParsedStory* parsed = nullptr);
+Diagnostics checkStory(const StorySources& sources, ParsedStory* parsed = nullptr,
+                       const EachOf& eachDay = oneAfterAnother);
 
 struct LoadResult {
     std::optional<Story> story;  // set exactly when `diagnostics` is empty
     Diagnostics diagnostics;
 };
 
-LoadResult loadStory(const StorySources& sources);
-LoadResult loadStory(const std::filesystem::path& dataDir);
+LoadResult loadStory(const StorySources& sources, const EachOf& eachDay = oneAfterAnother);
+LoadResult loadStory(const std::filesystem::path& dataDir, const EachOf& eachDay = oneAfterAnother);
 
 }  // namespace story

@@ -151,6 +151,12 @@
         });
     }
 
+    // As the window's font library gives it: ascent and descent, whole pixels.
+    function fontHeight(px) {
+        measure.font = `${px}px ${FONT}`;
+        const m = measure.measureText("あ");
+        return Math.round((m.fontBoundingBoxAscent ?? px * 1.16) + (m.fontBoundingBoxDescent ?? px * 0.29));
+    }
     function advance(cp, px) {
         measure.font = `${px}px ${FONT}`;
         return Math.round(measure.measureText(String.fromCodePoint(cp)).width);
@@ -291,6 +297,7 @@
     const host = {
         draw,
         advance,
+        fontHeight,
         definePicture,
         emit(json) { events.push(JSON.parse(json)); },
         runFinished(id, status, message) {
