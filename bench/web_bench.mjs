@@ -9,16 +9,13 @@
 // Chromium without a GPU paints on the CPU) and for the game's script alone.
 //
 //   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N]
-import { execFileSync } from "node:child_process";
 import { readdirSync, statSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { createRequire } from "node:module";
 import { startServer } from "../tools/web/serve.mjs";
+import { launchChromium } from "../tests/web/chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(join(here, "../tests/web/package.json"));
-const { chromium } = require("playwright-core");
 
 const args = process.argv.slice(2);
 const runsAt = args.indexOf("--runs");
@@ -34,11 +31,7 @@ function folderBytes(dir) {
 
 const server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
 const url = `http://127.0.0.1:${server.address().port}/`;
-const launchArgs = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-    "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"];
-if (process.geteuid && process.geteuid() === 0) launchArgs.push("--no-sandbox");
-const executablePath = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-const browser = await chromium.launch({ executablePath, args: launchArgs });
+const browser = await launchChromium();
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const results = [];

@@ -10,11 +10,10 @@
 // page's clock is Playwright's, moved on between taps.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { readFileSync, mkdirSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium.mjs";
 import { startServer } from "../../tools/web/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -33,23 +32,10 @@ const STRIP = [41, 41, 51], TAG = [245, 199, 66];
 
 let server, browser, base;
 
-function chromiumPath() {
-    for (const name of ["chromium", "chromium-browser"]) {
-        try {
-            return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-        } catch { /* next */ }
-    }
-    throw new Error("no chromium on PATH (tools/install-deps.sh installs it)");
-}
-
 before(async () => {
     server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
     base = `http://127.0.0.1:${server.address().port}/`;
-    const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--no-first-run", "--disable-default-apps", "--disable-dev-shm-usage"];
-    // Chromium's sandbox does not run as root.
-    if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
-    browser = await chromium.launch({ executablePath: chromiumPath(), args });
+    browser = await launchChromium();
     mkdirSync(shotsDir, { recursive: true });
 });
 

@@ -10,12 +10,10 @@
 // requestAnimationFrame and the game sees the same frame times.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, readFileSync, mkdirSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, mkdirSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium.mjs";
 import { startServer } from "../../tools/web/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -26,33 +24,18 @@ const branches = JSON.parse(readFileSync(join(rootDir, "data/Bun01.branch.json")
 
 const PHONE = { viewport: { width: 411, height: 869 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true };
 
-let server, browser, base, profile;
-
-function chromiumPath() {
-    for (const name of ["chromium", "chromium-browser"]) {
-        try {
-            return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-        } catch { /* next */ }
-    }
-    throw new Error("no chromium on PATH (tools/install-deps.sh installs it)");
-}
+let server, browser, base;
 
 before(async () => {
     server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
     base = `http://127.0.0.1:${server.address().port}/`;
-    profile = mkdtempSync(join(tmpdir(), "lumitera-chromium-"));
-    const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--no-first-run", "--disable-default-apps", "--disable-dev-shm-usage"];
-    // Chromium's sandbox does not run as root.
-    if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
-    browser = await chromium.launch({ executablePath: chromiumPath(), args });
+    browser = await launchChromium();
     mkdirSync(shotsDir, { recursive: true });
 });
 
 after(async () => {
     await browser?.close();
     server?.close();
-    if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
 // A page of the game with its console watched: every error fails the test.
