@@ -17,6 +17,9 @@ using ScreenCheck = std::function<std::vector<std::string>(const std::filesystem
 // holds, 2 otherwise. `check` also reads the screens of DATA/layouts with
 // `screenCheck` when one is given. `routes` walks nothing when the data fails
 // the check; it prints the check's messages instead.
+// "days 1, 2, 3 or 4" (or "day 1 only"), for messages about --day.
+std::string dayRange(int days);
+
 int runCheckCommand(const std::filesystem::path& dataDir, const ScreenCheck& screenCheck = {});
 // `day`: only that day's routes; every day's when empty.
 int runRoutesCommand(const std::filesystem::path& dataDir, std::optional<int> day);

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Plays every day of a data folder to each of its endings through the
+headless app, as a reader would: each bad end by answering the earlier
+choices right and its own wrong, then a retry; the clear last, then the next
+day's button. Writes the whole trace (JSON Lines) and prints one summary line
+per ending. The branch tables say where the choices are.
+
+    walk_endings.py LUMITERA DATA_DIR TRACE_OUT [--store FILE]
+"""
+import json, os, subprocess, sys, tempfile
+
+
+def tables(data):
+    days = []
+    d = 1
+    while os.path.exists(os.path.join(data, "Bun%02d.branch.json" % d)):
+        with open(os.path.join(data, "Bun%02d.branch.json" % d), encoding="utf-8") as f:
+            days.append(json.load(f))
+        d += 1
+    return days
+
+
+class App:
+    def __init__(self, exe, data, store, trace_out):
+        self.p = subprocess.Popen([exe, "--headless", "--data", data, "--store", store,
+                                   "--seed", "1", "--ads", "close=2"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True, encoding="utf-8")
+        self.out = open(trace_out, "w", encoding="utf-8")
+        self.n = 0
+        self.last_page = None
+
+    def run(self, lines):
+        self.n += 1
+        tag = "mark%d" % self.n
+        self.p.stdin.write(lines + "\necho " + tag + "\n")
+        self.p.stdin.flush()
+        got = []
+        while True:
+            raw = self.p.stdout.readline()
+            if not raw:
+                raise SystemExit("the app ended early")
+            ev = json.loads(raw)
+            if ev.get("ev") == "echo" and ev.get("text") == tag:
+                return got
+            self.out.write(raw)
+            got.append(ev)
+            if ev.get("ev") == "page":
+                self.last_page = ev
+
+    def close(self):
+        self.p.stdin.write("quit\n")
+        self.p.stdin.close()
+        self.p.wait()
+        self.out.close()
+
+
+def play_day(app, t, summary):
+    markers = {m["line"]: m for m in t["markers"]}
+    order = sorted(markers)
+    next_bad = 0
+    for _ in range(20000):
+        page = app.last_page
+        line = page["line"]
+        if page["choice"] is not None:
+            m = markers[line]
+            k = order.index(line)
+            answer = m["wrong"] if k == next_bad else 3 - m["wrong"]
+            app.run("wait 0.75\ntap Sentaku%d\nframes 1" % answer)
+        elif page["GameEndF"]:
+            evs = app.run("until result max 3")
+            r = [e for e in evs if e["ev"] == "result"][-1]
+            summary.append("day %d line %d: %s | %s" % (t["day"], line,
+                           json.dumps(r["text"], ensure_ascii=False),
+                           json.dumps(r["ending"], ensure_ascii=False, sort_keys=True)))
+            if line == t["clearLine"]:
+                return
+            app.run("tap Yarinaoshi\nuntil page max 3")
+            next_bad += 1
+        elif page["SceneNextF"]:
+            app.run("until page max 2")
+        else:
+            app.run("frames 13\ntap NextPage\ntap NextPage\nframes 1")
+    raise SystemExit("day %d did not end" % t["day"])
+
+
+def main():
+    exe, data, trace_out = sys.argv[1:4]
+    store = sys.argv[5] if len(sys.argv) > 5 and sys.argv[4] == "--store" else None
+    tmp = None
+    if store is None:
+        tmp = tempfile.TemporaryDirectory()
+        store = os.path.join(tmp.name, "progress.dat")
+    app = App(exe, data, store, trace_out)
+    app.run("frames 2")
+    summary = []
+    days = tables(data)
+    for i, t in enumerate(days):
+        play_day(app, t, summary)
+        if i + 1 < len(days):
+            app.run("tap Day%d\nuntil page max 1" % (i + 2))
+    app.run("tap EndingsButton\nuntil endings max 2")
+    app.close()
+    print("\n".join(summary))
+    print("%d endings" % len(summary))
+
+
+main()
