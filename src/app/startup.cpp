@@ -7,6 +7,7 @@
 #include "engine/progress_store.h"
 #include "engine/traced_platform.h"
 #include "screens/game_components.h"
+#include "screens/story_screens_check.h"
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
 #include "story/checks/story_loader.h"
@@ -49,10 +50,15 @@ std::vector<std::string> missingGameScreens(const engine::LayoutLibrary& library
         faults.push_back(file.string() + ": the file is missing; the game loads the screen \"" +
                          screen + "\"");
     }
+    // The screens must show the story the app plays.
+    if (story::AllNovel::isBuilt()) {
+        const auto more = screens::storyScreenFaults(library, dir, story::AllNovel::story());
+        faults.insert(faults.end(), more.begin(), more.end());
+    }
     return faults;
 }
 
-std::vector<std::string> checkScreens(const std::filesystem::path& dir) {
+std::vector<std::string> checkScreens(const std::filesystem::path& dir, const story::Story* story) {
     engine::NullTrace trace;
     engine::TracedPlatform platform(trace);
     engine::MemoryProgressStore store;
@@ -61,6 +67,10 @@ std::vector<std::string> checkScreens(const std::filesystem::path& dir) {
     std::vector<std::string> faults = engine.layouts().loadDirectory(dir, engine.registry());
     const std::vector<std::string> missing = missingGameScreens(engine.layouts(), dir, true);
     faults.insert(faults.end(), missing.begin(), missing.end());
+    if (story && !story::AllNovel::isBuilt()) {
+        const auto more = screens::storyScreenFaults(engine.layouts(), dir, *story);
+        faults.insert(faults.end(), more.begin(), more.end());
+    }
     return faults;
 }
 

@@ -39,6 +39,8 @@ public:
                                                      std::vector<Object*>* flat = nullptr) const;
 
     int findObject(const std::string& name, int& count) const override;
+    // Every prototype object, parents before children, in layout order.
+    const std::vector<Object*>& objects() const { return flat_; }
     const Object* prototype(int index) const override;
     Object* built(int) const override { return nullptr; }
 

@@ -3,7 +3,12 @@
 headless app, as a reader would: each bad end by answering the earlier
 choices right and its own wrong, then a retry; the clear last, then the next
 day's button. Writes the whole trace (JSON Lines) and prints one summary line
-per ending. The branch tables say where the choices are.
+per ending. The branch tables say where the choices are. Then it opens the
+endings screen and each day's tab.
+
+Exits 1 when the app does not do what the tables say: an ending missing or
+counted wrong, a day's button not shown once the day before is cleared, a
+tab that does not show its day, or the endings screen short of any ending.
 
     walk_endings.py LUMITERA DATA_DIR TRACE_OUT [--store FILE]
 """
@@ -54,7 +59,15 @@ class App:
         self.out.close()
 
 
-def play_day(app, t, summary):
+FAULTS = []
+
+
+def expect(ok, what):
+    if not ok:
+        FAULTS.append(what)
+
+
+def play_day(app, t, summary, total, days):
     markers = {m["line"]: m for m in t["markers"]}
     order = sorted(markers)
     next_bad = 0
@@ -69,6 +82,12 @@ def play_day(app, t, summary):
         elif page["GameEndF"]:
             evs = app.run("until result max 3")
             r = [e for e in evs if e["ev"] == "result"][-1]
+            e = r["ending"] or {}
+            expect(e.get("total") == total, "day %d line %d: total %s, not %d" % (t["day"], line, e.get("total"), total))
+            expect(e.get("day") == t["day"], "day %d line %d: no ending" % (t["day"], line))
+            if line == t["clearLine"]:
+                shown = list(range(1, min(t["day"] + 1, days) + 1))
+                expect(r["days"] == shown, "day %d cleared: day buttons %s, not %s" % (t["day"], r["days"], shown))
             summary.append("day %d line %d: %s | %s" % (t["day"], line,
                            json.dumps(r["text"], ensure_ascii=False),
                            json.dumps(r["ending"], ensure_ascii=False, sort_keys=True)))
@@ -94,14 +113,34 @@ def main():
     app.run("frames 2")
     summary = []
     days = tables(data)
+    total = sum(len(t["markers"]) + 1 for t in days)
     for i, t in enumerate(days):
-        play_day(app, t, summary)
+        play_day(app, t, summary, total, len(days))
         if i + 1 < len(days):
             app.run("tap Day%d\nuntil page max 1" % (i + 2))
-    app.run("tap EndingsButton\nuntil endings max 2")
+            expect(app.last_page["day"] == i + 2 and app.last_page["line"] == 0,
+                   "the button Day%d did not start its day" % (i + 2))
+    evs = app.run("tap EndingsButton\nuntil endings max 2")
+    shown = [e for e in evs if e["ev"] == "endings"]
+    expect(len(shown) == 1, "the endings screen did not open")
+    if shown:
+        listed = shown[-1]["days"]
+        expect(len(listed) == len(days), "the endings screen lists %d days" % len(listed))
+        for d, t in zip(listed, days):
+            n = len(t["markers"]) + 1
+            expect(d["total"] == n and len(d["reached"]) == n and not d["locked"],
+                   "the endings screen's day %d: %s" % (t["day"], d))
+    for t in days:
+        evs = app.run("tap Tab%d\nframes 1" % t["day"])
+        on = [e for e in evs if e["ev"] == "active" and e["name"] == "Tab%dMark" % t["day"] and e["on"]]
+        expect(len(on) == 1 or t["day"] == 1, "the tab Tab%d did not show its day" % t["day"])
     app.close()
     print("\n".join(summary))
     print("%d endings" % len(summary))
+    for f in FAULTS:
+        print("FAULT:", f, file=sys.stderr)
+    expect(len(summary) == total, "%d endings reached of %d" % (len(summary), total))
+    sys.exit(1 if FAULTS else 0)
 
 
 main()

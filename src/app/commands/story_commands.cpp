@@ -60,9 +60,13 @@ std::string dayRange(int days) {
 
 int runCheckCommand(const std::filesystem::path& dataDir, const ScreenCheck& screenCheck) {
     ParsedStory parsed;
-    const Diagnostics faults = checkStory(readStorySources(dataDir), &parsed);
+    const StorySources sources = readStorySources(dataDir);
+    const Diagnostics faults = checkStory(sources, &parsed);
+    std::optional<Story> story;
+    if (faults.empty()) story = loadStory(sources).story;
     const std::vector<std::string> screenFaults =
-        screenCheck ? screenCheck(dataDir / "layouts") : std::vector<std::string>{};
+        screenCheck ? screenCheck(dataDir / "layouts", story ? &*story : nullptr)
+                    : std::vector<std::string>{};
     if (!faults.empty() || !screenFaults.empty())
         return reportFaults("lumitera check", dataDir, faults, "", screenFaults);
     std::size_t choices = 0;

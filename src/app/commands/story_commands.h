@@ -11,7 +11,10 @@ namespace story {
 
 // Reads the screen layouts of a layouts folder as the app's start does and
 // returns their faults, one line each.
-using ScreenCheck = std::function<std::vector<std::string>(const std::filesystem::path&)>;
+// `story` is the story the layouts must show (null when the data has faults).
+class Story;
+using ScreenCheck =
+    std::function<std::vector<std::string>(const std::filesystem::path&, const Story* story)>;
 
 // Each checks the data in `dataDir` and returns the exit status: 0 when all
 // holds, 2 otherwise. `check` also reads the screens of DATA/layouts with

@@ -48,6 +48,10 @@ Endings::Endings(const Story& story) {
                 e.identity = "M" + engine::utf16ToUtf8(m.text);
                 list.push_back(std::move(e));
             }
+            // An earlier release kept bits by place in its own list of the day.
+            int old = 0;
+            for (StoryEnding& e : list)
+                if (table->originalIndexOf(e.marker)) e.legacyPlace = old++;
             StoryEnding clear;
             clear.day = d;
             clear.place = static_cast<int>(list.size());
@@ -55,6 +59,7 @@ Endings::Endings(const Story& story) {
             clear.clear = true;
             clear.title = clearTitle(d, table->clearTitle);
             clear.identity = "D" + std::to_string(d);
+            clear.legacyPlace = old;
             list.push_back(std::move(clear));
         }
         total_ += static_cast<int>(list.size());

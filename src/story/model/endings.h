@@ -23,6 +23,11 @@ struct StoryEnding {
     // What the ending is, whatever the story's order: "M" and the marker
     // text for a bad end ("M12"), "D" and the day for a clear ("D3").
     std::string identity;
+    // Its bit in an earlier release's record of the day ("EndingsDay1"): the
+    // day's endings of that release in line order, the clear last. -1 for a
+    // choice added since (its marker line is newer than every renumbering
+    // the day's table records).
+    int legacyPlace = -1;
 };
 
 class Endings {

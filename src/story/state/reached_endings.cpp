@@ -33,27 +33,11 @@ const Endings& storyEndings() {
     return *built;
 }
 
-std::optional<int> ReachedEndings::legacyPlace(const StoryEnding& e) const {
-    // The release that kept bits listed a day's endings as its markers in
-    // line order, then the clear. A marker of that release is one whose line
-    // was there before every renumbering the day's table records.
-    const DayBranches* table = AllNovel::isBuilt() ? AllNovel::branches().day(e.day) : nullptr;
-    int place = 0;
-    for (const StoryEnding& other : endings_.day(e.day)) {
-        if (other.clear) break;
-        const bool old = !table || table->originalIndexOf(other.marker).has_value();
-        if (&other == &e) return old ? std::optional<int>(place) : std::nullopt;
-        if (old) ++place;
-    }
-    return e.clear ? std::optional<int>(place) : std::nullopt;
-}
-
 bool ReachedEndings::reached(const StoryEnding& e) const {
     const Progress progress(store_);
     if (progress.reached(e.identity)) return true;
-    const auto place = legacyPlace(e);
-    if (!place || *place >= kLegacyBitsPerDay) return false;
-    return (progress.legacyEndings(e.day) >> *place) & 1;
+    if (e.legacyPlace < 0 || e.legacyPlace >= kLegacyBitsPerDay) return false;
+    return (progress.legacyEndings(e.day) >> e.legacyPlace) & 1;
 }
 
 std::vector<const StoryEnding*> ReachedEndings::reachedOn(int day) const {

@@ -41,10 +41,6 @@ class ReachedEndings {
     const StoryEnding* record(int day, std::int32_t line);
 
   private:
-    // The ending's bit in an earlier release's record of its day, or none
-    // for an ending that release did not have.
-    std::optional<int> legacyPlace(const StoryEnding& e) const;
-
     engine::ProgressStore& store_;
     const Endings& endings_;
 };

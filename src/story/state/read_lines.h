@@ -28,6 +28,8 @@ public:
     explicit ReadLines(engine::ProgressStore& store,
                        const LineIdentities& lines = storyLineIdentities())
         : store_(store), lines_(lines) {}
+    // The identities are kept by reference: never a temporary's.
+    ReadLines(engine::ProgressStore& store, const LineIdentities&& lines) = delete;
 
     bool isRead(int day, std::int32_t line) const;
     // Sets the line's mark (no save); true when it was not set before.
