@@ -40,11 +40,12 @@ TEST(Renumber, InsertedLinesMoveEveryReferenceAndRemovingThemGivesTheFilesBack) 
     std::map<std::string, std::string> before;
     for (const auto& f : kDayFiles) before[f] = data.read(f);
 
-    // Three lines inserted before the first choice (line 7) of day 1.
+    // Three lines inserted at the first choice (line 7) of day 1: the
+    // marker line is the first to move.
     data.editEntries("Bun01.txt", [](auto& e) {
-        e.insert(e.begin() + 5, {"挿入した一行目。", "挿入した二行目。", "挿入した三行目。"});
+        e.insert(e.begin() + 7, {"挿入した一行目。", "挿入した二行目。", "挿入した三行目。"});
     });
-    const RenumberRun in = renumber(data, 1, 5, 3);
+    const RenumberRun in = renumber(data, 1, 7, 3);
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_NE(in.out.find(data.file("Bun01.branch.json").string() + ":6: line 7 -> 10"),
               std::string::npos)
@@ -60,17 +61,18 @@ TEST(Renumber, InsertedLinesMoveEveryReferenceAndRemovingThemGivesTheFilesBack) 
     EXPECT_EQ(t.markers[0].wrong, 1) << "which answer is wrong is no line";
     EXPECT_EQ(t.clearLine, 450);
     ASSERT_EQ(t.renumbered.size(), 1u);
-    EXPECT_EQ(t.renumbered[0].from, 5);
+    EXPECT_EQ(t.renumbered[0].from, 7);
     EXPECT_EQ(t.renumbered[0].by, 3);
-    // Lines before the insertion stay; the cue sheet's first background range grows over it.
+    // Lines before the insertion stay; the cue sheet's first background range,
+    // which ended at line 7, grows over the new lines.
     EXPECT_NE(data.read("Bun01.cues.json").find("[[0, 10], [29, 35]]"), std::string::npos);
     EXPECT_NE(data.read("story/badends.tsv").find("1\t1\t27,28\t"), std::string::npos);
     EXPECT_EQ(data.read("Sentaku.tsv"), before["Sentaku.tsv"]) << "names no line";
     // Other days are untouched.
     EXPECT_EQ(data.read("Bun02.branch.json"), testing::readFile(testing::committedData() / "Bun02.branch.json"));
 
-    data.editEntries("Bun01.txt", [](auto& e) { e.erase(e.begin() + 5, e.begin() + 8); });
-    const RenumberRun out = renumber(data, 1, 5, -3);
+    data.editEntries("Bun01.txt", [](auto& e) { e.erase(e.begin() + 7, e.begin() + 10); });
+    const RenumberRun out = renumber(data, 1, 7, -3);
     ASSERT_EQ(out.status, 0) << out.err;
     for (const auto& f : kDayFiles) {
         if (f == "Bun01.branch.json") continue;
@@ -78,7 +80,7 @@ TEST(Renumber, InsertedLinesMoveEveryReferenceAndRemovingThemGivesTheFilesBack) 
     }
     // The table is as it was but for the two renumberings it records.
     std::string table = data.read("Bun01.branch.json");
-    const std::string recorded = ",\n  \"renumbered\": [[5, 3], [5, -3]]";
+    const std::string recorded = ",\n  \"renumbered\": [[7, 3], [7, -3]]";
     const auto at = table.find(recorded);
     ASSERT_NE(at, std::string::npos) << table;
     table.erase(at, recorded.size());
