@@ -13,7 +13,7 @@ namespace story {
 
 struct Marker {
     std::int32_t line = 0;     // the marker line
-    std::u16string text;       // its whole text, "1" .. "40"
+    std::u16string text;       // its whole text: the choice's number, "1", "2", ...
     std::int32_t answer1 = 0;  // always line + 1
     std::int32_t answer2 = 0;  // the answer-2 target
     std::int32_t wrong = 0;    // the answer, 1 or 2, that ends in the bad end
