@@ -36,7 +36,8 @@ void Result::bind(engine::Binder& b) {
     b.ref("FadeStart", FadeStart, true);
     b.ref("ImaTxt", ImaTxt, true);
     b.ref("Yarinaoshi", Yarinaoshi, true);
-    // Earlier layouts named the day buttons here; they are found by name now.
+    // A layout may still name the day buttons here (they are found by name on
+    // the screen); the names must then be the screen's objects.
     for (int n = 2; b.reading() && b.has(dayButtonName(n).c_str()); ++n) {
         engine::ObjectRef unused;
         b.ref(dayButtonName(n).c_str(), unused);
