@@ -83,7 +83,14 @@ std::vector<std::string> storyScreenFaults(const engine::LayoutLibrary& layouts,
                 mostDay = d;
             }
         }
-        for (int row = 1; row <= static_cast<int>(most); ++row) {
+        // The rows the layout has (Row01, Row02, ... without a gap) show a
+        // day's endings, scrolling when there are more; each needs its parts.
+        int rows = 0;
+        while (objectNamed(*endingsLayout, rowName(rows + 1))) ++rows;
+        if (most > 0 && rows == 0)
+            faults.push_back(file + ": day " + std::to_string(mostDay) + " has " +
+                             std::to_string(most) + " endings, but there is no row \"Row01\" to show them");
+        for (int row = 1; row <= rows; ++row) {
             std::vector<std::string> missing;
             for (const char* part : {"", "Question", "Title", "Silhouette", "Replay"})
                 if (!objectNamed(*endingsLayout, rowName(row, part))) missing.push_back(rowName(row, part));
@@ -94,9 +101,7 @@ std::vector<std::string> storyScreenFaults(const engine::LayoutLibrary& layouts,
             if (missing.empty()) continue;
             std::string list;
             for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
-            faults.push_back(file + ": day " + std::to_string(mostDay) + " has " +
-                             std::to_string(most) + " endings, a row each, but row " +
-                             std::to_string(row) + " lacks " + list);
+            faults.push_back(file + ": row " + std::to_string(row) + " lacks " + list);
         }
     }
     return faults;

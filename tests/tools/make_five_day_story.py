@@ -3,8 +3,8 @@
 copy of the committed story) whose day 1 has eleven choices, the eleventh
 numbered 41, and whose days 2 to 5 have two each; its choice texts in an
 order of their own; and the committed screen layouts with what five days
-and twelve endings a day need (the button Day5, the tab Tab5, the row
-Row12). `lumitera check --data DIR` passes on it.
+need (the button Day5, the tab Tab5; day 1's twelve endings scroll through
+the endings screen's eleven rows). `lumitera check --data DIR` passes on it.
 
     tests/tools/make_five_day_story.py --out /tmp/five_days
 
@@ -153,10 +153,6 @@ def layouts(out):
             tab5["components"][2]["day"] = 5
             tab5["children"][0]["components"][0]["text"] = "5日目"
             objs.insert(names.index("Tab4") + 1, tab5)
-            names = [o.get("name") for o in objs]
-            row12 = shifted(objs[names.index("Row11")], 116, "Row11", "Row12")
-            row12["children"][3]["components"][2]["row"] = 12
-            objs.insert(names.index("Row11") + 1, row12)
         text = "{\"objects\": [\n" + ",\n".join(
             "  " + json.dumps(o, ensure_ascii=False) for o in objs) + "\n]}\n"
         (out / "layouts" / f.name).write_text(text, encoding="utf-8")

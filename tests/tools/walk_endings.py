@@ -15,6 +15,16 @@ tab that does not show its day, or the endings screen short of any ending.
 import json, os, subprocess, sys, tempfile
 
 
+def layout_rows(data):
+    """The endings screen's rows, Row01, Row02, ..."""
+    with open(os.path.join(data, "layouts", "Endings.json"), encoding="utf-8") as f:
+        names = {o.get("name") for o in json.load(f)["objects"]}
+    n = 1
+    while "Row%02d" % n in names:
+        yield n
+        n += 1
+
+
 def tables(data):
     days = []
     d = 1
@@ -134,6 +144,24 @@ def main():
         evs = app.run("tap Tab%d\nframes 1" % t["day"])
         on = [e for e in evs if e["ev"] == "active" and e["name"] == "Tab%dMark" % t["day"] and e["on"]]
         expect(len(on) == 1 or t["day"] == 1, "the tab Tab%d did not show its day" % t["day"])
+    # A day with more endings than the screen has rows scrolls to its last,
+    # and a row's replay then plays the ending that row shows.
+    rows = sum(1 for _ in layout_rows(sys.argv[2]))
+    for t in days:
+        n = len(t["markers"]) + 1
+        if n <= rows:
+            continue
+        app.run("tap Tab%d\nframes 1" % t["day"])
+        evs = app.run("key wheel-down\nframes 1\nkey down\nframes 1")
+        moved = [e for e in evs if e["ev"] == "endings-rows"]
+        expect(bool(moved) and moved[-1]["first"] == n - rows and
+               "クリア" in moved[-1]["titles"][-1],
+               "day %d's endings did not scroll to the last: %s" % (t["day"], moved))
+        app.run("tap Row%02dReplay\nuntil page max 3" % (rows - 1))
+        last = t["markers"][-1]["line"]
+        expect(app.last_page["day"] == t["day"] and app.last_page["line"] == last,
+               "the replay of the scrolled row did not start at line %d" % last)
+        break
     app.close()
     print("\n".join(summary))
     print("%d endings" % len(summary))
