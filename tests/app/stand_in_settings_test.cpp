@@ -5,6 +5,9 @@
 // status 2, never an abort, and nothing is written.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +233,27 @@ TEST(StandInSettings, TheRemindersDueTimeIsInSecondsSince1970) {
     EXPECT_LE(reminder["due"].get<long long>(), after + 86400);
     EXPECT_EQ(reminder["title"], "ルミテラ");
     fs::remove_all(p.run.dir);
+}
+
+// Started where neither XDG_DATA_HOME nor HOME is set (a service, a cron
+// job): the progress file goes where a login would have put it, under the
+// home folder the user database gives, never into the current folder; and
+// --verbose says where and why.
+TEST(StandInSettings, WithoutHomeTheProgressFileIsInTheUsersHomeFolderAndVerboseSaysSo) {
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    // A screen that saves nothing: the user's own progress file is not touched.
+    const apptest::Run r = apptest::run(
+        "cd DIR && env -u HOME -u XDG_DATA_HOME " +
+        apptest::lumitera("--headless --verbose --layouts " LUMITERA_TEST_FIXTURES
+                          "/layouts --screen Demo --trace DIR/trace.jsonl"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string said = std::string("progress file: ") + user->pw_dir +
+                             "/.local/share/lumitera/progress.dat (HOME is not set: the home folder of " +
+                             user->pw_name + " in the user database)\n";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(r.dir / "lumitera")) << "nothing in the folder it was started in";
+    fs::remove_all(r.dir);
 }
 
 }  // namespace
