@@ -121,12 +121,12 @@ std::string text(int day, std::int32_t line) {
 
 TEST(Backlog, HoldsABadEndOnceByItsTitleAndAPageThatRepeatsTheOneBeforeItOnce) {
     // Day 1: 22 and 23, then the bad end's two pages (24, and the run end 25).
-    EXPECT_EQ(backlogReadFrom(1, 22, 25),
-              (std::vector<std::string>{text(1, 22), text(1, 23), "「" +
-                  engine::utf16ToUtf8(story::storyEndings().at(1, 25)->title) + "」"}));
+    const auto badEnd = backlogReadFrom(1, 22, 25);
+    const std::string title = engine::utf16ToUtf8(story::storyEndings().at(1, 25)->title);
+    EXPECT_EQ(badEnd, (std::vector<std::string>{text(1, 22), text(1, 23), "「" + title + "」"}));
     // Day 2: 31 repeats 30 and moves on by itself to 32.
-    EXPECT_EQ(backlogReadFrom(2, 29, 32),
-              (std::vector<std::string>{text(2, 29), text(2, 30), text(2, 32)}));
+    const auto repeated = backlogReadFrom(2, 29, 32);
+    EXPECT_EQ(repeated, (std::vector<std::string>{text(2, 29), text(2, 30), text(2, 32)}));
 }
 
 }  // namespace
