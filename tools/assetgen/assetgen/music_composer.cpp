@@ -95,22 +95,21 @@ class Song {
         // then met by a crescendo into the loop point (the rise added); an end louder than
         // the start fades (the rise taken away). Nothing is cut at the seam: what rings
         // across it has the same gain on both sides.
-        Buses rise{weighted(direct, Ramp::Rise), weighted(send, Ramp::Rise),
-                   weighted(echo, Ramp::Rise)};
-        Buses hush{weighted(direct, Ramp::Hush), weighted(send, Ramp::Hush),
-                   weighted(echo, Ramp::Hush)};
+        const Stretch rise = finishStretch(
+            Buses{stretch(direct, Ramp::Rise), stretch(send, Ramp::Rise), stretch(echo, Ramp::Rise)},
+            far, riseFrom_);
+        Stretch hush = finishStretch(
+            Buses{stretch(direct, Ramp::Hush), stretch(send, Ramp::Hush), stretch(echo, Ramp::Hush)},
+            far, 0);
         Buses full{std::move(direct), std::move(send), std::move(echo)};
         AudioBuffer mixBus = finish(full, far);
-        AudioBuffer hushBus = finishStretch(hush, far, 0, hushFrames_);
-        const AudioBuffer riseBus =
-            finishStretch(rise, far, riseFrom_, loopFrames_ - riseFrom_ + tail_);
-        hushBus.scale(-1.0f);
-        const float softened = seamGain(mixBus, hushBus, 0.0f, kMostHush);
-        mixBus.mix(hushBus, softened);
+        hush.sound.scale(-1.0f);
+        const float softened = seamGain(mixBus, hush, 0.0f, kMostHush);
+        hush.addTo(mixBus, softened);
         if (softened >= kMostHush)
-            mixBus.mix(riseBus, seamGain(mixBus, riseBus, 0.0f, kMostRise));
+            rise.addTo(mixBus, seamGain(mixBus, rise, 0.0f, kMostRise));
         else if (softened <= 0.0f)
-            mixBus.mix(riseBus, seamGain(mixBus, riseBus, -0.9f, 0.0f));
+            rise.addTo(mixBus, seamGain(mixBus, rise, -0.9f, 0.0f));
         // A fight is loud: its drums' strokes are held down, so that the whole stands
         // as high under the same peak.
         if (fight()) mixBus = softLimited(mixBus, 0.25f * mixBus.peak());
@@ -137,21 +136,24 @@ class Song {
 
     enum class Ramp { Rise, Hush };
 
-    // `in` (not yet folded) under the rise's or the hush's weights.
-    AudioBuffer weighted(const AudioBuffer& in, Ramp ramp) const {
-        AudioBuffer out = in;
+    // The stretch of `in` (not yet folded) that the rise or the hush plays, under its
+    // weights: the rise from the start of the loop's last bars to the end of what rings
+    // past the loop, the hush the loop's first beat; then silence, as long as the effects
+    // ring on after them.
+    AudioBuffer stretch(const AudioBuffer& in, Ramp ramp) const {
+        const std::size_t from = ramp == Ramp::Rise ? riseFrom_ : 0;
+        const std::size_t length = ramp == Ramp::Rise ? in.frames() - riseFrom_ : hushFrames_;
+        AudioBuffer out(MusicComposer::kRate, 2, std::min(loopFrames_, length + kRingFrames));
         const double riseSpan = static_cast<double>(loopFrames_ - riseFrom_);
         const double hushSpan = static_cast<double>(hushFrames_);
-        for (int c = 0; c < out.channels(); ++c) {
-            auto& v = out.channel(c);
-            for (std::size_t i = 0; i < v.size(); ++i) {
-                double w;
-                if (ramp == Ramp::Rise)
-                    w = i < riseFrom_ ? 0.0
-                                      : std::min(1.0, static_cast<double>(i - riseFrom_) / riseSpan);
-                else
-                    w = i < hushFrames_ ? 1.0 - static_cast<double>(i) / hushSpan : 0.0;
-                v[i] *= static_cast<float>(w);
+        for (int c = 0; c < 2; ++c) {
+            const auto& src = in.channel(c);
+            auto& dst = out.channel(c);
+            for (std::size_t i = 0; i < std::min(length, dst.size()); ++i) {
+                const double w = ramp == Ramp::Rise
+                                     ? std::min(1.0, static_cast<double>(i) / riseSpan)
+                                     : 1.0 - static_cast<double>(i) / hushSpan;
+                dst[i] = src[from + i] * static_cast<float>(w);
             }
         }
         return out;
@@ -160,34 +162,39 @@ class Song {
     // Folds the buses into the loop and runs the effects over them.
     AudioBuffer finish(Buses& buses, bool far) {
         fold(buses);
-        return effects(
-            buses.direct,
-            steadyState(buses.send, [&](const AudioBuffer& in) { return reverb(in, far); }),
-            steadyState(buses.echo, [&](const AudioBuffer& in) { return delay(in); }), far,
-            [&](const AudioBuffer& mix, auto&& fn) { return steadyState(mix, fn); });
+        AudioBuffer reverbed =
+            steadyState(buses.send, [&](const AudioBuffer& in) { return reverb(in, far); });
+        buses.send = AudioBuffer(MusicComposer::kRate, 2, 0);
+        AudioBuffer echoed = steadyState(buses.echo, [&](const AudioBuffer& in) { return delay(in); });
+        buses.echo = AudioBuffer(MusicComposer::kRate, 2, 0);
+        return effects(buses.direct, reverbed, echoed, far,
+                       [&](const AudioBuffer& mix, auto&& fn) { return steadyState(mix, fn); });
     }
 
-    // The same for buses that are silent but for `length` frames of the loop from `from`
-    // on (wrapping round its end): only that stretch and the next seconds, as long as the
-    // effects ring on after it, go through them.
-    AudioBuffer finishStretch(Buses& buses, bool far, std::size_t from, std::size_t length) {
-        fold(buses);
-        const std::size_t n = loopFrames_;
-        const std::size_t span = std::min(n, length + kRingFrames);
-        auto cut = [&](const AudioBuffer& in) {
-            AudioBuffer out(MusicComposer::kRate, 2, span);
+    // A stretch of sound that starts at frame `from` of the loop and wraps round its end.
+    struct Stretch {
+        AudioBuffer sound;
+        std::size_t from = 0;
+
+        // Its frame at frame `at` of a loop of `n` frames, or silence.
+        float at(int c, std::size_t frame, std::size_t n) const {
+            const std::size_t i = (frame + n - from) % n;
+            return i < sound.frames() ? sound.channel(c)[i] : 0.0f;
+        }
+        void addTo(AudioBuffer& loop, float gain) const {
+            const std::size_t n = loop.frames();
             for (int c = 0; c < 2; ++c)
-                for (std::size_t i = 0; i < std::min(length, span); ++i)
-                    out.channel(c)[i] = in.channel(c)[(from + i) % n];
-            return out;
-        };
-        const AudioBuffer done =
-            effects(cut(buses.direct), reverb(cut(buses.send), far), delay(cut(buses.echo)), far,
-                    [](const AudioBuffer& mix, auto&& fn) { return fn(mix); });
-        AudioBuffer out(MusicComposer::kRate, 2, n);
-        for (int c = 0; c < 2; ++c)
-            for (std::size_t i = 0; i < span; ++i) out.channel(c)[(from + i) % n] += done.channel(c)[i];
-        return out;
+                for (std::size_t i = 0; i < sound.frames(); ++i)
+                    loop.channel(c)[(from + i) % n] += sound.channel(c)[i] * gain;
+        }
+    };
+
+    // The stretches of the rise or the hush through the effects: only they, not the
+    // silence of the rest of the loop.
+    Stretch finishStretch(const Buses& stretches, bool far, std::size_t from) const {
+        return {effects(stretches.direct, reverb(stretches.send, far), delay(stretches.echo), far,
+                        [](const AudioBuffer& mix, auto&& fn) { return fn(mix); }),
+                from};
     }
 
     void fold(Buses& buses) const {
@@ -216,7 +223,7 @@ class Song {
 
     // How much of `extra`, from `lo` to `hi`, to add to `mix` for its last moments to be
     // as loud as its first; the nearest end of the range when none is enough.
-    static float seamGain(const AudioBuffer& mix, const AudioBuffer& extra, float lo, float hi) {
+    static float seamGain(const AudioBuffer& mix, const Stretch& extra, float lo, float hi) {
         // Only the two stretches either side of the seam matter.
         const auto window = static_cast<std::size_t>(
             std::llround(LoopLevels::kSeamSeconds * MusicComposer::kRate));
@@ -225,9 +232,9 @@ class Song {
             AudioBuffer ends(MusicComposer::kRate, 2, 2 * window);
             for (int c = 0; c < 2; ++c)
                 for (std::size_t i = 0; i < window; ++i) {
-                    ends.channel(c)[i] = mix.channel(c)[i] + k * extra.channel(c)[i];
+                    ends.channel(c)[i] = mix.channel(c)[i] + k * extra.at(c, i, n);
                     const std::size_t j = n - window + i;
-                    ends.channel(c)[window + i] = mix.channel(c)[j] + k * extra.channel(c)[j];
+                    ends.channel(c)[window + i] = mix.channel(c)[j] + k * extra.at(c, j, n);
                 }
             return LoopLevels::rmsDb(ends, 0, window) - LoopLevels::rmsDb(ends, window, window);
         };
