@@ -7,6 +7,7 @@
 #include "engine/progress_store.h"
 #include "engine/traced_platform.h"
 #include "screens/game_components.h"
+#include "screens/screen_needs.h"
 #include "screens/story_screens_check.h"
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
@@ -50,6 +51,8 @@ std::vector<std::string> missingGameScreens(const engine::LayoutLibrary& library
         faults.push_back(file.string() + ": the file is missing; the game loads the screen \"" +
                          screen + "\"");
     }
+    const std::vector<std::string> unmet = screens::screenNeedFaults(library, dir);
+    faults.insert(faults.end(), unmet.begin(), unmet.end());
     // The screens must show the story the app plays.
     if (story::AllNovel::isBuilt()) {
         const auto more = screens::storyScreenFaults(library, dir, story::AllNovel::story());

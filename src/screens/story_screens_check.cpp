@@ -93,11 +93,13 @@ std::vector<std::string> storyScreenFaults(const engine::LayoutLibrary& layouts,
         for (int row = 1; row <= rows; ++row) {
             std::vector<std::string> missing;
             for (const char* part : {"", "Question", "Title", "Silhouette", "Replay"})
-                if (!objectNamed(*endingsLayout, rowName(row, part))) missing.push_back(rowName(row, part));
+                if (!objectNamed(*endingsLayout, rowName(row, part)))
+                    missing.push_back("\"" + rowName(row, part) + "\"");
             const engine::Object* replay = objectNamed(*endingsLayout, rowName(row, "Replay"));
             const EndingReplay* r = replay ? replay->getComponent<EndingReplay>() : nullptr;
             if (replay && (!r || r->row != row))
-                missing.push_back(rowName(row, "Replay") + "'s EndingReplay of row " + std::to_string(row));
+                missing.push_back("\"" + rowName(row, "Replay") + "\"'s EndingReplay of row " +
+                                  std::to_string(row));
             if (missing.empty()) continue;
             std::string list;
             for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;

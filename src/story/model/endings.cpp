@@ -42,6 +42,7 @@ Endings::Endings(const Story& story) {
                 e.day = d;
                 e.place = static_cast<int>(list.size());
                 e.line = m.badEndSecond;
+                e.firstLine = m.badEndFirst;
                 e.marker = m.line;
                 e.markerText = m.text;
                 e.title = badEndTitle(story.line(d, m.badEndSecond));
@@ -56,6 +57,7 @@ Endings::Endings(const Story& story) {
             clear.day = d;
             clear.place = static_cast<int>(list.size());
             clear.line = table->clearLine;
+            clear.firstLine = table->clearLine - 1;
             clear.clear = true;
             clear.title = clearTitle(d, table->clearTitle);
             clear.identity = "D" + std::to_string(d);
@@ -75,6 +77,12 @@ const std::vector<StoryEnding>& Endings::day(int d) const {
 const StoryEnding* Endings::at(int d, std::int32_t line) const {
     for (const StoryEnding& e : day(d))
         if (e.line == line) return &e;
+    return nullptr;
+}
+
+const StoryEnding* Endings::badEndShownAt(int d, std::int32_t line) const {
+    for (const StoryEnding& e : day(d))
+        if (!e.clear && (e.line == line || e.firstLine == line)) return &e;
     return nullptr;
 }
 
