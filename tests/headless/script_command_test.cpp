@@ -54,4 +54,20 @@ TEST(ScriptCommand, RejectsMalformedLinesWithAReason) {
     }
 }
 
+TEST(ScriptCommand, ATabSeparatesWordsAsABlankDoes) {
+    // Scripts written in an editor that indents with tabs.
+    EXPECT_EQ(std::get<TapNameCmd>(*parseScriptLine("tap\tNextPage").command).name, "NextPage")
+        << "a tab did not separate the script's words";
+    EXPECT_EQ(std::get<FramesCmd>(*parseScriptLine("\tframes \t 12\t").command).count, 12);
+    auto p = std::get<TapPointCmd>(*parseScriptLine("tap\t540\t1700").command);
+    EXPECT_FLOAT_EQ(p.y, 1700);
+    auto u = std::get<UntilCmd>(*parseScriptLine("until\tpage\tline=7\tmax\t5").command);
+    ASSERT_EQ(u.fields.size(), 1u);
+    EXPECT_EQ(u.fields[0].second, "7");
+    EXPECT_DOUBLE_EQ(u.maxSeconds, 5);
+    // Inside quotes a tab is part of the value.
+    auto q = std::get<UntilCmd>(*parseScriptLine("until page text=\"a\tb\"").command);
+    EXPECT_EQ(q.fields[0].second, "\"a\tb\"");
+}
+
 }  // namespace

@@ -471,6 +471,22 @@ TEST(Settings, HalfVolumeHalvesWhatTheMusicKeeperAndTheSoundEffectsSet) {
         ASSERT_NE(se, nullptr);
         EXPECT_NEAR(se->getComponent<engine::SoundPlayer>()->volume(), effects / 100.0, 1e-6);
     }
+    {  // The effects' volume leaves the music as it is, on its first page and after.
+        AppConfig c;
+        c.saved["SetEffectsVolume"] = 50;
+        AppHarness app(c);
+        app.run("wait 1.1");
+        auto* player = staging::Sound::findMusicPlayer(app.engine());
+        ASSERT_NE(player, nullptr);
+        EXPECT_NEAR(player->volume(), 1.0, 1e-6) << "the effects volume turned the music down";
+        for (int page = 1; page <= 3; ++page) {
+            app.run("frames 13\ntap NextPage\ntap NextPage\nwait 1.1");
+            ASSERT_EQ(app.lastPage()["line"], page);
+            player = staging::Sound::findMusicPlayer(app.engine());
+            ASSERT_NE(player, nullptr);
+            EXPECT_NEAR(player->volume(), 1.0, 1e-6) << "the effects volume turned the music down on page " << page;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

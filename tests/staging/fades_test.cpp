@@ -27,7 +27,10 @@ struct FadeTest : EngineFixture, ::testing::Test {
         layout("F", R"({"objects": [{"name": "O", "active": false, "components": [
             {"type": "Image", "color": ")" + color + R"("}, )" + component + "]}]}");
         engine.boot("F");
-        engine.screenRoots()[0]->setActive(true);  // switched on by a cue
+        // Switched on by a cue some seconds into the run: each fade times
+        // itself from its own start, not from the clock's zero.
+        engine.frame(5.0f);
+        engine.screenRoots()[0]->setActive(true);
         engine.frame(0.0f);  // its start runs
         return *engine.screenRoots()[0]->getComponent<engine::Image>();
     }
