@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <variant>
+
 #include "frontends/headless/script_command.h"
 
 using namespace frontends::headless;
@@ -54,20 +58,39 @@ TEST(ScriptCommand, RejectsMalformedLinesWithAReason) {
     }
 }
 
+// The command of `line` as a T; a test failure, not an exception, when the
+// line is malformed or another command.
+template <typename T>
+std::optional<T> parsedAs(const std::string& line) {
+    const ParsedLine p = parseScriptLine(line);
+    if (!p.command || !std::holds_alternative<T>(*p.command)) {
+        ADD_FAILURE() << "'" << line << "' was not read as meant" << (p.error.empty() ? "" : ": ") << p.error;
+        return std::nullopt;
+    }
+    return std::get<T>(*p.command);
+}
+
 TEST(ScriptCommand, ATabSeparatesWordsAsABlankDoes) {
     // Scripts written in an editor that indents with tabs.
-    EXPECT_EQ(std::get<TapNameCmd>(*parseScriptLine("tap\tNextPage").command).name, "NextPage")
-        << "a tab did not separate the script's words";
-    EXPECT_EQ(std::get<FramesCmd>(*parseScriptLine("\tframes \t 12\t").command).count, 12);
-    auto p = std::get<TapPointCmd>(*parseScriptLine("tap\t540\t1700").command);
-    EXPECT_FLOAT_EQ(p.y, 1700);
-    auto u = std::get<UntilCmd>(*parseScriptLine("until\tpage\tline=7\tmax\t5").command);
-    ASSERT_EQ(u.fields.size(), 1u);
-    EXPECT_EQ(u.fields[0].second, "7");
-    EXPECT_DOUBLE_EQ(u.maxSeconds, 5);
+    if (auto t = parsedAs<TapNameCmd>("tap\tNextPage")) {
+        EXPECT_EQ(t->name, "NextPage");
+    }
+    if (auto f = parsedAs<FramesCmd>("\tframes \t 12\t")) {
+        EXPECT_EQ(f->count, 12);
+    }
+    if (auto p = parsedAs<TapPointCmd>("tap\t540\t1700")) {
+        EXPECT_FLOAT_EQ(p->y, 1700);
+    }
+    if (auto u = parsedAs<UntilCmd>("until\tpage\tline=7\tmax\t5")) {
+        ASSERT_EQ(u->fields.size(), 1u);
+        EXPECT_EQ(u->fields[0].second, "7");
+        EXPECT_DOUBLE_EQ(u->maxSeconds, 5);
+    }
     // Inside quotes a tab is part of the value.
-    auto q = std::get<UntilCmd>(*parseScriptLine("until page text=\"a\tb\"").command);
-    EXPECT_EQ(q.fields[0].second, "\"a\tb\"");
+    if (auto q = parsedAs<UntilCmd>("until page text=\"a\tb\"")) {
+        ASSERT_EQ(q->fields.size(), 1u);
+        EXPECT_EQ(q->fields[0].second, "\"a\tb\"");
+    }
 }
 
 }  // namespace

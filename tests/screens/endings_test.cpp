@@ -251,7 +251,7 @@ TEST(EndingsScreen, ListsReachedTitlesAndSilhouettesAsTheStoreSays) {
 
     const std::size_t before = app.mark();
     app.run("tap EndingsBack\nuntil result max 1");
-    EXPECT_EQ(app.since(before, "screen").front()["name"], "Result");
+    EXPECT_EQ(app.firstSince(before, "screen")["name"], "Result");
 }
 
 TEST(EndingsScreen, AStoreWithoutEndingsListsNone) {
@@ -280,7 +280,7 @@ TEST(EndingsScreen, TheMenuOpensItAndBackReturnsToThePage) {
     EXPECT_EQ(listed[0]["days"][0]["reached"], Json({titleAt(1, 25)}));
     const std::size_t from = app.mark();
     app.run("tap EndingsBack\nuntil page max 1");
-    EXPECT_EQ(app.since(from, "screen").front()["name"], "Main");
+    EXPECT_EQ(app.firstSince(from, "screen")["name"], "Main");
     EXPECT_EQ(app.lastPage()["line"], 30);
 }
 
@@ -352,7 +352,7 @@ TEST(Credits, TheStaffRollRisesByItselfStopsAndCloses) {
         EXPECT_NE(text.find(what), std::string::npos) << what;
     const std::size_t before = app.mark();
     app.run("tap CreditsClose\nuntil result max 1");
-    EXPECT_EQ(app.since(before, "screen").front()["name"], "Result");
+    EXPECT_EQ(app.firstSince(before, "screen")["name"], "Result");
 }
 
 TEST(Credits, TheRollStopsOnTheFrameItsTopReachesTheStopLine) {

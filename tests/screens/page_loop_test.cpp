@@ -61,7 +61,7 @@ TEST(PageLoop, AChoicePageGuardsItsAnswersForSevenTenthsOfASecond) {
     const std::size_t from = app.mark();
     app.run("wait 0.5\ntap Sentaku2");
     // The guard lies in front of the answers and takes the tap.
-    EXPECT_EQ(app.since(from, "tap").back()["target"], "SentakuNashi");
+    EXPECT_EQ(app.lastSince(from, "tap")["target"], "SentakuNashi");
     app.run("wait 0.25\ntap Sentaku2\nframes 1");
     EXPECT_EQ(activeFrame(app, from, "NextPage", true), -1);
     EXPECT_EQ(app.lastPage()["line"], 26);  // marker "1"'s answer-2 target
@@ -125,7 +125,7 @@ TEST(PageLoop, TheRunEndsFadeToBlackRisesFrameByFrameFromItsOwnPage) {
                                            << " then " << a;
         last = a;
     }
-    EXPECT_NEAR(frames / 60.0f, fade->fadeTime, 1.5f / 60) << "the run end's fade-out took " << frames << " frames";
+    EXPECT_NEAR(static_cast<float>(frames) / 60.0f, fade->fadeTime, 1.5f / 60) << "the run end's fade-out took " << frames << " frames";
     app.run("frames 5");
     EXPECT_EQ(image->color().a, last) << "the run end's fade-out went on after reaching black";
     EXPECT_EQ(image->color().r + image->color().g + image->color().b, 0.0f) << "the run end fades to black";

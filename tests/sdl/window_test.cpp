@@ -41,6 +41,12 @@ protected:
         return t.is_null() ? "" : t.get<std::string>();
     }
     std::size_t taps() const { return f.trace.named("tap").size(); }
+    // The last tap's fields; when there is none, a test failure and null.
+    engine::TraceFields lastTap() const {
+        auto all = f.trace.named("tap");
+        if (all.empty()) ADD_FAILURE() << "no tap";
+        return all.empty() ? engine::TraceFields() : all.back().fields;
+    }
 
     // Pressed and let go at one point: a tap.
     void click(float pointX, float pointY) {
@@ -130,7 +136,7 @@ TEST_F(WindowTest, APostedTapEntersThroughTheClickPath) {
     window->resize(700, 1000);
     window->postTap(centreOf("Sentaku2"), "Sentaku2");
     window->handleEvents();
-    auto t = f.trace.named("tap").back().fields;
+    auto t = lastTap();
     EXPECT_EQ(t["name"], "Sentaku2");
     EXPECT_EQ(t["target"], "Sentaku2");
     // Through window points and back: within a window point of the aim.
@@ -155,7 +161,7 @@ TEST_F(WindowTest, APanelLayerTakesEveryTapAndTheTraceNamesIt) {
     window->postTap(centreOf("Sentaku2"), "Sentaku2");
     window->handleEvents();
     ASSERT_EQ(lastTapTarget(), "Panel");
-    auto t = f.trace.named("tap").back().fields;
+    auto t = lastTap();
     EXPECT_EQ(t["name"], "Sentaku2");
     EXPECT_NEAR(t["y"].get<float>(), 980, 2);
     click(1, 1);
@@ -352,8 +358,9 @@ protected:
         WindowTest::TearDown();
     }
     void push(SDL_Event e) { SDL_PushEvent(&e); }
-    // A finger at a window point, as SDL reports it: its place as a fraction
-    // of the window's size, and then the mouse event SDL makes of it.
+    // A finger at a window point, as SDL reports it: first the mouse event
+    // SDL makes of the first finger, then the finger's own, its place as a
+    // fraction of the window's size.
     void finger(Uint32 type, SDL_FingerID id, float x, float y) {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window->sdlWindow(), &ww, &wh);
@@ -365,18 +372,24 @@ protected:
         e.tfinger.y = y / static_cast<float>(wh);
         e.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
         e.tfinger.windowID = SDL_GetWindowID(window->sdlWindow());
+        if (id == 0) mouseEcho(type, x, y);
         push(e);
-        if (id != 0) return;  // SDL makes mouse events of the first finger only
+    }
+    void mouseEcho(Uint32 type, float x, float y) {
         SDL_Event m{};
-        m.button.windowID = e.tfinger.windowID;
-        m.button.which = SDL_TOUCH_MOUSEID;
-        m.button.x = static_cast<Sint32>(x);
-        m.button.y = static_cast<Sint32>(y);
         if (type == SDL_FINGERMOTION) {
             m.type = SDL_MOUSEMOTION;
+            m.motion.windowID = SDL_GetWindowID(window->sdlWindow());
+            m.motion.which = SDL_TOUCH_MOUSEID;
             m.motion.state = SDL_BUTTON_LMASK;
+            m.motion.x = static_cast<Sint32>(x);
+            m.motion.y = static_cast<Sint32>(y);
         } else {
             m.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            m.button.windowID = SDL_GetWindowID(window->sdlWindow());
+            m.button.which = SDL_TOUCH_MOUSEID;
+            m.button.x = static_cast<Sint32>(x);
+            m.button.y = static_cast<Sint32>(y);
             m.button.button = SDL_BUTTON_LEFT;
             m.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
             m.button.clicks = 1;
@@ -386,8 +399,8 @@ protected:
     // Down at one window point, a few moves on the way, up at another.
     void fingerStroke(engine::Vec2 from, engine::Vec2 to, SDL_FingerID id = 0) {
         finger(SDL_FINGERDOWN, id, from.x, from.y);
-        for (int i = 1; i <= 3; ++i)
-            finger(SDL_FINGERMOTION, id, from.x + (to.x - from.x) * i / 3, from.y + (to.y - from.y) * i / 3);
+        for (const float k : {1.0f / 3, 2.0f / 3, 1.0f})
+            finger(SDL_FINGERMOTION, id, from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k);
         finger(SDL_FINGERUP, id, to.x, to.y);
         window->handleEvents();
     }
@@ -434,7 +447,7 @@ TEST_F(WindowHandsTest, AFingerTapsWhereItIsLetGoNearWhereItWentDown) {
         ASSERT_EQ(taps(), before + 1) << "a finger's tap on " << name << " tapped " << taps() - before
                                       << " times (its mouse echo too, or its release read elsewhere)";
         EXPECT_EQ(lastTapTarget(), name) << "the finger's tap missed " << name;
-        const auto t = f.trace.named("tap").back().fields;
+        auto t = lastTap();
         const engine::Vec2 aim = centreOf(name);
         EXPECT_NEAR(t["x"].get<float>(), aim.x, 4) << name;
         EXPECT_NEAR(t["y"].get<float>(), aim.y, 4) << name;
