@@ -92,24 +92,25 @@ async function readyToTurn(page) {
     throw new Error("the page's line never came whole with its page-turn control");
 }
 
-// Turns `n` pages by the script hook, then waits as readyToTurn does.
-async function turnPages(page, n) {
-    for (let i = 0; i < n; ++i) {
+const lastPage = async (page) => (await events(page)).filter((e) => e.ev === "page").pop();
+
+// Turns pages by the script hook until line `line` (or a choice) is shown,
+// then waits as readyToTurn does.
+async function turnTo(page, line) {
+    for (let n = 0; n < 50; ++n) {
         await readyToTurn(page);
+        const p = await lastPage(page);
+        if (p.line >= line || p.choice) return;
         const from = await eventCount(page);
         await script(page, "tap NextPage\nframes 1");
         await runUntil(page, from, (e) => e.ev === "page", "the next page");
     }
-    await readyToTurn(page);
+    throw new Error(`line ${line} not reached`);
 }
 
 // Where a page point lies on the 1080x1920 canvas: the whole-canvas control
 // (NextPage) spans it.
-async function canvasPointOf(page, x, y) {
-    const c = await rectOf(page, "NextPage");
-    assert.ok(c, "the page-turn control is not shown");
-    return { x: ((x - c.x) * 1080) / c.width, y: ((y - c.y) * 1920) / c.height };
-}
+const canvasPointOf = (c, x, y) => ({ x: ((x - c.x) * 1080) / c.width, y: ((y - c.y) * 1920) / c.height });
 
 // A one-finger touch through the DevTools protocol, down, along `path`, up.
 async function touchAlong(page, points) {
@@ -124,20 +125,20 @@ async function touchAlong(page, points) {
 test("click, touch: a finger or the mouse taps the canvas point under it, when let go near where it went down", async () => {
     for (const [kind, how] of [[PHONE, "finger"], [DESKTOP, "mouse"]]) {
         const { context, page, problems } = await openGame(kind);
-        await turnPages(page, 0);
+        await readyToTurn(page);
         const c = await rectOf(page, "NextPage");
         // Points near the canvas's corners and its middle: a point scaled by
         // the wrong side, or offset by the bars, lands far from these.
         for (const [fx, fy] of [[0.15, 0.25], [0.85, 0.78], [0.5, 0.5], [0.3, 0.65]]) {
             const x = c.x + c.width * fx, y = c.y + c.height * fy;
-            const want = await canvasPointOf(page, x, y);
+            const want = canvasPointOf(c, x, y);
             const from = await eventCount(page);
             if (how === "finger") await page.touchscreen.tap(x, y);
             else await page.mouse.click(x, y);
             const tap = await runUntil(page, from, (e) => e.ev === "tap", `the ${how}'s tap at ${fx},${fy}`);
             assert.ok(Math.abs(tap.x - want.x) < 3 && Math.abs(tap.y - want.y) < 3,
                 `the ${how}'s tap at ${fx},${fy} of the canvas landed at ${tap.x},${tap.y}, not ${want.x},${want.y}`);
-            await turnPages(page, 0);
+            await page.waitForTimeout(100);
         }
         // Down, out past the slop and back: the browser follows the pointer on
         // the way, so this is no tap.
@@ -170,7 +171,7 @@ test("click, touch: a finger or the mouse taps the canvas point under it, when l
 
 test("H and the right button hide the text box; any tap brings it back without turning the page", async () => {
     const { context, page, problems } = await openGame(DESKTOP);
-    await turnPages(page, 1);
+    await turnTo(page, 1);
     const c = await rectOf(page, "NextPage");
     for (const hide of ["KeyH", "right button"]) {
         assert.equal(await rectOf(page, "ShowBox"), null, "the box is hidden before it was hidden");
@@ -190,7 +191,7 @@ test("H and the right button hide the text box; any tap brings it back without t
 
 test("the wheel: up opens the backlog, down scrolls on and past its newest line closes it; down with it closed does nothing", async () => {
     const { context, page, problems } = await openGame(DESKTOP);
-    await turnPages(page, 3);
+    await turnTo(page, 3);
     const c = await rectOf(page, "NextPage");
     await page.mouse.move(c.x + c.width / 2, c.y + c.height / 2);
     let from = await eventCount(page);
@@ -213,13 +214,14 @@ test("Page Up/Down and Up/Down inside the backlog: one line back or on, a page o
     const { context, page, problems } = await openGame(DESKTOP);
     // More lines than the backlog shows at once (ten): the first choice
     // (line 7), answered by its key 1, and five pages after it.
-    await turnPages(page, 7);
+    await turnTo(page, 7);
+    assert.equal((await lastPage(page)).line, 7, "not on the first choice");
     await script(page, "frames 45");
     let from = await eventCount(page);
     await page.keyboard.press("Digit1");
     const answered = await runUntil(page, from, (e) => e.ev === "page", "the page after the answer 1");
     assert.equal(answered.line, 8, "the key 1 did not take the first answer");
-    await turnPages(page, 5);
+    await turnTo(page, 13);
 
     const start = await eventCount(page);
     const backlog = async (keys) => {
@@ -261,7 +263,7 @@ test("a key held down acts once however long the system repeats it", async () =>
         await page.waitForTimeout(200);
     };
     for (const key of ["Space", "Enter", "NumpadEnter"]) {
-        await turnPages(page, 0);
+        await readyToTurn(page);
         const from = await eventCount(page);
         await hold(key);
         const taps = (await events(page, from)).filter((e) => e.ev === "tap");
