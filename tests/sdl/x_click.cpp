@@ -31,4 +31,43 @@ bool sendX11Click(const std::string& display, unsigned long window, int x, int y
     return sent;
 }
 
+bool sendX11Wheel(const std::string& display, unsigned long window, int x, int y, bool up, int notches) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    const unsigned int button = up ? Button4 : Button5;
+    bool sent = true;
+    for (int i = 0; i < notches; ++i) {
+        XEvent e{};
+        e.xbutton = {ButtonPress, 0, False, d, window, DefaultRootWindow(d), 0, 0, x, y, 0, 0, 0, button, True};
+        XEvent u{};
+        u.xbutton = {ButtonRelease, 0, False, d, window, DefaultRootWindow(d), 0, 0, x, y, 0, 0, 0, button, True};
+        sent = sent && XSendEvent(d, window, True, ButtonPressMask, &e) != 0 &&
+               XSendEvent(d, window, True, ButtonReleaseMask, &u) != 0;
+    }
+    XFlush(d);
+    XCloseDisplay(d);
+    return sent;
+}
+
+bool sendX11KeyHeld(const std::string& display, unsigned long window, unsigned long keysym, int repeats) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    const unsigned int code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
+    bool sent = code != 0;
+    // Each repeat a little later than the last, as the server's own are.
+    for (int i = 0; sent && i <= repeats; ++i) {
+        XEvent e{};
+        e.xkey = {KeyPress, 0, False, d, window, DefaultRootWindow(d), 0, static_cast<Time>(1000 + 30 * i),
+                  10, 10, 10, 10, 0, code, True};
+        sent = XSendEvent(d, window, True, KeyPressMask, &e) != 0;
+    }
+    XEvent u{};
+    u.xkey = {KeyRelease, 0, False, d, window, DefaultRootWindow(d), 0, static_cast<Time>(1000 + 30 * repeats + 100),
+              10, 10, 10, 10, 0, code, True};
+    sent = sent && XSendEvent(d, window, True, KeyReleaseMask, &u) != 0;
+    XFlush(d);
+    XCloseDisplay(d);
+    return sent;
+}
+
 }  // namespace sdltest
