@@ -296,3 +296,24 @@ test("a key held down acts once however long the system repeats it", async () =>
     assert.deepEqual(problems, []);
     await context.close();
 });
+
+test("Ctrl held skips until it is let go", async () => {
+    const { context, page, problems } = await openGame(DESKTOP);
+    // Skip passes unread lines too (a setting), so that it runs from the
+    // first choice's second answer (line 26) on towards the next choice, 20
+    // pages on: let go at once, it stops long before.
+    await script(page, "frames 13\ntap MenuButton\ntap SettingsButton\ntap SkipUnreadUp\ntap SettingsClose\nframes 1");
+    await turnTo(page, 7);
+    await script(page, "frames 45\ntap Sentaku2\nframes 1");
+    await turnTo(page, 26);
+    const from = await eventCount(page);
+    await page.keyboard.down("Control");
+    const on = await runUntil(page, from, (e) => e.ev === "skip", "the skip begun by Ctrl");
+    assert.equal(on.on, true, "Ctrl did not start the skip");
+    await page.keyboard.up("Control");
+    const off = await runUntil(page, from, (e) => e.ev === "skip" && e.on === false, "the skip's end");
+    assert.equal(off.reason, "tap", `the skip ended for ${off.reason}, not because Ctrl was let go`);
+    assert.ok((await lastPage(page)).line < 46, "the skip ran on to the next choice");
+    assert.deepEqual(problems, []);
+    await context.close();
+});
