@@ -124,8 +124,10 @@ TEST(PageLoop, TheRunEndsFadeToBlackRisesFrameByFrameFromItsOwnPage) {
         EXPECT_NEAR(a - last, step, 1e-4f) << "the run end's fade-out, frame " << frames << ": " << last
                                            << " then " << a;
         last = a;
+        if (HasFailure()) break;
     }
-    EXPECT_NEAR(static_cast<float>(frames) / 60.0f, fade->fadeTime, 1.5f / 60) << "the run end's fade-out took " << frames << " frames";
+    EXPECT_NEAR(static_cast<float>(frames) / 60.0f, fade->fadeTime, 1.5f / 60)
+        << "the run end's fade-out took " << frames << " frames";
     app.run("frames 5");
     EXPECT_EQ(image->color().a, last) << "the run end's fade-out went on after reaching black";
     EXPECT_EQ(image->color().r + image->color().g + image->color().b, 0.0f) << "the run end fades to black";
