@@ -91,7 +91,8 @@ TEST(JsonlTraceTest, EachLineCarriesTheFrameClockToTheMicrosecond) {
     std::vector<double> ts;
     while (std::getline(lines, line)) ts.push_back(nlohmann::json::parse(line)["t"].get<double>());
     ASSERT_EQ(ts.size(), 3u) << out.str();
-    EXPECT_NEAR(ts[0], 1.0 / 60, 1e-6) << "the trace's t is not written to the microsecond: " << ts[0];
+    EXPECT_NEAR(ts[0], 1.0 / 60, 1e-6)
+        << "the trace's t is not written to the microsecond: " << ts[0];
     EXPECT_NEAR(ts[1], 2.0 / 60, 1e-6) << ts[1];
     EXPECT_NEAR(ts[2], static_cast<double>(1000.0f + 0.0004f), 1e-6) << ts[2];
 }

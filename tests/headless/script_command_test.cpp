@@ -64,7 +64,8 @@ template <typename T>
 std::optional<T> parsedAs(const std::string& line) {
     const ParsedLine p = parseScriptLine(line);
     if (!p.command || !std::holds_alternative<T>(*p.command)) {
-        ADD_FAILURE() << "'" << line << "' was not read as meant" << (p.error.empty() ? "" : ": ") << p.error;
+        ADD_FAILURE() << "'" << line << "' was not read as meant" << (p.error.empty() ? "" : ": ")
+                      << p.error;
         return std::nullopt;
     }
     return std::get<T>(*p.command);

@@ -485,7 +485,8 @@ TEST(Settings, HalfVolumeHalvesWhatTheMusicKeeperAndTheSoundEffectsSet) {
             ASSERT_EQ(app.lastPage()["line"], page);
             player = staging::Sound::findMusicPlayer(app.engine());
             ASSERT_NE(player, nullptr);
-            EXPECT_NEAR(player->volume(), 1.0, 1e-6) << "the effects volume turned the music down on page " << page;
+            EXPECT_NEAR(player->volume(), 1.0, 1e-6)
+                << "the effects volume turned the music down on page " << page;
         }
     }
 }
@@ -533,7 +534,8 @@ TEST(Skip, ARunEndKeepsItsOwnTimerAndStopsTheSkip) {
     const double at = skipEvents(app, 0).back()["t"];
     app.run("until screen name=Result max 3");
     // The run end's two seconds, from its own page, as without skip.
-    EXPECT_NEAR(app.lastSince(0, "screen")["t"].get<double>() - end["t"].get<double>(), 2.0, 1.0 / 60 + 1e-3);
+    EXPECT_NEAR(app.lastSince(0, "screen")["t"].get<double>() - end["t"].get<double>(), 2.0,
+                1.0 / 60 + 1e-3);
     EXPECT_LE(at - app.firstSince(0, "page")["t"].get<double>(), 0.5);
 }
 

@@ -377,7 +377,8 @@ TEST(Credits, TheRollStopsOnTheFrameItsTopReachesTheStopLine) {
         const auto ended = app.since(from, "credits");
         ASSERT_GE(y, rises->stopAt) << "the staff roll rose past its stop line, to " << y;
         if (before - perFrame > rises->stopAt) {
-            EXPECT_NEAR(before - y, perFrame, 0.01f) << "the staff roll's frame " << i << " before its stop line";
+            EXPECT_NEAR(before - y, perFrame, 0.01f)
+                << "the staff roll's frame " << i << " before its stop line";
             EXPECT_TRUE(ended.empty()) << "the staff roll ended above its stop line";
             before = y;
             continue;

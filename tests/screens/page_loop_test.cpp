@@ -121,8 +121,8 @@ TEST(PageLoop, TheRunEndsFadeToBlackRisesFrameByFrameFromItsOwnPage) {
     for (; last < 1.0f && frames < 200; ++frames) {
         app.run("frames 1");
         const float a = image->color().a;
-        EXPECT_NEAR(a - last, step, 1e-4f) << "the run end's fade-out, frame " << frames << ": " << last
-                                           << " then " << a;
+        EXPECT_NEAR(a - last, step, 1e-4f)
+            << "the run end's fade-out, frame " << frames << ": " << last << " then " << a;
         last = a;
         if (HasFailure()) break;
     }
@@ -130,7 +130,8 @@ TEST(PageLoop, TheRunEndsFadeToBlackRisesFrameByFrameFromItsOwnPage) {
         << "the run end's fade-out took " << frames << " frames";
     app.run("frames 5");
     EXPECT_EQ(image->color().a, last) << "the run end's fade-out went on after reaching black";
-    EXPECT_EQ(image->color().r + image->color().g + image->color().b, 0.0f) << "the run end fades to black";
+    EXPECT_EQ(image->color().r + image->color().g + image->color().b, 0.0f)
+        << "the run end fades to black";
 }
 
 TEST(PageLoop, ARetryTappedTwiceRewindsOnceAfterOneSecond) {

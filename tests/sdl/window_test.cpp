@@ -344,7 +344,7 @@ struct ReaderRecorder final : engine::ReaderInput {
 };
 
 class WindowHandsTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
@@ -400,7 +400,8 @@ protected:
     void fingerStroke(engine::Vec2 from, engine::Vec2 to, SDL_FingerID id = 0) {
         finger(SDL_FINGERDOWN, id, from.x, from.y);
         for (const float k : {1.0f / 3, 2.0f / 3, 1.0f})
-            finger(SDL_FINGERMOTION, id, from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k);
+            finger(SDL_FINGERMOTION, id, from.x + (to.x - from.x) * k,
+                   from.y + (to.y - from.y) * k);
         finger(SDL_FINGERUP, id, to.x, to.y);
         window->handleEvents();
     }
@@ -433,7 +434,9 @@ protected:
         push(e);
         window->handleEvents();
     }
-    engine::Vec2 windowPointOf(const char* name) { return window->letterbox().windowPointOf(centreOf(name)); }
+    engine::Vec2 windowPointOf(const char* name) {
+        return window->letterbox().windowPointOf(centreOf(name));
+    }
 
     ReaderRecorder rec;
 };
@@ -444,8 +447,9 @@ TEST_F(WindowHandsTest, AFingerTapsWhereItIsLetGoNearWhereItWentDown) {
         const engine::Vec2 p = windowPointOf(name);
         // A finger wobbles a little on the glass.
         fingerStroke(p, {p.x + 3, p.y + 4});
-        ASSERT_EQ(taps(), before + 1) << "a finger's tap on " << name << " tapped " << taps() - before
-                                      << " times (its mouse echo too, or its release read elsewhere)";
+        ASSERT_EQ(taps(), before + 1)
+            << "a finger's tap on " << name << " tapped " << taps() - before
+            << " times (its mouse echo too, or its release read elsewhere)";
         EXPECT_EQ(lastTapTarget(), name) << "the finger's tap missed " << name;
         auto t = lastTap();
         const engine::Vec2 aim = centreOf(name);
@@ -466,7 +470,8 @@ TEST_F(WindowHandsTest, AFingerDraggedDownIsADragOfItsCanvasDistanceAndNoTap) {
     EXPECT_EQ(taps(), before) << "the finger's swipe also tapped";
     ASSERT_EQ(rec.drags.size(), 2u) << "the finger's swipe was no drag";
     EXPECT_NEAR(rec.drags[0], 1400, 4) << "the drag's start";
-    EXPECT_NEAR(rec.drags[1], 60 / window->letterbox().scale, 4) << "the drag's length in canvas pixels";
+    EXPECT_NEAR(rec.drags[1], 60 / window->letterbox().scale, 4)
+        << "the drag's length in canvas pixels";
     // Up is negative.
     fingerStroke(at, {at.x, at.y - 60});
     ASSERT_EQ(rec.drags.size(), 4u);
@@ -505,8 +510,9 @@ TEST_F(WindowHandsTest, TheWheelUpOpensOlderLinesAndDownNewerEitherWayTheSystemT
     for (const Case& c : cases) {
         rec.got.clear();
         wheel(c.y, c.direction, c.y == 0 ? 2 : 0);
-        EXPECT_EQ(rec.got, c.expected) << "the wheel at y=" << c.y
-                                       << (c.direction == SDL_MOUSEWHEEL_FLIPPED ? ", flipped" : "");
+        EXPECT_EQ(rec.got, c.expected)
+            << "the wheel at y=" << c.y
+            << (c.direction == SDL_MOUSEWHEEL_FLIPPED ? ", flipped" : "");
     }
     EXPECT_EQ(taps(), 0u) << "the wheel tapped";
 }
@@ -517,7 +523,8 @@ TEST_F(WindowHandsTest, AKeyHeldDownActsOnceHoweverLongTheSystemRepeatsIt) {
     for (const SDL_Keycode k : {SDLK_SPACE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_1}) {
         const std::size_t before = taps();
         hold(k, 5);
-        EXPECT_EQ(taps(), before + 1) << SDL_GetKeyName(k) << " held tapped " << taps() - before << " times";
+        EXPECT_EQ(taps(), before + 1)
+            << SDL_GetKeyName(k) << " held tapped " << taps() - before << " times";
     }
     using C = engine::ReaderCommand;
     struct Case {
@@ -548,7 +555,8 @@ TEST_F(WindowHandsTest, F11TurnsFullscreenOnAndOffAndF12SavesTheCanvasInTheCurre
     };
     ASSERT_FALSE(fullscreen());
     hold(SDLK_F11, 3);
-    EXPECT_TRUE(fullscreen()) << "F11 held did not turn fullscreen on (or turned it on and off again)";
+    EXPECT_TRUE(fullscreen())
+        << "F11 held did not turn fullscreen on (or turned it on and off again)";
     hold(SDLK_F11, 0);
     EXPECT_FALSE(fullscreen()) << "F11 again did not turn fullscreen off";
 
@@ -558,7 +566,8 @@ TEST_F(WindowHandsTest, F11TurnsFullscreenOnAndOffAndF12SavesTheCanvasInTheCurre
     hold(SDLK_F12, 2);
     std::filesystem::current_path(was);
     std::vector<std::filesystem::path> saved;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) saved.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        saved.push_back(entry.path());
     ASSERT_EQ(saved.size(), 1u) << "F12 held saved " << saved.size() << " files";
     const std::string name = saved[0].filename().string();
     EXPECT_EQ(name.rfind("lumitera-", 0), 0u) << name;

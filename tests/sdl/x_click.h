@@ -15,10 +15,12 @@ unsigned long x11WindowId(SDL_Window* window);
 bool sendX11Click(const std::string& display, unsigned long window, int x, int y);
 // A turn of the wheel at a window point: X's buttons 4 (up) and 5 (down),
 // pressed and let go, once for each notch.
-bool sendX11Wheel(const std::string& display, unsigned long window, int x, int y, bool up, int notches);
+bool sendX11Wheel(const std::string& display, unsigned long window, int x, int y, bool up,
+                  int notches);
 // A key held down as the X server sends one: pressed, pressed again
 // `repeats` times while it is still down, let go. `keysym` is X's name of
 // the key (XK_space is 0x20).
-bool sendX11KeyHeld(const std::string& display, unsigned long window, unsigned long keysym, int repeats);
+bool sendX11KeyHeld(const std::string& display, unsigned long window, unsigned long keysym,
+                    int repeats);
 
 }  // namespace sdltest

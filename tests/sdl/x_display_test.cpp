@@ -165,9 +165,11 @@ TEST_F(XDisplayTest, TheWheelAndAKeyHeldOnTheDisplayReachTheGameOnceEach) {
     };
     using C = engine::ReaderCommand;
     const engine::Vec2 at = window->letterbox().windowPointOf({540, 1400});
-    ASSERT_TRUE(sdltest::sendX11Wheel(xvfb->display(), id, static_cast<int>(at.x), static_cast<int>(at.y), true, 1));
+    ASSERT_TRUE(sdltest::sendX11Wheel(xvfb->display(), id, static_cast<int>(at.x),
+                                      static_cast<int>(at.y), true, 1));
     settle(5);
-    ASSERT_TRUE(sdltest::sendX11Wheel(xvfb->display(), id, static_cast<int>(at.x), static_cast<int>(at.y), false, 2));
+    ASSERT_TRUE(sdltest::sendX11Wheel(xvfb->display(), id, static_cast<int>(at.x),
+                                      static_cast<int>(at.y), false, 2));
     settle(5);
     EXPECT_EQ(rec.got, (std::vector<C>{C::OlderLines, C::NewerLines, C::NewerLines}))
         << "the wheel up, then two notches down";

@@ -281,16 +281,18 @@ TEST(RouteWalkerTest, EachLimitHoldsExactlyItsCountAndStopsOneMore) {
     lines.push_back(u"終");
     table.runEnds = {static_cast<std::int32_t>(lines.size() - 1)};
     const DayRoutes all = RouteWalker(lines, table).walkAll(1024);
-    EXPECT_TRUE(all.faults.empty()) << "the route limit of 1024 stopped a day of 1024 routes: "
-                                    << all.faults.front().message;
+    EXPECT_TRUE(all.faults.empty())
+        << "the route limit of 1024 stopped a day of 1024 routes: " << all.faults.front().message;
     EXPECT_EQ(all.endings.size(), 1024u);
     const DayRoutes one = RouteWalker(lines, table).walkAll(1023);
     ASSERT_EQ(one.faults.size(), 1u) << "the route limit of 1023 let 1024 routes through";
-    EXPECT_NE(one.faults[0].message.find("more than 1023 routes"), std::string::npos) << one.faults[0].message;
+    EXPECT_NE(one.faults[0].message.find("more than 1023 routes"), std::string::npos)
+        << one.faults[0].message;
 
     // A route through exactly the markers a route may pass ends as usual;
     // one marker more is stopped.
-    for (const std::size_t markers : {RouteWalker::kMaxMarkersPerRoute, RouteWalker::kMaxMarkersPerRoute + 1}) {
+    for (const std::size_t markers :
+         {RouteWalker::kMaxMarkersPerRoute, RouteWalker::kMaxMarkersPerRoute + 1}) {
         std::vector<std::u16string> row(markers, u"1");
         row.push_back(u"終");
         const auto end = static_cast<std::int32_t>(markers);
@@ -300,9 +302,12 @@ TEST(RouteWalkerTest, EachLimitHoldsExactlyItsCountAndStopsOneMore) {
         const DayRoutes routes = RouteWalker(row, t).walkAll();
         const bool stopped = !routes.faults.empty();
         EXPECT_EQ(stopped, markers > RouteWalker::kMaxMarkersPerRoute)
-            << "the marker limit (" << RouteWalker::kMaxMarkersPerRoute << " a route), on a route through "
-            << markers << " markers: " << (stopped ? routes.faults.front().message : "not stopped");
-        if (!stopped) EXPECT_EQ(routes.endings.size(), markers + 1);
+            << "the marker limit (" << RouteWalker::kMaxMarkersPerRoute
+            << " a route), on a route through " << markers
+            << " markers: " << (stopped ? routes.faults.front().message : "not stopped");
+        if (!stopped) {
+            EXPECT_EQ(routes.endings.size(), markers + 1);
+        }
     }
 }
 

@@ -290,7 +290,8 @@ TEST(StoryCheckTest, EveryFaultOfOnePassIsReported) {
     EXPECT_NE(run.err.find("Bun01.txt:448: entry 447 must repeat entry 446"), std::string::npos);
     EXPECT_NE(run.err.find("its target must be a checkpoint"), std::string::npos);
     const std::size_t count = run.errLines().size() - 1;
-    EXPECT_NE(run.err.find("has faults (" + std::to_string(count) + " messages above)"), std::string::npos)
+    EXPECT_NE(run.err.find("has faults (" + std::to_string(count) + " messages above)"),
+              std::string::npos)
         << run.err;
 }
 
