@@ -34,13 +34,20 @@ after(async () => {
     server?.close();
 });
 
-// A page of the game on its first page, its console watched.
-async function openGame(kind) {
+// A page of the game on its first page, its console watched; `insets` are
+// the safe area's (a phone's notch and home bar), which move the canvas.
+async function openGame(kind, insets = null) {
     const context = await browser.newContext(kind);
     const page = await context.newPage();
     const problems = [];
     page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
     page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+    if (insets) {
+        const cdp = await context.newCDPSession(page);
+        await cdp.send("Emulation.setSafeAreaInsetsOverride", {
+            insets: { ...insets, topMax: insets.top, leftMax: insets.left, bottomMax: insets.bottom, rightMax: insets.right },
+        });
+    }
     await page.goto(base);
     await page.evaluate(() => window.lumitera.ready);
     await runUntil(page, 0, (e) => e.ev === "page", "the first page");
@@ -123,8 +130,9 @@ async function touchAlong(page, points) {
 }
 
 test("click, touch: a finger or the mouse taps the canvas point under it, when let go near where it went down", async () => {
-    for (const [kind, how] of [[PHONE, "finger"], [DESKTOP, "mouse"]]) {
-        const { context, page, problems } = await openGame(kind);
+    const notch = { top: 48, left: 0, bottom: 34, right: 0 };
+    for (const [kind, how, insets] of [[PHONE, "finger", notch], [PHONE, "finger"], [DESKTOP, "mouse"]]) {
+        const { context, page, problems } = await openGame(kind, insets);
         await readyToTurn(page);
         const c = await rectOf(page, "NextPage");
         // Points near the canvas's corners and its middle: a point scaled by
