@@ -10,6 +10,7 @@
 #include "screens/link_addresses.h"
 #include "story/model/all_novel.h"
 #include "story/state/k_fade_k_state.h"
+#include "story/state/kept_place.h"
 #include "story/state/k_fade_s_state.h"
 #include "story/state/main_state.h"
 #include "story/state/progress.h"
@@ -20,13 +21,13 @@ namespace {
 
 using H = BTN::Handler;
 
-constexpr std::array<std::pair<H, const char*>, 15> kNames = {{
+constexpr std::array<std::pair<H, const char*>, 17> kNames = {{
     {H::NextPage, "NextPage"},   {H::Sentaku1, "Sentaku1"},   {H::Sentaku2, "Sentaku2"},
     {H::Back, "Back"},           {H::Yarinaoshi, "Yarinaoshi"},
     {H::OrvaneURL, "OrvaneURL"}, {H::KelvoURL, "KelvoURL"},   {H::ReviewURL, "ReviewURL"},
     {H::MyTwitterURL, "MyTwitterURL"}, {H::TOLVENURL, "TOLVENURL"}, {H::PraivasyURL, "PraivasyURL"},
     {H::Endings, "Endings"},     {H::EndingsBack, "EndingsBack"}, {H::Credits, "Credits"},
-    {H::CreditsClose, "CreditsClose"},
+    {H::CreditsClose, "CreditsClose"}, {H::Resume, "Resume"}, {H::FromStart, "FromStart"},
 }};
 
 // Haptic strengths: duration in ms and amplitude of 255.
@@ -91,6 +92,8 @@ void BTN::onTap() {
         case H::EndingsBack: EndingsBack(); break;
         case H::Credits: Credits(); break;
         case H::CreditsClose: CreditsClose(); break;
+        case H::Resume: Resume(); break;
+        case H::FromStart: FromStart(); break;
     }
 }
 
@@ -148,6 +151,30 @@ void BTN::Credits() {
 void BTN::CreditsClose() {
     lightHaptic();
     CreditsRoll::close(engine());
+}
+
+void BTN::Resume() {
+    mediumHaptic();
+    const auto place = story::KeptPlace(engine().untracedPrefs()).read();
+    const auto line = place ? story::KeptPlace::lineOf(*place) : std::nullopt;
+    if (!line || !story::AllNovel::hasDay(place->day)) {
+        // The offer was made for it; the store changed since (another instance).
+        engine::Log::debug("the kept place is gone; the day starts at its first line");
+        FromStart();
+        return;
+    }
+    story::Progress progress(engine().prefs());
+    if (progress.nowDays() != place->day) progress.setNowDays(place->day);  // saves
+    story::MainState::I = *line;
+    story::ResumeState::pending = place;
+    if (engine().trace().enabled())
+        engine().trace().emit("resume", {{"day", place->day}, {"line", *line}});
+    engine().loadScreen("Main");
+}
+
+void BTN::FromStart() {
+    story::MainState::I = 0;
+    engine().loadScreen("Main");
 }
 
 void BTN::startDay(int day) {

@@ -17,7 +17,7 @@ public:
     enum class Handler {
         None, NextPage, Sentaku1, Sentaku2, Back, Yarinaoshi, Day,
         OrvaneURL, KelvoURL, ReviewURL, MyTwitterURL, TOLVENURL, PraivasyURL,
-        Endings, EndingsBack, Credits, CreditsClose,
+        Endings, EndingsBack, Credits, CreditsClose, Resume, FromStart,
     };
 
     // The page label's reveal; only the page-turn control uses it.
@@ -46,6 +46,10 @@ public:
     void EndingsBack();
     void Credits();
     void CreditsClose();
+    // The start's offer of the reader's kept place (story/state/kept_place.h):
+    // back to that page, or the day from its first line.
+    void Resume();
+    void FromStart();
 
     Handler handler() const { return handler_; }
     // The day a "DayN" handler starts (0 for any other handler).

@@ -1,4 +1,5 @@
 #include "screens/comforts.h"
+#include "story/state/kept_place.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,6 @@ bool Comforts::menuOpen_ = false;
 bool Comforts::backlogOpen_ = false;
 bool Comforts::settingsOpen_ = false;
 bool Comforts::hidden_ = false;
-bool Comforts::readUnsaved_ = false;
 bool Comforts::settingsTraced_ = false;
 int Comforts::backlogTop_ = 0;
 float Comforts::dragRest_ = 0.0f;
@@ -76,7 +76,7 @@ Comforts* Comforts::live() { return g_live; }
 void Comforts::reset() {
     skipping_ = skipHeld_ = auto_ = false;
     menuOpen_ = backlogOpen_ = settingsOpen_ = hidden_ = false;
-    readUnsaved_ = settingsTraced_ = settingsLoaded_ = false;
+    story::PageMarks::unsaved = settingsTraced_ = settingsLoaded_ = false;
     backlogTop_ = 0;
     dragRest_ = 0.0f;
     backlog_.clear();
@@ -156,7 +156,7 @@ void Comforts::recordPage() {
     lineWasRead_ = read.isRead(day, line);
     // Saved a moment into a page (or when a skip stops), not in the frame
     // that turns it: a save syncs the disk, which may take milliseconds.
-    if (read.markRead(day, line)) readUnsaved_ = true;
+    if (read.markRead(day, line)) story::PageMarks::unsaved = true;
 
     BacklogEntry e;
     e.day = day;
@@ -245,7 +245,7 @@ float Comforts::nextChange() const {
     const float now = engine().time();
     if (skipping_) return now;
     float due = engine::kNoChange;
-    if (readUnsaved_) due = now + std::max(0.0f, kReadSaveDelay - pageTime_);
+    if (story::PageMarks::unsaved) due = now + std::max(0.0f, kReadSaveDelay - pageTime_);
     // The reveal has just stopped: the next update notes it.
     if (!revealDone_ && reveal_ && !reveal_->enabled()) return now;
     if (!auto_) return due;
@@ -257,7 +257,7 @@ float Comforts::nextChange() const {
 
 void Comforts::update() {
     pageTime_ += engine().deltaTime();
-    if (readUnsaved_ && !skipping_ && pageTime_ >= kReadSaveDelay) saveReadLines();
+    if (story::PageMarks::unsaved && !skipping_ && pageTime_ >= kReadSaveDelay) saveReadLines();
     bool revealEnded = false;
     if (!revealDone_ && reveal_ && !reveal_->enabled()) revealDone_ = revealEnded = true;
 
@@ -308,8 +308,8 @@ void Comforts::stopSkip(const char* reason) {
 }
 
 void Comforts::saveReadLines() {
-    if (!readUnsaved_) return;
-    readUnsaved_ = false;
+    if (!story::PageMarks::unsaved) return;
+    story::PageMarks::unsaved = false;
     engine().untracedPrefs().save();
 }
 

@@ -116,7 +116,6 @@ private:
     static bool backlogOpen_;
     static bool settingsOpen_;
     static bool hidden_;
-    static bool readUnsaved_;
     static bool settingsTraced_;
     static int backlogTop_;
     static float dragRest_;

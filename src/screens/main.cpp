@@ -1,16 +1,20 @@
 #include "screens/main.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/utf.h"
+#include "screens/comforts.h"
 #include "services/ad_mob.h"
 #include "services/phone_services.h"
 #include "staging/sound.h"
 #include "story/model/all_novel.h"
 #include "story/state/k_fade_k_state.h"
 #include "story/state/k_fade_s_state.h"
+#include "story/state/kept_place.h"
+#include "story/model/line_identity.h"
 #include "story/state/progress.h"
 #include "story/state/reached_endings.h"
 
@@ -41,9 +45,50 @@ void Main::bind(engine::Binder& b) {
 void Main::start() {
     const std::int32_t startLine = I;
     prologue();
-    if (AllNovel::hasDay(StoryInt)) buildDay(StoryInt);
+    if (AllNovel::hasDay(StoryInt)) {
+        restorePlace();
+        const story::Place found = placeFound();
+        buildDay(StoryInt);
+        // A merge line is never shown: the page it jumps to keeps the place.
+        if (I == startLine) keepPlace(found);
+    }
     commonTail();
     tracePage(startLine);
+}
+
+story::Place Main::placeFound() const {
+    story::Place p;
+    p.day = StoryInt;
+    p.line = story::storyLineIdentities().of(StoryInt, I);
+    p.sFadeIn = story::KFadeSState::FadeIn;
+    p.sFadeStart = story::KFadeSState::FadeStart;
+    p.kFadeIn = story::KFadeKState::FadeIn;
+    p.kFadeStart = story::KFadeKState::FadeStart;
+    if (staging::Sound* keeper = staging::Sound::Instance()) {
+        p.music = story::KeptPlace::musicNumber(keeper->object().name());
+        p.musicFaded = p.music != 0 && staging::Sound::musicLevel() <= 0.0f;
+    }
+    return p;
+}
+
+void Main::keepPlace(const story::Place& place) {
+    // Saved a moment into the page, as the read marks are: a save syncs the disk.
+    if (story::KeptPlace(engine().untracedPrefs()).keep(place)) story::PageMarks::unsaved = true;
+}
+
+void Main::restorePlace() {
+    if (!story::ResumeState::pending) return;
+    const story::Place place = *story::ResumeState::pending;
+    story::ResumeState::pending.reset();
+    // What the pages before this one handed it, as a tap would have found it.
+    story::KFadeSState::FadeIn = place.sFadeIn;
+    story::KFadeSState::FadeStart = place.sFadeStart;
+    story::KFadeKState::FadeIn = place.kFadeIn;
+    story::KFadeKState::FadeStart = place.kFadeStart;
+    if (place.music != 0 && !staging::Sound::Instance()) {
+        switchOn(story::KeptPlace::musicObject(place.music));  // its Sound wakes and keeps it
+        if (place.musicFaded) staging::Sound::BGMFade();
+    }
 }
 
 void Main::prologue() {
@@ -182,6 +227,12 @@ void Main::tracePage(std::int32_t startLine) {
 
 float Main::nextChange() const {
     const float now = engine().time();
+    const float due = pageChange();
+    return story::PageMarks::unsaved && !Comforts::live() ? std::min(due, now + std::max(0.0f, kPlaceSaveDelay - pageTime_)) : due;
+}
+
+float Main::pageChange() const {
+    const float now = engine().time();
     // The review stand-in's operations count frames.
     if (reviewStep_ == 1 || reviewStep_ == 2) return now;
     if (GameEndF) return now + T2;
@@ -196,6 +247,12 @@ float Main::nextChange() const {
 
 void Main::update() {
     const float dt = engine().deltaTime();
+    pageTime_ += dt;
+    // A page with the reader's comforts saves there (it holds off while skipping).
+    if (story::PageMarks::unsaved && !Comforts::live() && pageTime_ >= kPlaceSaveDelay) {
+        story::PageMarks::unsaved = false;
+        engine().untracedPrefs().save();
+    }
     resumeReview();
     if (InterInt == 2 && services::AdMob::interstitialLoaded()) {
         services::AdMob::ClearF = true;  // before show: its closed event must see it

@@ -16,6 +16,7 @@
 #include "services/review_service.h"
 #include "engine/slider.h"
 #include "staging/text_fader.h"
+#include "story/state/kept_place.h"
 #include "story/state/main_state.h"
 
 namespace screens {
@@ -44,6 +45,8 @@ public:
     float T07 = 0.7f;             // the choice guard shows while above 0
     float T1 = 1.0f;              // until an automatic advance
     float T2 = 2.0f;              // until a finished run goes to the result screen
+    // Seconds into the page before its place is saved.
+    static constexpr float kPlaceSaveDelay = 0.5f;
 
     // ---- the review routine, which runs beside its page and dies with it ----
     std::shared_ptr<services::ReviewClient> _reviewManager;
@@ -65,6 +68,12 @@ private:
     void sliderStep(int day);
     void commonTail();
     void tracePage(std::int32_t startLine);
+    float pageChange() const;
+
+    // ---- the reader's place (story/state/kept_place.h) ----
+    void restorePlace();               // the place the reader went back to
+    story::Place placeFound() const;   // this page, as the pages before left it
+    void keepPlace(const story::Place& place);
 
     // ---- staging steps of the build (each reads the line at Main.I as it runs) ----
     void switchOn(std::string_view name);
@@ -80,6 +89,8 @@ private:
     void registerReturnReminder();
     void GetRewiew();     // starts the review routine
     void resumeReview();  // once per frame: goes on when what it waits on is done
+
+    float pageTime_ = 0.0f;
 
     std::vector<std::string> switchedOn_;  // the cued objects, for the trace
 

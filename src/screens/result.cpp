@@ -7,6 +7,7 @@
 #include "services/ad_mob.h"
 #include "staging/sound.h"
 #include "story/model/all_novel.h"
+#include "story/state/kept_place.h"
 #include "story/state/main_state.h"
 #include "story/state/progress.h"
 
@@ -50,6 +51,12 @@ void Result::bind(engine::Binder& b) {
 void Result::start() {
     FadeStart->setActive(true);
     endMusic();
+    // The run is over: no page of it to come back to.
+    story::KeptPlace kept(engine().untracedPrefs());
+    if (kept.read()) {
+        kept.clear();
+        engine().untracedPrefs().save();
+    }
     story::Progress progress(engine().prefs());
     const std::int32_t unlocked = progress.days();
     const int dayCount = story::AllNovel::dayCount();

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "services/ad_units.h"
+#include "story/state/kept_place.h"
 #include "story/state/story_state.h"
 
 namespace services {
@@ -67,7 +68,28 @@ void AdMob::start() {
     interstitial->onClosed([queue] { queue->post(&AdMob::HandleOnAdClosed); });
     interstitial->load(services::AdRequest{});
 
+    if (offerKeptPlace()) return;  // the reader's answer goes on to the story
     e.loadScreen("Main");
+}
+
+bool AdMob::offerKeptPlace() {
+    if (story::ResumeState::offerMade) return false;
+    story::ResumeState::offerMade = true;
+    engine::Engine& e = engine();
+    const auto place = story::KeptPlace(e.untracedPrefs()).read();
+    if (!place) return false;
+    const auto line = story::KeptPlace::lineOf(*place);
+    if (!line) {
+        engine::Log::debug("the kept place (day " + std::to_string(place->day) +
+                           ") is no longer in the story; the day starts at its first line");
+        return false;
+    }
+    if (*line == 0) return false;  // the start itself: nothing to offer
+    engine::Object* offer = e.screenObject(kOfferObject);
+    if (!offer) return false;
+    offer->setActive(true);
+    if (e.trace().enabled()) e.trace().emit("resume-offer", {{"day", place->day}, {"line", *line}});
+    return true;
 }
 
 void AdMob::HandleOnAdFailedToLoad() {

@@ -29,6 +29,11 @@ public:
 
     void start() override;  // the set-up
 
+    // On the first start of a process with a reader's place kept (story/
+    // state/kept_place.h), the set-up shows this panel of the screen, whose
+    // two buttons go on to the story, instead of loading "Main" at once.
+    static constexpr const char* kOfferObject = "ResumeOffer";
+
     static void HandleOnAdFailedToLoad();
     static void HandleOnAdClosed();
 
@@ -46,6 +51,9 @@ public:
     static bool takeRevisit();
 
     static void reset();
+
+private:
+    bool offerKeptPlace();
 };
 
 }  // namespace services

@@ -80,12 +80,13 @@ TEST(Skip, AReplayedDayTurnsTheSamePagesInFarFewerFramesAndStopsAtTheFirstUnread
     ASSERT_GT(firstLeg.size(), 3u);
     ASSERT_GT(secondLeg.size(), 3u);
 
-    // A restart with the saved store, then skip from the menu.
+    // A restart with the saved store, the day from its first line (the
+    // reader's place is offered), then skip from the menu.
     AppConfig again;
     again.saved = saved;
     AppHarness app(again);
     const std::uint64_t bootFrames = app.engine().frameCount();
-    app.run("frames 1\ntap MenuButton\ntap SkipButton\nuntil skip on=false max 20");
+    app.run("tap FromStartButton\nframes 1\ntap MenuButton\ntap SkipButton\nuntil skip on=false max 20");
     EXPECT_EQ(pagesSince(app, 0), firstLeg);
     auto skips = skipEvents(app, 0);
     ASSERT_EQ(skips.size(), 2u);

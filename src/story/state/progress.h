@@ -1,13 +1,14 @@
 #pragma once
 // The saved progress: the keys of the progress store, each read with its
 // own default and each written with a save straight after, so that a value
-// once set survives a crash. The line index is deliberately not among them:
-// after a restart the story begins again at line 0 of the saved day.
+// once set survives a crash. The line index is not among them: the reader's
+// place is kept by the line's identity (story/state/kept_place.h).
 
 #include <cstdint>
 #include <string>
 
 #include "engine/progress_store.h"
+#include "story/state/kept_place.h"
 #include "story/state/reader_settings.h"
 
 namespace story {
@@ -63,6 +64,14 @@ class Progress {
         {ReaderSettings::kEffectsVolumeKey, 100, 0, 100, engine::MergeRule::kLastSaved},
         {ReaderSettings::kLargeTextKey, 0, 0, 1, engine::MergeRule::kLastSaved},
         {ReaderSettings::kSkipUnreadKey, 0, 0, 1, engine::MergeRule::kLastSaved},
+        // The reader's place (story/state/kept_place.h): one whole place,
+        // the last one saved, never a mix of two instances' keys.
+        {KeptPlace::kDay, 0, 0, kStoryDays, engine::MergeRule::kLastSaved},
+        {KeptPlace::kIdHigh, 0, INT32_MIN, INT32_MAX, engine::MergeRule::kLastSaved},
+        {KeptPlace::kIdLow, 0, INT32_MIN, INT32_MAX, engine::MergeRule::kLastSaved},
+        {KeptPlace::kRepeat, 0, 0, INT32_MAX, engine::MergeRule::kLastSaved},
+        {KeptPlace::kFades, 0, 0, 15, engine::MergeRule::kLastSaved},
+        {KeptPlace::kMusic, 0, 0, 2 * KeptPlace::kMusicFaded - 1, engine::MergeRule::kLastSaved},
     };
     // Keys beyond the table, made from the story: the read lines (ReadLines)
     // and the reached endings, each only ever set, so a save takes both
