@@ -86,7 +86,9 @@ void Main::restorePlace() {
     story::KFadeKState::FadeIn = place.kFadeIn;
     story::KFadeKState::FadeStart = place.kFadeStart;
     if (place.music != 0 && !staging::Sound::Instance()) {
-        switchOn(story::KeptPlace::musicObject(place.music));  // its Sound wakes and keeps it
+        // Not one of this line's cues: the page's trace stays what the taps made it.
+        if (engine::Object* music = engine().screenObject(story::KeptPlace::musicObject(place.music)))
+            music->setActive(true);  // its Sound wakes and keeps it
         if (place.musicFaded) staging::Sound::BGMFade();
     }
 }
