@@ -105,6 +105,35 @@ TEST(KeptPlace, ARestartOffersThePlaceAndResumeBuildsThatPageAgain) {
     EXPECT_FALSE(offerShown(app));
 }
 
+// What earlier pages handed the kept one (a picture-fade flag an answer
+// carried over, music faded to silence) comes back with it.
+TEST(KeptPlace, ResumeHandsThePageWhatThePagesBeforeItLeft) {
+    constexpr std::int32_t kLine = 40;  // day 1: no fade flag, music or choice of its own
+    story::Place p;
+    p.day = 1;
+    p.sFadeIn = true;
+    p.kFadeStart = true;
+    p.music = 15;
+    p.musicFaded = true;
+    engine::MemoryProgressStore kept;
+    {
+        AppHarness loadsTheStory;
+        p.line = story::storyLineIdentities().of(1, kLine);
+        ASSERT_TRUE(story::KeptPlace(kept).keep(p));
+    }
+    AppConfig again;
+    again.saved = kept.values();
+    AppHarness app(again);
+    app.run("frames 2\ntap ResumeButton\nframes 1");
+    const Json page = app.lastPage();
+    EXPECT_EQ(page["line"], kLine);
+    EXPECT_EQ(page["fadeFlags"]["KFadeS.FadeIn"], true);
+    EXPECT_EQ(page["fadeFlags"]["KFadeK.FadeStart"], true);
+    EXPECT_EQ(page["fadeFlags"]["KFadeS.FadeStart"], false);
+    EXPECT_EQ(keptMusic(), "BGM15");
+    EXPECT_EQ(staging::Sound::musicLevel(), 0.0f);
+}
+
 TEST(KeptPlace, FromStartBeginsTheDayAtItsFirstLineAsAFreshStartDoes) {
     const Reading r = readIntoDayOne();
     AppConfig again;
