@@ -343,14 +343,17 @@ bool Window::handle(const SDL_Event& e) {
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
                     press("NextPage");
+                    press("ResumeButton");  // the start's offer of the kept place
                     break;
                 case SDLK_1:
                 case SDLK_KP_1:
                     press("Sentaku1");
+                    press("ResumeButton");
                     break;
                 case SDLK_2:
                 case SDLK_KP_2:
                     press("Sentaku2");
+                    press("FromStartButton");
                     break;
                 case SDLK_F11:
                     toggleFullscreen();

@@ -181,12 +181,15 @@ void WebApp::key(int which) {
     switch (which) {
         case 1:
             press("NextPage");
+            press("ResumeButton");  // the start's offer of the kept place
             break;
         case 2:
             press("Sentaku1");
+            press("ResumeButton");
             break;
         case 3:
             press("Sentaku2");
+            press("FromStartButton");
             break;
         default:
             break;
