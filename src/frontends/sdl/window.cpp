@@ -240,16 +240,8 @@ void Window::waitUntil(std::uint64_t deadline) {
             const std::uint64_t now = SDL_GetPerformanceCounter();
             if (now >= deadline) return;
             const DisplayWait::Woke woke = displayWait_->wait(msUntil(now));
-            if (woke == DisplayWait::Woke::Timeout) {
-                // A step of a long sleep: the display said nothing, but a
-                // SIGTERM or SIGINT reaches SDL's queue (as a quit) only when
-                // events are pumped, so a sleep pumps once a second.
-                if (SDL_GetPerformanceCounter() < deadline) {
-                    SDL_PumpEvents();
-                    if (takeQueuedEvents()) return;
-                }
-                continue;
-            }
+            // Pumped after a timeout too: a signal's quit reaches the queue
+            // only through a pump.
             SDL_PumpEvents();
             if (takeQueuedEvents() || woke == DisplayWait::Woke::Wake) return;
         }
