@@ -16,12 +16,13 @@
 // headless Chromium without a GPU paints on the CPU) and for the script alone.
 // Each figure is printed as ours, the peer's and their ratio (the median, with
 // the range of the runs' ratios). --gpu draws through a GPU process on the CPU
-// (SwiftShader) instead; --no-peer measures ours alone. BENCH_VERBOSE=1
+// (SwiftShader) instead; --no-peer measures ours alone; --before DIR adds an
+// earlier build of ours, measured alternately with the rest. BENCH_VERBOSE=1
 // prints each run's turns, and for each the ms from the touch's release to:
 // the page's code seeing it / the page event / the change / the start of the
 // frame that rendered it / the start of the next (the figure).
 //
-//   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N] [--gpu] [--no-peer]
+//   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N] [--gpu] [--no-peer] [--before DIR]
 import { readdirSync, statSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -36,7 +37,9 @@ const runsAt = args.indexOf("--runs");
 const runs = runsAt >= 0 ? Number(args[runsAt + 1]) : 5;
 const gpu = args.includes("--gpu");
 const withPeer = !args.includes("--no-peer");
-const buildDir = resolve(args.find((a, i) => !a.startsWith("--") && args[i - 1] !== "--runs") ?? join(here, "../build/web"));
+const beforeAt = args.indexOf("--before");
+const beforeDir = beforeAt >= 0 ? resolve(args[beforeAt + 1]) : null;
+const buildDir = resolve(args.find((a, i) => !a.startsWith("--") && !["--runs", "--before"].includes(args[i - 1])) ?? join(here, "../build/web"));
 const kTurns = 6; // page turns timed in each run
 
 function folderBytes(dir) {
@@ -66,6 +69,7 @@ const ours = {
     },
 };
 const subjects = [ours];
+if (beforeDir) subjects.push({ ...ours, name: "before", root: beforeDir });
 if (withPeer) subjects.push(await peerSubject(buildDir, lineComplete));
 for (const s of subjects) {
     s.server = await startServer({ root: s.root, port: 0, host: "127.0.0.1" });
@@ -215,7 +219,7 @@ async function measure(s) {
 const results = new Map(subjects.map((s) => [s.name, []]));
 for (let r = 0; r < runs; ++r) {
     // Alternately: who goes first changes from one run to the next.
-    const order = r % 2 ? [...subjects].reverse() : subjects;
+    const order = subjects.map((_, i) => subjects[(i + r) % subjects.length]);
     for (const s of order) results.get(s.name).push(await measure(s));
 }
 await browser.close();
@@ -232,7 +236,7 @@ const figures = [
     ["touch to the next page painted (median of the runs' medians)", "turn", "ms", 1],
     ["  the slowest turn of each run, median", "turnMax", "ms", 1],
 ];
-const mine = results.get("ours"), theirs = results.get("peer");
+const mine = results.get("ours"), theirs = results.get("peer"), earlier = results.get("before");
 console.log(`runs: ${runs}, each ours${theirs ? " and the peer's alternately" : ""}, ${kTurns} page turns a run; Chromium ${gpu ? "with a GPU process drawn on the CPU (SwiftShader)" : "without a GPU (software compositing)"}`);
 const fmt = (v, unit, digits) => (Number.isFinite(v) ? `${v.toFixed(digits)} ${unit}` : "not seen");
 const medianOf = (xs, key, scale) => median(xs.map((x) => x[key]).filter((v) => v !== null)) * scale;
@@ -243,6 +247,7 @@ for (const [label, key, unit, digits, scale = 1] of figures) {
         line += `; peer ${fmt(medianOf(theirs, key, scale), unit, digits)}`;
         if (ratios.length) line += `; ratio ${median(ratios).toFixed(2)} (${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`;
     }
+    if (earlier) line += `; before ${fmt(medianOf(earlier, key, scale), unit, digits)}`;
     console.log(line);
 }
 console.log(`whole build (everything the game can load): ${(folderBytes(buildDir) / 1024).toFixed(0)} KiB` +
