@@ -251,4 +251,4 @@ for (const [label, key, unit, digits, scale = 1] of figures) {
     console.log(line);
 }
 console.log(`whole build (everything the game can load): ${(folderBytes(buildDir) / 1024).toFixed(0)} KiB` +
-    (theirs ? `; peer ${(folderBytes(subjects[1].root) / 1024).toFixed(0)} KiB` : ""));
+    (theirs ? `; peer ${(folderBytes(subjects.find((x) => x.name === "peer").root) / 1024).toFixed(0)} KiB` : ""));
