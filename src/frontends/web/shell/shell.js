@@ -365,10 +365,8 @@
         if (resized) { resized = false; applySize(); }
         const cap = 0.25 + slept;
         slept = 0;
-        // A frame run by input (frameNow) may be stamped later than the
-        // animation frame after it, which begins at the refresh it waited for.
-        const dt = last ? Math.min(cap, Math.max(0, t - last) / 1000) : kFrame;
-        last = Math.max(last, t);
+        const dt = last ? Math.min(cap, (t - last) / 1000) : kFrame;
+        last = t;
         const drawn = mod._lumi_frame(dt);
         const quiet = drawn ? 0 : mod._lumi_quiet_for();
         // Due within about a frame: simply the next frame.
@@ -387,17 +385,6 @@
         clearTimeout(sleepTimer);
         sleepTimer = 0;
         if (!frameHandle && !document.hidden) frameHandle = requestAnimationFrame(tick);
-    }
-    // Input that may change the picture runs its frame at once, so that the
-    // change is drawn before the next refresh rather than in the frame after
-    // it: the frame the animation frame would have run, a little early.
-    function frameNow() {
-        if (!mod || document.hidden) return;
-        if (frameHandle) cancelAnimationFrame(frameHandle);
-        frameHandle = 0;
-        sleeping = false;
-        clearTimeout(sleepTimer);
-        tick(performance.now());
     }
     function wakeForScript() {
         if (sleeping) last = 0;
@@ -456,7 +443,6 @@
         sound.unlock();
         sound.resumeLooping();
         pointerAt(2, e);
-        frameNow();
     });
     canvas.addEventListener("pointercancel", (e) => {
         if (e.pointerId !== pointerDown) return;
@@ -492,7 +478,6 @@
         sound.resumeLooping();
         if (which) mod._lumi_key(which);
         else readerKey(reader);
-        frameNow();
     });
     const letGoOfCtrl = () => {
         if (!mod || !ctrlHeld) return;
