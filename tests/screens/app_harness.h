@@ -69,7 +69,7 @@ public:
         if (config.ads) {
             ads_ = std::make_unique<services::AdsStandIn>(*config.ads, config.display, trace_);
             services::phone().setAds(ads_.get());
-            engine_.addFrameStartHook([this] { ads_->advance(engine_.time()); });
+            engine_.addFrameStartHook([this] { ads_->advance(engine_.ticks()); });
             engine_.addChangeSource([this] { return ads_->nextEventAt(); });
             driver_.addCommand("close-ad", [this](const std::vector<std::string>& args) {
                 return services::closeAdCommand(*ads_, args);

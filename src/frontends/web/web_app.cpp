@@ -131,9 +131,9 @@ bool WebApp::frame(float dt) {
 
 double WebApp::quietFor() {
     if (script_->busy()) return 0;
-    const float due = engine_->nextChange();
+    const engine::ClockTime due = engine_->nextChange();
     if (due == engine::kNoChange) return std::numeric_limits<double>::infinity();
-    return std::max(0.0, static_cast<double>(due) - static_cast<double>(engine_->time()));
+    return std::max(0.0, due - engine_->time());
 }
 
 void WebApp::pointer(PointerPhase phase, int id, float x, float y) {
