@@ -369,6 +369,7 @@ int runWindow(const Options& o, const char* argv0) {
                 script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
                                                         std::cerr, phone->closeAdCommand());
             status = playFrames(o, {*window, engine, loop, mixer.get(), script.get(), jsonl.get()});
+            store.savePending();
             engine.mainThread().setWakeHook({});
         }
         if (jsonl) jsonl->flush();

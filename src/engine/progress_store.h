@@ -93,6 +93,8 @@ public:
     const std::filesystem::path& damagedCopy() const { return damagedCopy_; }
     // Whether the last save reached the disk.
     bool lastSaveOk() const { return lastSaveError_.empty(); }
+    // Whether values were set since the last save that reached the disk.
+    bool hasUnsaved() const { return !changed_.empty(); }
 
     // The default location: $XDG_DATA_HOME/lumitera/progress.dat when that is
     // an absolute path, else ~/.local/share/lumitera/progress.dat, else (no
