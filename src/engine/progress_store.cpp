@@ -523,10 +523,45 @@ void FileProgressStore::removeLeftoverTemps() {
     for (const std::string& entry : leftovers()) files_.unlink(folderOf(file) + "/" + entry);
 }
 
+std::string FileProgressStore::syncFolder(const std::string& dir) {
+    const int fd = files_.openFolder(dir);
+    if (fd < 0) return "cannot sync the folder " + dir + ": " + reason(fd);
+    const int r = files_.fsync(fd);
+    files_.close(fd);
+    // Some file systems cannot sync a folder at all; what is in it stands there.
+    if (r < 0 && r != -EINVAL) return "cannot sync the folder " + dir + ": " + reason(r);
+    return {};
+}
+
+// The folders up to `dir` that are missing, from the outermost in, each one
+// synced into the folder that holds it before anything goes into it: until
+// then a power cut may take the new folder, and the saved file with it.
+std::string FileProgressStore::makeFolders(const std::string& dir) {
+    std::vector<std::string> missing;
+    for (std::string d = dir;;) {
+        StoreFiles::Kind kind = StoreFiles::Kind::kMissing;
+        std::uint64_t size = 0;
+        if (const int r = files_.stat(d, kind, size); r < 0)
+            return "cannot make the folder " + d + ": " + reason(r);
+        if (kind == StoreFiles::Kind::kFolder) break;
+        if (kind != StoreFiles::Kind::kMissing) return "cannot make the folder " + d + ": " + reason(-ENOTDIR);
+        missing.push_back(d);
+        const std::string parent = folderOf(d);
+        if (parent == d) break;
+        d = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        // Made meanwhile by another instance, which may not have synced it yet.
+        if (const int r = files_.makeFolder(*it); r < 0 && r != -EEXIST)
+            return "cannot make the folder " + *it + ": " + reason(r);
+        if (std::string error = syncFolder(folderOf(*it)); !error.empty()) return error;
+    }
+    return {};
+}
+
 std::string FileProgressStore::saveLocked() {
     const std::string dir = folderOf(file_.string());
-    if (const int r = files_.makeFolders(dir); r < 0)
-        return "cannot make the folder " + dir + ": " + reason(r);
+    if (std::string error = makeFolders(dir); !error.empty()) return error;
     StoreLock lock(files_, file_.string() + ".lock", true);
     if (lock.error() != 0)
         return "cannot lock " + file_.string() + ".lock: " + reason(lock.error());
@@ -604,13 +639,7 @@ std::string FileProgressStore::writeFile() {
     changed_.clear();
 
     // Until the folder is synced the rename may not survive a power cut.
-    const int dirFd = files_.openFolder(dir);
-    if (dirFd < 0) return "cannot sync the folder " + dir + ": " + reason(dirFd);
-    int r = files_.fsync(dirFd);
-    files_.close(dirFd);
-    // Some file systems cannot sync a folder at all; the rename stands there.
-    if (r < 0 && r != -EINVAL) return "cannot sync the folder " + dir + ": " + reason(r);
-    return {};
+    return syncFolder(dir);
 }
 
 }  // namespace engine

@@ -120,6 +120,8 @@ private:
     void removeLeftoverTemps();
     std::string writeFile();
     std::string saveLocked();
+    std::string makeFolders(const std::string& dir);
+    std::string syncFolder(const std::string& dir);
     MergeRule ruleOf(const std::string& key) const;
 
     StoreFiles& files_;

@@ -252,3 +252,71 @@ TEST(ProgressFileApp, ASecondInstancesSavesAreNotTakenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last quoted path of a traced system call line, and what it returned.
+std::string quotedPath(const std::string& line) {
+    const auto a = line.find('"');
+    const auto b = a == std::string::npos ? a : line.find('"', a + 1);
+    return b == std::string::npos ? std::string() : line.substr(a + 1, b - a - 1);
+}
+long returned(const std::string& line) {
+    const auto eq = line.rfind("= ");
+    return eq == std::string::npos ? -1 : std::strtol(line.c_str() + eq + 2, nullptr, 10);
+}
+
+}  // namespace
+
+// The first save of a new user, as the kernel sees it: the app makes
+// ~/.local/share/lumitera/ (three folders) and syncs each one into its parent
+// before it writes anything inside it, so that the saved file survives a
+// power cut right after the save.
+TEST(ProgressFileApp, TheFirstSaveSyncsEveryFolderItMadeIntoItsParent) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no strace (tools/install-deps.sh installs it)";
+    const fs::path dir = testsupport::scratchDir("store-first");
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    std::ofstream(dir / "script.txt") << "frames 2\nquit\n";
+    AppRun r = testsupport::runApp(
+        "env -u XDG_DATA_HOME HOME=" + home.string() + " strace -o " + (dir / "calls.txt").string() +
+            " -e trace=mkdir,mkdirat,open,openat,fsync,fdatasync " + LUMITERA_BINARY +
+            " --headless --script " + (dir / "script.txt").string() + " --trace " +
+            (dir / "trace.jsonl").string(),
+        dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path data = home / ".local/share/lumitera";
+    ASSERT_TRUE(fs::exists(data / "progress.dat"));
+    EXPECT_EQ(engine::FileProgressStore(data / "progress.dat").getInt("PushF", 0), 1);
+
+    std::ifstream calls(dir / "calls.txt");
+    std::map<long, std::string> folderFds;
+    std::vector<std::string> made, unsynced;
+    bool wroteInside = false;
+    for (std::string line; std::getline(calls, line);) {
+        const std::string path = quotedPath(line);
+        const long result = returned(line);
+        if (line.rfind("mkdir", 0) == 0 && result == 0) {
+            made.push_back(path);
+            unsynced.push_back(path);
+        } else if (line.rfind("open", 0) == 0 && result >= 0 && line.find("O_DIRECTORY") != std::string::npos) {
+            folderFds[result] = path;
+        } else if (line.rfind("fsync(", 0) == 0 && result == 0) {
+            const long fd = std::strtol(line.c_str() + 6, nullptr, 10);
+            if (auto it = folderFds.find(fd); it != folderFds.end())
+                std::erase_if(unsynced, [&](const std::string& f) { return fs::path(f).parent_path() == it->second; });
+        } else if (line.rfind("open", 0) == 0 && line.find("O_CREAT") != std::string::npos &&
+                   path.rfind(data.string(), 0) == 0 && !wroteInside) {
+            wroteInside = true;
+            for (const auto& f : unsynced) ADD_FAILURE() << f << " was not synced into its parent before the first file in it";
+        }
+    }
+    const std::vector<std::string> expected = {(home / ".local").string(), (home / ".local/share").string(),
+                                               data.string()};
+    EXPECT_EQ(made, expected);
+    EXPECT_TRUE(wroteInside);
+    for (const auto& f : unsynced) ADD_FAILURE() << f << " was never synced into its parent";
+    for (const auto& f : made) EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_all) << f;
+    fs::remove_all(dir);
+}
