@@ -1,5 +1,6 @@
 #include "engine/progress_store.h"
 
+#include "engine/log.h"
 #include "engine/store_files.h"
 
 #include <sys/random.h>
@@ -321,7 +322,9 @@ FileProgressStore::FileProgressStore(std::filesystem::path path, std::string_vie
 
 std::int32_t FileProgressStore::getInt(const std::string& key, std::int32_t defaultValue) const {
     auto it = values_.find(key);
-    return it == values_.end() ? defaultValue : it->second;
+    if (it == values_.end()) return defaultValue;
+    std::int32_t sound = 0;
+    return unsound(key, it->second, sound) ? sound : it->second;
 }
 
 void FileProgressStore::setInt(const std::string& key, std::int32_t value) {
@@ -351,6 +354,7 @@ void FileProgressStore::takeUpStored() {
         std::map<std::string, std::int32_t> stored;
         std::string error;
         if (readStored(stored, error) != Stored::kRead) return;
+        makeSound(stored);
         // As a save takes up what it merged: the values that only grow.
         for (const auto& [key, value] : stored) {
             const MergeRule rule = ruleOf(key);
@@ -363,6 +367,30 @@ void FileProgressStore::takeUpStored() {
         }
     } catch (...) {
         // Out of memory: nothing more is taken up; the next save merges it.
+    }
+}
+
+bool FileProgressStore::unsound(const std::string& key, std::int32_t value, std::int32_t& defaultValue) const {
+    if (!ranges_) return false;
+    const std::optional<ValueRange> range = ranges_(key);
+    if (!range || (value >= range->lowest && value <= range->highest)) return false;
+    defaultValue = range->defaultValue;
+    // Said once per key and value, however often it is read or saved.
+    try {
+        if (toldUnsound_.emplace(key, value).second)
+            Log::debug("the saved \"" + key + "\" is " + std::to_string(value) + ", outside " +
+                       std::to_string(range->lowest) + "-" + std::to_string(range->highest) + "; using " +
+                       std::to_string(range->defaultValue));
+    } catch (...) {
+        // Out of memory: not said.
+    }
+    return true;
+}
+
+void FileProgressStore::makeSound(std::map<std::string, std::int32_t>& values) const {
+    for (auto& [key, value] : values) {
+        std::int32_t def = 0;
+        if (unsound(key, value, def)) value = def;
     }
 }
 
@@ -586,6 +614,8 @@ std::string FileProgressStore::writeFile() {
         case Stored::kRead:
             break;
     }
+    makeSound(merged);
+    makeSound(values_);
     for (const auto& [key, value] : values_) {
         const auto it = merged.find(key);
         if (it == merged.end()) {

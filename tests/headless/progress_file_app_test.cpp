@@ -320,3 +320,85 @@ TEST(ProgressFileApp, TheFirstSaveSyncsEveryFolderItMadeIntoItsParent) {
     for (const auto& f : made) EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_all) << f;
     fs::remove_all(dir);
 }
+
+namespace {
+
+// The stored values as they lie in the file, with no range applied.
+std::map<std::string, std::int32_t> rawValues(const fs::path& file, const std::vector<std::string>& keys) {
+    engine::FileProgressStore raw(file);
+    std::map<std::string, std::int32_t> out;
+    for (const auto& k : keys) {
+        const std::int32_t v = raw.getInt(k, INT32_MIN);
+        if (v != INT32_MIN) out[k] = v;
+    }
+    return out;
+}
+
+int logLinesNaming(const AppRun& r, const std::string& text) {
+    int n = 0;
+    for (const auto& l : r.events("log")) n += l["msg"].get<std::string>().find(text) != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+// A stored value the app cannot use, under any key: read as its default, said
+// once, and saved sound by the next save.
+TEST(ProgressFileApp, AValueOutOfRangeUnderAnyKeyIsReadAsItsDefaultLoggedOnceAndSavedSound) {
+    const struct {
+        const char* key;
+        std::int32_t value;
+    } cases[] = {
+        {"NowDAYS", 9},         {"DAYS", 0},           {"PushF", 2},          {"ReviewInt", -1},
+        {"EndingsDay1", -1},    {"EndingsDay2", INT32_MIN}, {"EndingsDay3", -5}, {"EndingsDay4", -1},
+        {"SetTextSpeed", 99},   {"SetAutoPause", -100}, {"SetMusicVolume", 1000},
+        {"SetEffectsVolume", -1}, {"SetLargeText", 2},  {"SetSkipUnread", 7},  {"Read2.3", -1},
+    };
+    const fs::path dir = testsupport::scratchDir("store-range");
+    const fs::path store = dir / "progress.dat";
+    std::map<std::string, std::int32_t> bad = {{"PushF", 1}};
+    std::vector<std::string> keys;
+    for (const auto& c : cases) {
+        bad[c.key] = c.value;
+        keys.push_back(c.key);
+    }
+    writeStore(store, bad);
+    AppRun r = runGame(dir, store, "frames 2\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(logLinesNaming(r, std::string("\"") + c.key + "\" is " + std::to_string(c.value)), 1);
+    }
+    // The page shows day 1 and the settings at their defaults.
+    ASSERT_FALSE(r.events("page").empty());
+    EXPECT_EQ(r.events("page")[0]["day"], 1);
+    const auto after = rawValues(store, keys);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto it = after.find(c.key);
+        ASSERT_NE(it, after.end());
+        EXPECT_NE(it->second, c.value) << "kept as it was";
+    }
+    EXPECT_EQ(after.at("EndingsDay1"), 0);
+    EXPECT_EQ(after.at("SetMusicVolume"), 100);
+    EXPECT_EQ(after.at("NowDAYS"), 1);
+    fs::remove_all(dir);
+}
+
+// EndingsDay1 = -1 holds bit 31, which no ending has: read as none reached,
+// it once stayed -1 through every save (bits merge as a union), so no day-1
+// ending was ever kept again. Now the first ending reached is kept.
+TEST(ProgressFileApp, AnUnusableSetOfEndingsHealsAndTheNextEndingIsKept) {
+    const fs::path dir = testsupport::scratchDir("store-heal");
+    const fs::path store = dir / "progress.dat";
+    writeStore(store, {{"EndingsDay1", -1}, {"PushF", 1}});
+    AppRun r = runGame(dir, store, testsupport::playToTheFirstResultScreen() + "quit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.events("result").empty()) << "no result screen";
+    const std::int32_t kept = rawValues(store, {"EndingsDay1"}).at("EndingsDay1");
+    EXPECT_GT(kept, 0) << "the ending reached was not kept";
+    // And the next start shows it reached.
+    AppRun again = runGame(dir, store, "frames 2\nquit\n");
+    EXPECT_EQ(logLinesNaming(again, "EndingsDay1"), 0) << "still unsound";
+    fs::remove_all(dir);
+}

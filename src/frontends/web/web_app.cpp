@@ -47,6 +47,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     display.safeWidth = page.pixelW;
     app->platform_ = std::make_unique<WebPlatform>(app->trace_, display);
     app->store_ = std::make_unique<WebProgressStore>(kStorePrefix, &story::Progress::mergeRule);
+    app->store_->setValueRules(&story::Progress::valueRange);
     std::string error;
     app->services_ = WebServices::create(review, ads, display, app->trace_, error);
     if (!app->services_) {

@@ -26,6 +26,13 @@ engine::MergeRule Progress::mergeRule(const std::string& key) {
     return k ? k->merge : engine::MergeRule::kLastSaved;
 }
 
+std::optional<engine::ValueRange> Progress::valueRange(const std::string& key) {
+    if (ReadLines::isReadKey(key)) return engine::ValueRange{0, 0, 0x7fffffff};
+    const Key* k = keyOf(key);
+    if (!k) return std::nullopt;
+    return engine::ValueRange{k->defaultValue, k->lowest, k->highest};
+}
+
 std::int32_t Progress::get(const char* key) const {
     const Key& k = *keyOf(key);
     const std::int32_t value = store_.getInt(std::string(key), k.defaultValue);

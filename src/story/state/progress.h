@@ -5,6 +5,7 @@
 // after a restart the story begins again at line 0 of the saved day.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/progress_store.h"
@@ -72,6 +73,10 @@ class Progress {
     // only ever set, so a save takes both sets together (ReadLines).
     // For the store's saves; kLastSaved for a key not in the table.
     static engine::MergeRule mergeRule(const std::string& key);
+    // What each key may hold, for the store to read a value outside it as
+    // the default (and save it sound): the table's ranges; a read-lines key
+    // holds 31 bits. None for a key of no one's.
+    static std::optional<engine::ValueRange> valueRange(const std::string& key);
 
     explicit Progress(engine::ProgressStore& store) : store_(store) {}
 
