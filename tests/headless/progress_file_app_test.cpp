@@ -279,8 +279,10 @@ TEST(ProgressFileApp, TheFirstSaveSyncsEveryFolderItMadeIntoItsParent) {
     const fs::path home = dir / "home";
     fs::create_directories(home);
     std::ofstream(dir / "script.txt") << "frames 2\nquit\n";
+    // Under a sanitizer build the leak check at exit cannot stop the
+    // process's threads while strace holds them; it is not what is watched.
     AppRun r = testsupport::runApp(
-        "env -u XDG_DATA_HOME HOME=" + home.string() + " strace -o " + (dir / "calls.txt").string() +
+        "env -u XDG_DATA_HOME HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 strace -o " + (dir / "calls.txt").string() +
             " -e trace=mkdir,mkdirat,open,openat,fsync,fdatasync " + LUMITERA_BINARY +
             " --headless --script " + (dir / "script.txt").string() + " --trace " +
             (dir / "trace.jsonl").string(),
