@@ -4,16 +4,20 @@
 # then the window under Xvfb read page after page by taps for 10 minutes.
 # Each prints the process's memory, open descriptors and threads at its start
 # and at its end; the window is then closed with SIGTERM, as a session ends.
-# Usage: bench/long_play_soak.sh [BUILD_DIR] [WINDOW_SECONDS]
+# Usage: bench/long_play_soak.sh [BUILD_DIR] [WINDOW_SECONDS] [PAGES]
+#   (PAGES 0: the window alone)
 set -euo pipefail
 build=${1:-build/default}
 seconds=${2:-600}
+pages=${3:-1000000}
 bin="$(realpath "$build/lumitera")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== headless: 1e6 pages over an hour of frame time"
-"$build/bench/long_play_soak" --pages 1000000 --frame-time 3600
+if [ "$pages" -gt 0 ]; then
+    echo "== headless: $pages pages over an hour of frame time"
+    "$build/bench/long_play_soak" --pages "$pages" --frame-time 3600
+fi
 
 echo "== window: ${seconds} s of reading under Xvfb"
 # A page a second and a half: complete the line, turn the page, take the
@@ -21,7 +25,7 @@ echo "== window: ${seconds} s of reading under Xvfb"
 {
     echo "frames 1"
     for _ in $(seq $((seconds * 2 / 3 + 10))); do
-        printf 'wait 1.5\ntap NextPage\ntap NextPage\ntap Sentaku1\n'
+        printf 'wait 1.4\ntap NextPage\nwait 0.1\ntap NextPage\ntap Sentaku1\n'
     done
 } > "$work/script.txt"
 sample() {
