@@ -21,11 +21,12 @@ fi
 
 echo "== window: ${seconds} s of reading under Xvfb"
 # A page a second and a half: complete the line, turn the page, take the
-# first answer where there is a choice (a tap on a name not shown does nothing).
+# first answer where there is a choice, retry after a bad end (a tap on a name
+# not shown does nothing); the stand-in closes each interstitial after 2 s.
 {
     echo "frames 1"
     for _ in $(seq $((seconds * 2 / 3 + 10))); do
-        printf 'wait 1.4\ntap NextPage\nwait 0.1\ntap NextPage\ntap Sentaku1\n'
+        printf 'wait 1.4\ntap NextPage\nwait 0.1\ntap NextPage\ntap Sentaku1\ntap Yarinaoshi\n'
     done
 } > "$work/script.txt"
 sample() {
@@ -35,12 +36,12 @@ sample() {
         "$(ls /proc/"$pid"/fd | wc -l)" "$(ls /proc/"$pid"/task | wc -l)" "$(grep -c '"ev":"page"' "$work/trace.jsonl" || true)"
 }
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$bin" --store "$work/p.dat" --script "$work/script.txt" --trace "$work/trace.jsonl" \
+    "$bin" --ads close=2 --store "$work/p.dat" --script "$work/script.txt" --trace "$work/trace.jsonl" \
     >/dev/null 2>"$work/err.txt" &
 runner=$!
 pid=""
 for _ in $(seq 1000); do
-    pid=$(pgrep -n -f "^$bin --store $work/p.dat" || true)
+    pid=$(pgrep -n -f "^$bin --ads close=2 --store $work/p.dat" || true)
     [ -n "$pid" ] && grep -q '"ev":"shown"' "$work/trace.jsonl" 2>/dev/null && break
     sleep 0.02
 done

@@ -271,6 +271,10 @@ int playFrames(const Options& o, Playing p) {
     constexpr float kSteadyFor = 0.2f;
     engine::ClockTime steadySince = -1.0;
     p.window.watchSteadiness(shotWhenDrawn);
+    // A script, a screenshot and frames counted run at the display's pace;
+    // else a still page sleeps until its next change.
+    const bool paced = p.script || o.frames || !o.screenshot.empty();
+    p.loop.keepAwakeWhile([paced, mixer = p.mixer] { return paced || (mixer && mixer->waiting()); });
     if (p.jsonl) p.jsonl->flush();
     for (;;) {
         if (!p.loop.waitForFrame()) return 0;
