@@ -43,6 +43,9 @@ public:
     // small line at the top of the canvas, switched on while saves fail.
     void showNoticeIn(engine::Engine& engine);
     const std::filesystem::path& folder() const { return folder_; }
+    // Where the file is and why there, for the debug log: "progress file:
+    // PATH (from HOME)".
+    const std::string& where() const { return where_; }
     const engine::FileProgressStore& file() const { return file_; }
 
 private:
@@ -50,6 +53,7 @@ private:
 
     engine::FileProgressStore file_;
     std::filesystem::path folder_;
+    std::string where_;
     std::ostream& err_;
     std::set<std::string> told_;
     std::unique_ptr<engine::LayoutLibrary> noticeLayout_;

@@ -335,6 +335,7 @@ int runWindow(const Options& o, const char* argv0) {
     int stderrSink = 0;
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
+    engine::Log::debug(store.where());
     auto window = openWindow(o, *font, assets);
     if (!window) return 2;
     sdl::noteStartStep("window");

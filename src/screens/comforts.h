@@ -131,6 +131,7 @@ class ComfortBTN : public engine::ComponentOf<ComfortBTN> {
 public:
     void bind(engine::Binder& b) override;
     void onTap() override;
+    const std::string& handler() const { return handler_; }
 
 private:
     std::string handler_;
