@@ -355,6 +355,7 @@ TEST(ProgressFileApp, AValueOutOfRangeUnderAnyKeyIsReadAsItsDefaultLoggedOnceAnd
         {"EndingsDay1", -1},    {"EndingsDay2", INT32_MIN}, {"EndingsDay3", -5}, {"EndingsDay4", -1},
         {"SetTextSpeed", 99},   {"SetAutoPause", -100}, {"SetMusicVolume", 1000},
         {"SetEffectsVolume", -1}, {"SetLargeText", 2},  {"SetSkipUnread", 7},  {"Read2.3", -1},
+        {"Seen1.0123456789abcdef", 3}, {"Reached.M12", 2},
     };
     const fs::path dir = testsupport::scratchDir("store-range");
     const fs::path store = dir / "progress.dat";
@@ -387,19 +388,23 @@ TEST(ProgressFileApp, AValueOutOfRangeUnderAnyKeyIsReadAsItsDefaultLoggedOnceAnd
     fs::remove_all(dir);
 }
 
-// EndingsDay1 = -1 holds bit 31, which no ending has: read as none reached,
-// it once stayed -1 through every save (bits merge as a union), so no day-1
-// ending was ever kept again. Now the first ending reached is kept.
-TEST(ProgressFileApp, AnUnusableSetOfEndingsHealsAndTheNextEndingIsKept) {
+// EndingsDay1 = -1 (an earlier release's endings of day 1 as bits) holds bit
+// 31, which no ending has: it merged as a union, so it stayed -1 through every
+// save, and read as bits it says every ending reached. It reads as none, the
+// first ending reached is new, and the next save writes it sound.
+TEST(ProgressFileApp, AnUnusableSetOfEndingsHealsAndTheNextEndingIsNew) {
     const fs::path dir = testsupport::scratchDir("store-heal");
     const fs::path store = dir / "progress.dat";
     writeStore(store, {{"EndingsDay1", -1}, {"PushF", 1}});
     AppRun r = runGame(dir, store, testsupport::playToTheFirstResultScreen() + "quit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_FALSE(r.events("result").empty()) << "no result screen";
-    const std::int32_t kept = rawValues(store, {"EndingsDay1"}).at("EndingsDay1");
-    EXPECT_GT(kept, 0) << "the ending reached was not kept";
-    // And the next start shows it reached.
+    const auto results = r.events("result");
+    ASSERT_FALSE(results.empty()) << "no result screen";
+    ASSERT_TRUE(results[0]["ending"].is_object()) << results[0].dump();
+    EXPECT_EQ(results[0]["ending"]["first"], true) << results[0].dump();
+    EXPECT_EQ(results[0]["ending"]["reached"], 1) << results[0].dump();
+    EXPECT_EQ(rawValues(store, {"EndingsDay1"}).at("EndingsDay1"), 0) << "kept unusable";
+    // The next start finds nothing unusable.
     AppRun again = runGame(dir, store, "frames 2\nquit\n");
     EXPECT_EQ(logLinesNaming(again, "EndingsDay1"), 0) << "still unsound";
     fs::remove_all(dir);
