@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
             const auto lines = static_cast<std::int32_t>(story::AllNovel::story().day(day).size());
             if (line >= lines) {
                 line = 0;
-                day = day % 4 + 1;
+                day = day % story::AllNovel::dayCount() + 1;
                 store.setInt(story::Progress::kNowDays, day);
                 store.save();
             }

@@ -13,9 +13,13 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/progress_store.h"
+#include "story/checks/story_loader.h"
+#include "story/model/all_novel.h"
+#include "story/state/read_lines.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/window.h"
 #include "sdl/sdl_test_support.h"
@@ -197,6 +201,11 @@ TEST_F(XDisplayTest, TheWheelAndAKeyHeldOnTheDisplayReachTheGameOnceEach) {
 // Ctrl-C or SIGTERM, idle or not, and saves what it had not saved yet.
 TEST(WindowSignals, CtrlCOrSigtermClosesTheWindowAtOnceAndSavesWhatIsPending) {
     namespace fs = std::filesystem;
+    if (!story::AllNovel::isBuilt()) {
+        auto loaded = story::loadStory(fs::path(LUMITERA_DATA_DIR));
+        ASSERT_TRUE(loaded.story) << "the committed story does not load";
+        story::AllNovel::build(std::move(*loaded.story));
+    }
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no Xvfb (tools/install-deps.sh installs it)";
     Xvfb xvfb;
@@ -255,7 +264,7 @@ TEST(WindowSignals, CtrlCOrSigtermClosesTheWindowAtOnceAndSavesWhatIsPending) {
             << "not a clean exit: status " << status;
         // The first line of day 1 is read, saved a moment into its page or at the quit.
         engine::FileProgressStore saved(store);
-        EXPECT_EQ(saved.getInt("Read1.0", 0) & 1, 1) << "the line read was lost";
+        EXPECT_TRUE(story::ReadLines(saved).isRead(1, 0)) << "the line read was lost";
         fs::remove_all(home);
     }
 }
