@@ -227,14 +227,15 @@ void Main::tracePage(std::int32_t startLine) {
 // Page loop
 // ===========================================================================
 
-float Main::nextChange() const {
-    const float now = engine().time();
-    const float due = pageChange();
-    return story::PageMarks::unsaved && !Comforts::live() ? std::min(due, now + std::max(0.0f, kPlaceSaveDelay - pageTime_)) : due;
+engine::ClockTime Main::nextChange() const {
+    const engine::ClockTime now = engine().time();
+    const engine::ClockTime due = pageChange();
+    if (!story::PageMarks::unsaved || Comforts::live()) return due;
+    return std::min(due, now + std::max(0.0f, kPlaceSaveDelay - pageTime_));
 }
 
-float Main::pageChange() const {
-    const float now = engine().time();
+engine::ClockTime Main::pageChange() const {
+    const engine::ClockTime now = engine().time();
     // The review stand-in's operations count frames.
     if (reviewStep_ == 1 || reviewStep_ == 2) return now;
     if (GameEndF) return now + T2;

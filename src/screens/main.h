@@ -56,7 +56,7 @@ public:
     void start() override;   // the page builder
     void update() override;  // the page loop
     // The page loop's timers, and every frame while the review routine waits.
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
 
 private:
     // ---- page builder (main.cpp) ----
@@ -68,7 +68,7 @@ private:
     void sliderStep(int day);
     void commonTail();
     void tracePage(std::int32_t startLine);
-    float pageChange() const;
+    engine::ClockTime pageChange() const;
 
     // ---- the reader's place (story/state/kept_place.h) ----
     void restorePlace();               // the place the reader went back to
