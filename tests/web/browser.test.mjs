@@ -262,6 +262,9 @@ test("damaged stored progress: the newer intact slot wins; with none intact the 
         await page.evaluate(([k, v]) => localStorage.setItem(k, v), [newest, spoil(stored[newest])]);
         await page.reload();
         await page.evaluate(() => window.lumitera.ready);
+        // The older entry may hold a place in the day: it is offered first.
+        await runUntil(page, 0, (e) => e.ev === "page" || e.ev === "resume-offer", "first page");
+        if ((await events(page)).some((e) => e.ev === "resume-offer")) await touch(page, "FromStartButton");
         await runUntil(page, 0, (e) => e.ev === "page", "first page");
         const evs = await events(page);
         // The older entry is intact and has PushF: it is not written again.
