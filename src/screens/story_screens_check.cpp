@@ -23,6 +23,8 @@ const engine::Object* objectNamed(const engine::Layout& layout, const std::strin
     return at < 0 ? nullptr : layout.prototype(at);
 }
 
+constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
+
 bool overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -63,6 +65,10 @@ std::vector<std::string> storyScreenFaults(const engine::LayoutLibrary& layouts,
                 // A day's button or tab lying on another control could not be
                 // tapped, or would hide it (days laid out in too small a room).
                 if (day == 0) continue;
+                const engine::Rect& r = o->rect();
+                if (r.x < 0 || r.y < 0 || r.x + r.w > kCanvasWidth || r.y + r.h > kCanvasHeight)
+                    faults.push_back(file + ": \"" + o->name() + "\", " + what + " of day " +
+                                     std::to_string(day) + ", lies beyond the 1080x1920 canvas");
                 for (const engine::Object* other : layout->objects()) {
                     if (within(other, o) || within(o, other) || !other->getComponent<engine::Button>())
                         continue;

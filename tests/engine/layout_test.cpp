@@ -206,7 +206,7 @@ TEST_F(RepeatTest, DaysThatDoNotFitAndBadRepeatsAreRefusedNamingTheObject) {
         SCOPED_TRACE(c.repeat);
         days(c.days);
         const auto faults = load(buttons(c.repeat));
-        ASSERT_EQ(faults.size(), 1u) << faults[0];
+        ASSERT_EQ(faults.size(), 1u) << (faults.empty() ? "no fault" : faults[0]);
         EXPECT_NE(faults[0].find(c.expected), std::string::npos) << faults[0];
         EXPECT_EQ(engine.layouts().find("X"), nullptr);
     }

@@ -52,6 +52,10 @@ const Mutation kMutations[] = {
     // The day buttons' room too small for the story's four days.
     {"ResultDaysWithoutRoom", "Result.json", "\"area\": [90, 1060, 900, 300]",
      "\"area\": [90, 1060, 900, 130]"},
+    // The day buttons moved off the canvas's right edge.
+    {"ResultDaysOffTheCanvas", "Result.json",
+     "[90, 1060, 420, 130],\n   \"repeat\": {\"per\": \"day\", \"area\": [90, 1060,",
+     "[700, 1060, 420, 130],\n   \"repeat\": {\"per\": \"day\", \"area\": [700, 1060,"},
     // The tabs moved onto the back button.
     {"EndingsTabsOnTheBackButton", "Endings.json",
      "\"rect\": [60, 200, 225, 96], \"repeat\": {\"per\": \"day\", \"area\": [60, 200,",
