@@ -98,6 +98,7 @@ int runHeadless(const Options& o, const char* argv0) {
     driver.addCommand("close-ad", phone->closeAdCommand());
     engine.boot(o.screen);
     int status = driver.run(*script, scriptName, std::cerr);
+    store.savePending();
     trace.flush();
     if (stderrSink) engine::Log::removeSink(stderrSink);
     return status;

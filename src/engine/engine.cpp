@@ -194,11 +194,11 @@ void Engine::frame(float dt) {
     commitLoads();
 }
 
-float Engine::nextChange() {
-    const float now = clock_.time;
+ClockTime Engine::nextChange() {
+    const ClockTime now = clock_.time();
     if (loadedThisFrame_ || pendingLoad_ || !startQueue_.empty() || !queue_.empty() || tweens_.running() > 0)
         return now;
-    float due = kNoChange;
+    ClockTime due = kNoChange;
     for (const auto& source : changeSources_) due = std::min(due, source());
     std::vector<Component*>& live = updateList_;
     live.clear();

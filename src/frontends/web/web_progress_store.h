@@ -52,6 +52,8 @@ public:
     // and what only grows is taken up.
     void storageChanged(const std::string& key);
 
+    // What each key may hold (engine::FileProgressStore::setValueRules).
+    void setValueRules(engine::ValueRules rules);
     // Keys under which damaged entries found at start were kept, or empty.
     const std::string& keptAside() const { return keptAside_; }
     std::uint64_t generation() const { return generation_; }
