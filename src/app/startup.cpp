@@ -67,6 +67,13 @@ std::vector<std::string> checkScreens(const std::filesystem::path& dir, const st
     engine::MemoryProgressStore store;
     engine::Engine engine(platform, store, trace, 0);
     screens::registerGameComponents(engine.registry());
+    // The per-day objects are repeated for the story checked; when it could
+    // not be read (its faults are told), for one day, so that the layouts'
+    // other faults are still found.
+    if (!story::AllNovel::isBuilt()) {
+        const int days = story ? story->dayCount() : 1;
+        engine.registry().setCount("day", [days]() -> std::optional<int> { return days; });
+    }
     std::vector<std::string> faults = engine.layouts().loadDirectory(dir, engine.registry());
     const std::vector<std::string> missing = missingGameScreens(engine.layouts(), dir, true);
     faults.insert(faults.end(), missing.begin(), missing.end());

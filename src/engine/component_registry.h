@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/component.h"
@@ -20,7 +21,20 @@ public:
     // A fresh, unconfigured component, or nullptr for an unknown type.
     std::unique_ptr<Component> create(const std::string& typeName) const;
 
+    // A number a layout's repeated object names with "repeat": {"per": name}
+    // (the game's "day": how many days the story has), asked for when a
+    // layout is read; none while it is not known.
+    void setCount(const std::string& name, std::function<std::optional<int>()> count) {
+        counts_[name] = std::move(count);
+    }
+    bool hasCount(const std::string& name) const { return counts_.count(name) > 0; }
+    std::optional<int> count(const std::string& name) const {
+        auto it = counts_.find(name);
+        return it == counts_.end() ? std::nullopt : it->second();
+    }
+
 private:
+    std::map<std::string, std::function<std::optional<int>()>> counts_;
     std::map<std::string, std::function<std::unique_ptr<Component>()>> factories_;
 };
 

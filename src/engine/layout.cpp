@@ -1,6 +1,8 @@
 #include "engine/layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +97,8 @@ struct LayoutReader {
     // Component settings objects, in the order of flat's components, for the
     // Read pass that runs once every name is known.
     std::vector<std::pair<Component*, std::pair<const json*, std::string>>> pending;
+    // The repeated objects' copies, which `pending` points into.
+    std::deque<json> copies;
 
     void fail(const std::string& path, const std::string& msg) {
         errors.push_back(path + ": " + msg);
@@ -117,7 +121,7 @@ struct LayoutReader {
             const std::string& key = it.key();
             const json& v = it.value();
             const std::string p = path + "/" + key;
-            if (key == "name") continue;
+            if (key == "name" || key == "repeat") continue;
             if (key == "active") {
                 if (v.is_boolean())
                     obj->activeSelf_ = v.get<bool>();
@@ -148,19 +152,194 @@ struct LayoutReader {
                     fail(p, "expected a list of objects");
                     continue;
                 }
-                for (std::size_t i = 0; i < v.size(); ++i) {
-                    auto child = readObject(v[i], p + "/" + std::to_string(i));
-                    if (child) {
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    for (auto& child : readObjects(v[i], p + "/" + std::to_string(i))) {
                         child->parent_ = obj.get();
                         obj->children_.push_back(std::move(child));
                     }
-                }
             } else {
                 fail(p, "unknown property \"" + key +
-                            "\" (an object has name, active, rect, tapTarget, components, children)");
+                            "\" (an object has name, active, rect, tapTarget, components, children, repeat)");
             }
         }
         return obj;
+    }
+
+    // One object, or the copies of a repeated one.
+    std::vector<std::shared_ptr<Object>> readObjects(const json& j, const std::string& path) {
+        std::vector<std::shared_ptr<Object>> out;
+        if (j.is_object() && j.contains("repeat")) {
+            for (json& copy : repeated(j, path)) {
+                copies.push_back(std::move(copy));
+                if (auto o = readObject(copies.back(), path)) out.push_back(std::move(o));
+            }
+        } else if (auto o = readObject(j, path)) {
+            out.push_back(std::move(o));
+        }
+        return out;
+    }
+
+    static bool isRect(const json& v) {
+        return v.is_array() && v.size() == 4 &&
+               std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number(); });
+    }
+
+    // "{n}" in every string made the copy's number (a string that is just
+    // "{n}" becomes the number itself).
+    static json numbered(const json& v, int n) {
+        if (v.is_string()) {
+            const std::string s = v.get<std::string>();
+            if (s == "{n}") return n;
+            std::string r;
+            for (std::size_t at = 0; at < s.size();) {
+                if (s.compare(at, 3, "{n}") == 0) {
+                    r += std::to_string(n);
+                    at += 3;
+                } else {
+                    r += s[at++];
+                }
+            }
+            return r;
+        }
+        if (v.is_array()) {
+            json a = json::array();
+            for (const json& e : v) a.push_back(numbered(e, n));
+            return a;
+        }
+        if (v.is_object()) {
+            json o = json::object();
+            for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = numbered(it.value(), n);
+            return o;
+        }
+        return v;
+    }
+
+    // Moves a copy (and its children with it) from the template's cell to
+    // its own, stretching it and its children by the cell's change in width.
+    static void placed(json& o, float dx, float dy, float dw) {
+        if (auto r = o.find("rect"); r != o.end() && isRect(*r)) {
+            *r = json::array({(*r)[0].get<float>() + dx, (*r)[1].get<float>() + dy,
+                              (*r)[2].get<float>() + dw, (*r)[3].get<float>()});
+        }
+        if (auto c = o.find("children"); c != o.end() && c->is_array())
+            for (json& child : *c)
+                if (child.is_object()) placed(child, dx, dy, dw);
+    }
+
+    // The copies of an object with
+    //   "repeat": {"per": "day", "area": [x, y, w, h], "gap": [gx, gy], "minWidth": m,
+    //              "shownFirst": k}
+    // one for each of the count's numbers 1..N, "{n}" in its strings made the
+    // number; with shownFirst, the copies after the first k start hidden (as
+    // if "active": false), for the screen to show. Its rect is the first copy's, at the area's corner; the copies
+    // fill the area in rows, as many to a row as fit at the rect's width; when
+    // the rows the area holds are full they share each row in narrower
+    // copies, down to minWidth (the rect's width if not given). More than
+    // that do not fit, and the layout is refused.
+    std::vector<json> repeated(const json& j, const std::string& path) {
+        const std::string p = path + "/repeat";
+        const json& r = j["repeat"];
+        const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+        const std::string who = "\"" + name + "\" ";
+        if (!r.is_object()) {
+            fail(p, "expected {\"per\": ..., \"area\": [x, y, width, height], \"gap\": [x, y], \"minWidth\": ...}");
+            return {};
+        }
+        bool ok = true;
+        for (auto it = r.begin(); it != r.end(); ++it)
+            if (it.key() != "per" && it.key() != "area" && it.key() != "gap" && it.key() != "minWidth" &&
+                it.key() != "shownFirst") {
+                fail(p + "/" + it.key(), "unknown property (a repeat has per, area, gap, minWidth, shownFirst)");
+                ok = false;
+            }
+        std::optional<int> count;
+        auto per = r.find("per");
+        if (per == r.end() || !per->is_string()) {
+            fail(p + "/per", "expected the name of what the object is repeated for, such as \"day\"");
+            ok = false;
+        } else if (!registry.hasCount(per->get<std::string>())) {
+            fail(p + "/per", "nothing called \"" + per->get<std::string>() + "\" to repeat " + who + "for");
+            ok = false;
+        } else if (!(count = registry.count(per->get<std::string>()))) {
+            fail(p + "/per", "the number of each \"" + per->get<std::string>() +
+                                 "\" is not known yet, so " + who + "cannot be repeated");
+            ok = false;
+        }
+        auto area = r.find("area");
+        if (area == r.end() || !isRect(*area)) {
+            fail(p + "/area", "expected [x, y, width, height] in canvas pixels, where the copies may go");
+            ok = false;
+        }
+        float gx = 0, gy = 0;
+        if (auto g = r.find("gap"); g != r.end()) {
+            if (g->is_array() && g->size() == 2 && (*g)[0].is_number() && (*g)[1].is_number() &&
+                (*g)[0].get<float>() >= 0 && (*g)[1].get<float>() >= 0) {
+                gx = (*g)[0].get<float>();
+                gy = (*g)[1].get<float>();
+            } else {
+                fail(p + "/gap", "expected [x, y], the room between copies side by side and one above the other");
+                ok = false;
+            }
+        }
+        auto rect = j.find("rect");
+        if (rect == j.end() || !isRect(*rect)) {
+            fail(path + "/rect", "a repeated object needs its rect, the first copy's [x, y, width, height]");
+            ok = false;
+        }
+        if (!ok) return {};
+        const float ax = (*area)[0].get<float>(), ay = (*area)[1].get<float>();
+        const float aw = (*area)[2].get<float>(), ah = (*area)[3].get<float>();
+        const float tx = (*rect)[0].get<float>(), ty = (*rect)[1].get<float>();
+        const float tw = (*rect)[2].get<float>(), th = (*rect)[3].get<float>();
+        float minWidth = tw;
+        if (auto m = r.find("minWidth"); m != r.end()) {
+            if (m->is_number() && m->get<float>() > 0 && m->get<float>() <= tw) {
+                minWidth = m->get<float>();
+            } else {
+                fail(p + "/minWidth", "expected a width above 0 and at most the rect's");
+                return {};
+            }
+        }
+        int shown = -1;  // all
+        if (auto f = r.find("shownFirst"); f != r.end()) {
+            if (f->is_number_integer() && f->get<int>() >= 0) {
+                shown = f->get<int>();
+            } else {
+                fail(p + "/shownFirst", "expected how many of the first copies are shown, 0 or more");
+                return {};
+            }
+        }
+        if (tx != ax || ty != ay || tw > aw || th > ah || tw <= 0) {
+            fail(path + "/rect", "the first copy's rect must start at its area's corner and fit in it");
+            return {};
+        }
+        const int n = *count;
+        const int rows = static_cast<int>(std::floor((ah + gy) / (th + gy)));
+        int columns = static_cast<int>(std::floor((aw + gx) / (tw + gx)));
+        float width = tw;
+        if (n > columns * rows) {
+            columns = (n + rows - 1) / rows;
+            width = (aw - static_cast<float>(columns - 1) * gx) / static_cast<float>(columns);
+            if (width < minWidth) {
+                const int most = rows * static_cast<int>(std::floor((aw + gx) / (minWidth + gx)));
+                fail(p, who + "repeated for each " + per->get<std::string>() + ": " +
+                            std::to_string(n) + " copies do not fit in its area (it holds " +
+                            std::to_string(most) + " at the least width " +
+                            std::to_string(static_cast<int>(minWidth)) +
+                            "); make the area larger or minWidth smaller");
+                return {};
+            }
+        }
+        std::vector<json> out;
+        for (int k = 0; k < n; ++k) {
+            json c = numbered(j, k + 1);
+            c.erase("repeat");
+            if (shown >= 0 && k >= shown) c["active"] = false;
+            placed(c, static_cast<float>(k % columns) * (width + gx),
+                   static_cast<float>(k / columns) * (th + gy), width - tw);
+            out.push_back(std::move(c));
+        }
+        return out;
     }
 
     void readComponent(Object& obj, const json& j, const std::string& path) {
@@ -223,7 +402,7 @@ std::vector<std::string> LayoutLibrary::loadText(const std::string& screen, std:
     auto layout = std::make_unique<Layout>();
     layout->screen_ = screen;
     std::vector<std::string> faults;
-    LayoutReader reader{engine_, registry, *layout, faults, layout->flat_, {}};
+    LayoutReader reader{engine_, registry, *layout, faults, layout->flat_, {}, {}};
 
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         errors.push_back(label + ": /: a layout is {\"objects\": [ ... ]}");
@@ -232,10 +411,9 @@ std::vector<std::string> LayoutLibrary::loadText(const std::string& screen, std:
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects") faults.push_back("/" + it.key() + ": unknown property");
     const json& objs = doc["objects"];
-    for (std::size_t i = 0; i < objs.size(); ++i) {
-        auto o = reader.readObject(objs[i], "/objects/" + std::to_string(i));
-        if (o) layout->roots_.push_back(std::move(o));
-    }
+    for (std::size_t i = 0; i < objs.size(); ++i)
+        for (auto& o : reader.readObjects(objs[i], "/objects/" + std::to_string(i)))
+            layout->roots_.push_back(std::move(o));
     for (std::size_t i = 0; i < layout->flat_.size(); ++i) {
         auto& entry = layout->names_[layout->flat_[i]->name()];
         if (entry.second++ == 0) entry.first = static_cast<int>(i);

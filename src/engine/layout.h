@@ -7,6 +7,10 @@
 //                     {"type": "TextFader", "enabled": true, ...}],
 //      "children": [ ... ]}]}
 //
+// An object with "repeat": {"per": "day", "area": [x, y, w, h], ...} stands
+// for one copy per day (a count the game gives the registry), "{n}" in its
+// strings made the copy's number, laid out in the area (see the reader).
+//
 // A layout is read and checked once, into a tree of prototype objects whose
 // components are configured; building a screen clones that tree and points
 // its references at the new objects, so a load does no parsing.

@@ -11,7 +11,7 @@
 // The layout holds the rows: objects "Row01", "Row02", ... each with the
 // children "RowNNQuestion", "RowNNTitle", "RowNNSilhouette" and "RowNNReplay"
 // (an EndingReplay button), and per day a tab "TabN" (an EndingsTab button)
-// with its mark "TabNMark". A day with more endings than the layout has rows
+// with its mark "TabNMark" (one object in the layout, repeated per day). A day with more endings than the layout has rows
 // shows as many as fit; the wheel, Page Up/Down, the arrow keys and a drag
 // scroll the rest through them.
 

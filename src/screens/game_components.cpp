@@ -15,6 +15,7 @@
 #include "staging/sound.h"
 #include "staging/text_fader.h"
 #include "staging/text_fader_e.h"
+#include "story/model/all_novel.h"
 
 namespace screens {
 
@@ -37,6 +38,12 @@ void registerGameComponents(engine::ComponentRegistry& r) {
     r.add<staging::KFadeS>("KFadeS");
     r.add<staging::KFadeK>("KFadeK");
     r.add<staging::Sound>("Sound");
+    // A layout's object repeated per day ("repeat": {"per": "day"}) is
+    // copied once for each day of the story the app plays.
+    r.setCount("day", []() -> std::optional<int> {
+        if (!story::AllNovel::isBuilt()) return std::nullopt;
+        return story::AllNovel::dayCount();
+    });
 }
 
 }  // namespace screens

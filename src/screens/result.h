@@ -21,7 +21,8 @@ public:
     engine::ObjectRef Yarinaoshi;
     // The buttons "Day2", "Day3", ... of the days after the first, found by
     // name on the screen, one per day of the story (day 1's is always there
-    // and needs no switching). `lumitera check` refuses a layout without them.
+    // and needs no switching; the layout repeats one button per day).
+    // `lumitera check` refuses a layout without them.
     // The ending line beside the fixed text, and the staff roll's button
     // (screens/result_ending.h); the layout may leave them out.
     engine::ComponentRef<engine::Label> EndingTitle;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/button.h"
 #include "screens/btn.h"
 #include "screens/endings_screen.h"
 #include "story/model/endings.h"
@@ -20,6 +21,18 @@ const engine::Object* objectNamed(const engine::Layout& layout, const std::strin
     int count = 0;
     const int at = layout.findObject(name, count);
     return at < 0 ? nullptr : layout.prototype(at);
+}
+
+constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
+
+bool overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool within(const engine::Object* o, const engine::Object* tree) {
+    for (; o; o = o->parent())
+        if (o == tree) return true;
+    return false;
 }
 
 }  // namespace
@@ -49,6 +62,21 @@ std::vector<std::string> storyScreenFaults(const engine::LayoutLibrary& layouts,
                 if (day != 0 && (day < 1 || day > days))
                     faults.push_back(file + ": \"" + o->name() + "\" is " + what + " of day " +
                                      std::to_string(day) + ", but the story has " + has);
+                // A day's button or tab lying on another control could not be
+                // tapped, or would hide it (days laid out in too small a room).
+                if (day == 0) continue;
+                const engine::Rect& r = o->rect();
+                if (r.x < 0 || r.y < 0 || r.x + r.w > kCanvasWidth || r.y + r.h > kCanvasHeight)
+                    faults.push_back(file + ": \"" + o->name() + "\", " + what + " of day " +
+                                     std::to_string(day) + ", lies beyond the 1080x1920 canvas");
+                for (const engine::Object* other : layout->objects()) {
+                    if (within(other, o) || within(o, other) || !other->getComponent<engine::Button>())
+                        continue;
+                    if (overlap(o->rect(), other->rect()))
+                        faults.push_back(file + ": \"" + o->name() + "\", " + what + " of day " +
+                                         std::to_string(day) + ", lies on \"" + other->name() +
+                                         "\"; give the days room of their own");
+                }
             }
         }
     }

@@ -5,7 +5,10 @@
 // "TabN" (an EndingsTab of day N) for every day and rows "Row01", "Row02",
 // ... (at least one; each with its Question, Title, Silhouette and Replay, an
 // EndingReplay of its row; a day with more endings scrolls through them); no
-// button or tab may name a day the story does not have. A layout that cannot show
+// button or tab may name a day the story does not have, lie beyond the canvas
+// or on another control. (The committed layouts give the buttons and tabs as
+// one object each, repeated per day; too many days for its room are refused
+// as the layout is read.) A layout that cannot show
 // the story is refused, as `lumitera check` and the app's start do.
 
 #include <filesystem>

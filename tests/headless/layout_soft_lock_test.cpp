@@ -41,8 +41,12 @@ std::map<std::string, std::pair<double, double>> centres(const Json& layout) {
         for (const Json& o : objects) {
             if (o.contains("rect") && !out.count(o["name"])) {
                 const Json& r = o["rect"];
-                out[o["name"]] = {r[0].get<double>() + r[2].get<double>() / 2,
-                                  r[1].get<double>() + r[3].get<double>() / 2};
+                // An object repeated per day ("Day{n}") stands, as day 1's, at its rect.
+                std::string name = o["name"];
+                if (const auto n = name.find("{n}"); n != std::string::npos && o.contains("repeat"))
+                    name.replace(n, 3, "1");
+                out[name] = {r[0].get<double>() + r[2].get<double>() / 2,
+                             r[1].get<double>() + r[3].get<double>() / 2};
             }
             if (o.contains("children")) walk(o["children"]);
         }
@@ -131,13 +135,20 @@ std::vector<Case> casesOf(const std::string& file, const Json& layout) {
             path.push_back(i);
             std::vector<std::string> names;
             // What the refusal may name of it: its name, the names under it,
-            // and the components and handlers it carried.
+            // and the components and handlers it carried; of an object
+            // repeated per day ("Day{n}"), its copies' names ("Day1", ...).
+            const auto name = [&](const std::string& n) {
+                names.push_back(n);
+                if (const auto mark = n.find("{n}"); mark != std::string::npos)
+                    for (int day = 1; day <= 9; ++day)
+                        names.push_back(std::string(n).replace(mark, 3, std::to_string(day)));
+            };
             std::function<void(const Json&)> collect = [&](const Json& o) {
-                names.push_back(o["name"]);
+                name(o["name"]);
                 if (o.contains("components"))
                     for (const Json& component : o["components"]) {
                         names.push_back(component["type"]);
-                        if (component.contains("handler")) names.push_back(component["handler"]);
+                        if (component.contains("handler")) name(component["handler"]);
                     }
                 if (o.contains("children"))
                     for (const Json& c : o["children"]) collect(c);

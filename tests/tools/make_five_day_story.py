@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the five-day test story: a small data folder of its own (not a
 copy of the committed story) whose day 1 has eleven choices, the eleventh
-numbered 41, and whose days 2 to 5 have two each; its choice texts in an
-order of their own; and the committed screen layouts with what five days
-need (the button Day5, the tab Tab5; day 1's twelve endings scroll through
-the endings screen's eleven rows). `lumitera check --data DIR` passes on it.
+numbered 41, and whose days 2 to 5 have two each; and its choice texts in an
+order of their own. Its screens are the committed layouts, copied as they
+are: the app lays out the button Day5 and the tab Tab5 from the story, and
+day 1's twelve endings scroll through the endings screen's eleven rows.
+`lumitera check --data DIR` passes on it.
 
     tests/tools/make_five_day_story.py --out /tmp/five_days
 
@@ -13,9 +14,9 @@ running it again gives the same files.
 """
 
 import argparse
-import copy
 import json
 import pathlib
+import shutil
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
@@ -115,49 +116,6 @@ def day_files(day, markers, wrongs):
     return lines, table, cues
 
 
-def shifted(obj, dy, old, new):
-    """A copy of a layout object moved down by dy, its names' `old` made `new`."""
-    o = copy.deepcopy(obj)
-
-    def walk(node):
-        node["name"] = node["name"].replace(old, new)
-        if "rect" in node:
-            node["rect"][1] += dy
-        for c in node.get("components", []):
-            for key, value in list(c.items()):
-                if isinstance(value, str) and value.startswith(old):
-                    c[key] = value.replace(old, new)
-        for child in node.get("children", []):
-            walk(child)
-
-    walk(o)
-    return o
-
-
-def layouts(out):
-    src = ROOT / "data" / "layouts"
-    (out / "layouts").mkdir(parents=True, exist_ok=True)
-    for f in sorted(src.glob("*.json")):
-        doc = json.loads(f.read_text(encoding="utf-8"))
-        objs = doc["objects"]
-        names = [o.get("name") for o in objs]
-        if f.name == "Result.json":
-            day5 = shifted(objs[names.index("Day4")], 0, "Day4", "Day5")
-            day5["rect"] = [90, 1750, 420, 130]
-            day5["children"][0]["rect"] = [90, 1790, 420, 56]
-            day5["children"][0]["components"][0]["text"] = "5日目"
-            day5["components"][2]["handler"] = "Day5"
-            objs.insert(names.index("Day4") + 1, day5)
-        if f.name == "Endings.json":
-            tab5 = shifted(objs[names.index("Tab4")], 1600, "Tab4", "Tab5")
-            tab5["components"][2]["day"] = 5
-            tab5["children"][0]["components"][0]["text"] = "5日目"
-            objs.insert(names.index("Tab4") + 1, tab5)
-        text = "{\"objects\": [\n" + ",\n".join(
-            "  " + json.dumps(o, ensure_ascii=False) for o in objs) + "\n]}\n"
-        (out / "layouts" / f.name).write_text(text, encoding="utf-8")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", type=pathlib.Path, required=True)
@@ -178,7 +136,9 @@ def main():
             rows.append(f"{n}\t{PLACES[day - 1]}で、どうする？（{n}）\t一つ目の道\t二つ目の道\n")
     # The rows in an order of their own: the story's last choices first.
     (out / "Sentaku.tsv").write_text("".join(reversed(rows)), encoding="utf-8")
-    layouts(out)
+    (out / "layouts").mkdir(exist_ok=True)
+    for f in sorted((ROOT / "data" / "layouts").glob("*.json")):
+        shutil.copyfile(f, out / "layouts" / f.name)
 
 
 main()
