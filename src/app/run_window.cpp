@@ -27,6 +27,7 @@
 #include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_platform.h"
+#include "screens/comforts.h"
 #include "screens/game_components.h"
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
@@ -369,6 +370,8 @@ int runWindow(const Options& o, const char* argv0) {
                 script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
                                                         std::cerr, phone->closeAdCommand());
             status = playFrames(o, {*window, engine, loop, mixer.get(), script.get(), jsonl.get()});
+            // Quit or closed: the marks of a page turned just before are kept.
+            screens::Comforts::saveUnsavedReadLines(engine.untracedPrefs());
             engine.mainThread().setWakeHook({});
         }
         if (jsonl) jsonl->flush();

@@ -164,6 +164,7 @@ private:
         void setInt(const std::string& key, std::int32_t value) override;
         void save() override;
         std::string lastSaveError() const override { return inner_.lastSaveError(); }
+        bool savePending() const override { return inner_.savePending(); }
         ProgressStore& inner() { return inner_; }
 
     private:

@@ -299,6 +299,12 @@ void Comforts::stopSkip(const char* reason) {
     saveReadLines();
 }
 
+void Comforts::saveUnsavedReadLines(engine::ProgressStore& store) {
+    if (!readUnsaved_) return;
+    readUnsaved_ = false;
+    store.save();
+}
+
 void Comforts::saveReadLines() {
     if (!readUnsaved_) return;
     readUnsaved_ = false;

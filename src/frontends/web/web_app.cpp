@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "frontends/headless/reader_keys.h"
 #include "frontends/web/browser.h"
+#include "screens/comforts.h"
 #include "screens/game_components.h"
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
@@ -73,6 +74,19 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
                            " and started afresh");
 
     WebApp* self = app.get();
+    // The reader is told, as in the window, while saves fail and when the
+    // stored progress was found damaged.
+    app->notice_.install(e);
+    if (app->store_->foundDamaged()) app->notice_.damagedAtStart();
+    app->store_->setSaveListener([self](bool waited) {
+        const std::string error = self->store_->lastSaveError();
+        self->notice_.saveResult(error.empty());
+        if (!waited) return;  // traced by the engine, as every save is
+        if (error.empty())
+            self->trace_.emit("save", {{"ok", true}});
+        else
+            self->trace_.emit("save", {{"ok", false}, {"error", error}});
+    });
     app->drawList_ = std::make_unique<DrawList>(
         [self](char32_t cp, int size) { return self->advance(cp, size); },
         [](int size) { return browser::fontHeight(size); },
@@ -109,6 +123,11 @@ void WebApp::resize(const PageSize& page) {
     // Points are the page's CSS pixels, which need not be whole.
     box_.pointsToPixels = page.cssW > 0 ? static_cast<float>(page.pixelW) / page.cssW : 1.0f;
     drawList_->setOutput(box_, page.pixelW, page.pixelH);
+}
+
+void WebApp::pageLeaving() {
+    screens::Comforts::saveUnsavedReadLines(engine_->untracedPrefs());
+    store_->saveWaiting();
 }
 
 bool WebApp::frame(float dt) {

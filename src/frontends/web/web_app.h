@@ -14,6 +14,7 @@
 #include "frontends/ads/ads_layer.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "frontends/layers/gesture.h"
+#include "frontends/layers/store_notice.h"
 #include "frontends/sdl/letterbox.h"
 #include "frontends/web/draw_list.h"
 #include "frontends/web/web_platform.h"
@@ -68,6 +69,9 @@ public:
     std::optional<engine::Rect> rectOf(const std::string& name) const;
     // The progress in the page's storage, for the page's calls about it.
     WebProgressStore& progress() { return *store_; }
+    // The page is hidden or closed and may never run again: the lines read
+    // and every save still waiting for the lock are saved at once.
+    void pageLeaving();
 
 private:
     // While a layer covers the scene (the interstitial), no key reaches it.
@@ -81,6 +85,8 @@ private:
     headless::JsonlTrace trace_{nullptr};
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebProgressStore> store_;
+    // Outlives the engine, as the window's does (its layouts made the objects).
+    StoreNotice notice_;
     std::unique_ptr<WebServices> services_;
     std::unique_ptr<engine::Engine> engine_;
     // Drawn over the scene, offered every tap first (the ads' banner and panel).

@@ -87,6 +87,11 @@ EMSCRIPTEN_KEEPALIVE void lumi_save_progress() {
     if (app) app->progress().saveWaiting();
 }
 
+// The page is hidden or closed: what is unsaved is saved now, without the lock.
+EMSCRIPTEN_KEEPALIVE void lumi_page_leaving() {
+    if (app) app->pageLeaving();
+}
+
 EMSCRIPTEN_KEEPALIVE void lumi_storage_changed(const char* key) {
     if (app) app->progress().storageChanged(key ? key : "");
 }

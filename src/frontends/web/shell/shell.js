@@ -266,8 +266,18 @@
     function storageGet(key) {
         try { return localStorage.getItem(key); } catch { return null; }
     }
+    // True, or why the browser refused the write.
     function storageSet(key, value) {
-        try { localStorage.setItem(key, value); return true; } catch { return false; }
+        try {
+            localStorage.setItem(key, value);
+            return true;
+        } catch (e) {
+            const name = e && e.name ? e.name : "Error";
+            const what = name === "QuotaExceededError" ? "the browser's storage for this site is full"
+                : name === "SecurityError" ? "the browser does not let this site store data"
+                : "the browser's storage is not available";
+            return `${what} (${name}${e && e.message ? `: ${e.message}` : ""})`;
+        }
     }
     function storageRemove(key) {
         try { localStorage.removeItem(key); } catch { /* nothing to do */ }
@@ -282,11 +292,20 @@
         navigator.locks.request(name, save).catch(save);
         return true;
     }
-    // A page hidden or closed may never run again: a save still waiting for
-    // the lock is carried out at once, without it.
-    const saveWaiting = () => { if (mod) mod._lumi_save_progress(); };
-    window.addEventListener("pagehide", saveWaiting);
-    document.addEventListener("visibilitychange", () => { if (document.hidden) saveWaiting(); });
+    // A page hidden or closed may never run again: the lines read and a save
+    // still waiting for the lock are saved at once, without it.
+    const pageLeaving = () => { if (mod) mod._lumi_page_leaving(); };
+    window.addEventListener("pagehide", pageLeaving);
+    document.addEventListener("visibilitychange", () => { if (document.hidden) pageLeaving(); });
+    // Asks the browser to keep the site's storage when it runs short of
+    // space; where it says no, the progress may be cleared with the site's
+    // other data under pressure (the README says so).
+    function askToKeepStorage() {
+        const storage = navigator.storage;
+        if (!storage || !storage.persist) return;
+        (storage.persisted ? storage.persisted() : Promise.resolve(false)).then((kept) => (kept ? true : storage.persist()))
+            .then((kept) => events.push({ ev: "persist", granted: !!kept }), () => {});
+    }
     // Another tab wrote: the store takes up what it saved.
     window.addEventListener("storage", (e) => {
         if (mod && e.storageArea === localStorage) withString(e.key ?? "", (p) => mod._lumi_storage_changed(p));
@@ -525,6 +544,7 @@
             mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio, p, a))) !== 0)
             throw new Error("the game's data did not load");
         startFrames();
+        askToKeepStorage();
         // Offline after one visit (a secure context: https, or this machine).
         if ("serviceWorker" in navigator && window.isSecureContext)
             navigator.serviceWorker.register("sw.js").catch(() => {});
