@@ -2,11 +2,19 @@
 // on loopback, in a phone's viewport (411x869 at 2.625):
 //   - load to the first frame drawn (the first line starting), and to the
 //     first page's picture being in;
-//   - bytes transferred before the first line, and the whole build;
+//   - bytes transferred before the first line (with the phone's own Japanese
+//     font, as on this machine, and without one: the game's first-pages
+//     subset), and the whole build;
 //   - main-thread time per frame while the first line is revealed;
 //   - main-thread share of a core while the page waits, the line complete;
 // the last two in all (the browser's own painting included: headless
-// Chromium without a GPU paints on the CPU) and for the game's script alone.
+// Chromium without a GPU paints on the CPU) and for the game's script alone;
+//   - on a throttled profile (400 kbit/s down, 400 ms latency, no worker):
+//     the first paint (the loading view) after the page arrived, and load to
+//     the first line;
+//   - memory over a day's play: day 1 played by touch to its clear, music
+//     on, the JS heap and the decoded sound sampled every ten pages (peak
+//     and end).
 //
 //   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N]
 import { readdirSync, statSync } from "node:fs";
@@ -14,6 +22,7 @@ import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startServer } from "../tools/web/serve.mjs";
 import { launchChromium } from "../tests/web/chromium.mjs";
+import { PHONE, openGame, lastPage, eventCount, pass, touch, runUntil, turnPage, right } from "../tests/web/play.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -77,6 +86,87 @@ for (let r = 0; r < runs; ++r) {
     results.push({ ...load, perFrame, scriptPerFrame, revealing, idle, idleScript });
     await context.close();
 }
+
+// A day's play: every page of day 1 to its clear, by touch, music playing.
+async function dayOfPlay() {
+    const context = await browser.newContext(PHONE);
+    const { page } = await openGame(context, `${url}?ads=interstitial=never`);
+    const cdp = await context.newCDPSession(page);
+    const sample = async () => {
+        await cdp.send("HeapProfiler.collectGarbage");
+        const heap = (await cdp.send("Runtime.getHeapUsage")).usedSize;
+        const sound = await page.evaluate(() => window.lumitera.soundBytes());
+        return { heap, sound, total: heap + sound };
+    };
+    await runUntil(page, 0, (e) => e.ev === "page", "the first page");
+    let peak = { total: 0 }, pages = 0;
+    for (;;) {
+        const p = await lastPage(page);
+        if (p.GameEndF) break;
+        const from = await eventCount(page);
+        if (p.choice) {
+            await pass(page, 800);
+            await touch(page, `Sentaku${right(p.line)}`);
+            await runUntil(page, from, (e) => e.ev === "page" || e.ev === "result", "next page");
+        } else {
+            await turnPage(page);
+        }
+        if (++pages % 10 === 0) {
+            // The decoding of a track just asked for comes in real time.
+            await page.waitForTimeout(300);
+            const s = await sample();
+            if (s.total > peak.total) peak = s;
+        }
+    }
+    const end = await sample();
+    await context.close();
+    return { pages, peak, end };
+}
+// Without a Japanese font of the system's: the page falls back to the game's subset.
+async function bytesWithoutSystemFont() {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers: "block" });
+    await context.addInitScript(() => {
+        const Real = window.FontFace;
+        window.FontFace = function (family, source, d) {
+            return new Real(family, typeof source === "string" && source.includes("local(") ? 'local("No Such Font Anywhere")' : source, d);
+        };
+        window.FontFace.prototype = Real.prototype;
+    });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.lumitera && window.lumitera.events.some((e) => e.ev === "shown"));
+    const bytes = await page.evaluate(() => {
+        const shown = window.lumitera.events.find((e) => e.ev === "shown").ms;
+        const nav = performance.getEntriesByType("navigation")[0];
+        return performance.getEntriesByType("resource").filter((e) => e.responseEnd <= shown)
+            .reduce((n, e) => n + e.encodedBodySize, 0) + (nav ? nav.encodedBodySize : 0);
+    });
+    await context.close();
+    return bytes;
+}
+const noSystemFont = [];
+for (let r = 0; r < Math.min(runs, 3); ++r) noSystemFont.push(await bytesWithoutSystemFont());
+
+// A slow phone network: what the reader sees first, and when the first line comes.
+async function throttled() {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers: "block" });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 400, downloadThroughput: 50000, uploadThroughput: 50000 });
+    await page.goto(url, { waitUntil: "commit" });
+    await page.waitForFunction(() => window.lumitera && window.lumitera.events.some((e) => e.ev === "shown"), null, { timeout: 120000 });
+    const t = await page.evaluate(() => ({
+        arrived: performance.getEntriesByType("navigation")[0].responseEnd,
+        paint: performance.getEntriesByName("first-contentful-paint")[0]?.startTime,
+        shown: window.lumitera.events.find((e) => e.ev === "shown").ms,
+    }));
+    await context.close();
+    return t;
+}
+const slow = [];
+for (let r = 0; r < Math.min(runs, 3); ++r) slow.push(await throttled());
+const day = await dayOfPlay();
 await browser.close();
 server.close();
 
@@ -84,7 +174,11 @@ const pick = (k) => median(results.map((x) => x[k]));
 console.log(`runs: ${runs} (medians)`);
 console.log(`load to the first frame drawn (first line starting): ${pick("shown").toFixed(0)} ms`);
 console.log(`load to the first page's picture in: ${pick("pictureIn")?.toFixed(0)} ms`);
-console.log(`bytes before the first line: ${(pick("bytesBefore") / 1024).toFixed(0)} KiB`);
+console.log(`bytes before the first line: ${(pick("bytesBefore") / 1024).toFixed(0)} KiB with the phone's own Japanese font, ${(median(noSystemFont) / 1024).toFixed(0)} KiB without one`);
 console.log(`whole build (everything the game can load): ${(folderBytes(buildDir) / 1024).toFixed(0)} KiB`);
 console.log(`main-thread time per frame while the line is revealed: ${pick("perFrame").toFixed(2)} ms, of which the game's script and wasm ${pick("scriptPerFrame").toFixed(2)} ms${results.every((x) => x.revealing) ? "" : " (the reveal ended inside the window in some runs)"}`);
 console.log(`main thread while the page waits: ${pick("idle").toFixed(2)} % of a core, of which the game's script and wasm ${pick("idleScript").toFixed(2)} %`);
+const mb = (n) => (n / 1e6).toFixed(1);
+console.log(`a day's play (day 1 to its clear by touch, ${day.pages} pages, music on): JS heap + decoded sound at peak ${mb(day.peak.total)} MB (heap ${mb(day.peak.heap)}, sound ${mb(day.peak.sound)}), at the end ${mb(day.end.total)} MB (heap ${mb(day.end.heap)}, sound ${mb(day.end.sound)})`);
+const slowPick = (f) => median(slow.map(f));
+console.log(`throttled (400 kbit/s, 400 ms latency; median of ${slow.length}): first paint (the title and the loading bar) ${slowPick((x) => x.paint - x.arrived).toFixed(0)} ms after the page arrived; load to the first line ${(slowPick((x) => x.shown) / 1000).toFixed(1)} s`);

@@ -1,5 +1,5 @@
-// The build's static server: the code and data gzipped to a browser that
-// takes it (and plain to one that does not), what is compressed already as it
+// The build's static server: the code and data compressed for a browser that
+// takes it (Brotli, else gzip; plain to one that takes neither), what is compressed already as it
 // is, nothing outside the build's folder.
 //
 //   node tests/web/serve.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
@@ -9,7 +9,7 @@ import { readFileSync } from "node:fs";
 import { request } from "node:http";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { gunzipSync } from "node:zlib";
+import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { startServer } from "../../tools/web/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -34,14 +34,17 @@ function get(path, headers = {}) {
     });
 }
 
-test("code and data go gzipped when the browser takes it, and plain when it does not", async () => {
+test("code and data go Brotli- or gzip-compressed as the browser takes it, and plain when it takes neither", async () => {
+    const cases = [["gzip, deflate, br", "br", brotliDecompressSync], ["gzip, deflate", "gzip", gunzipSync]];
     for (const file of ["lumitera.wasm", "lumitera.js", "index.html", "lumitera.data"]) {
         const onDisk = readFileSync(join(buildDir, file));
-        const packed = await get(`/${file}`, { "Accept-Encoding": "gzip, deflate, br" });
-        assert.equal(packed.status, 200, file);
-        assert.equal(packed.headers["content-encoding"], "gzip", file);
-        assert.ok(packed.body.length < onDisk.length, `${file}: ${packed.body.length} >= ${onDisk.length}`);
-        assert.ok(gunzipSync(packed.body).equals(onDisk), `${file} does not unpack to itself`);
+        for (const [accepted, encoding, unpack] of cases) {
+            const packed = await get(`/${file}`, { "Accept-Encoding": accepted });
+            assert.equal(packed.status, 200, file);
+            assert.equal(packed.headers["content-encoding"], encoding, `${file} ${accepted}`);
+            assert.ok(packed.body.length < onDisk.length, `${file}: ${packed.body.length} >= ${onDisk.length}`);
+            assert.ok(unpack(packed.body).equals(onDisk), `${file} does not unpack to itself`);
+        }
         const plain = await get(`/${file}`);
         assert.equal(plain.headers["content-encoding"], undefined, file);
         assert.ok(plain.body.equals(onDisk), file);
@@ -57,4 +60,38 @@ test("pictures, sounds and the font go as they are; nothing outside the build is
     }
     for (const path of ["/../CMakeCache.txt", "/%2e%2e/CMakeCache.txt", "/no-such-file.js"])
         assert.equal((await get(path, { "Accept-Encoding": "gzip" })).status, 404, path);
+});
+
+test("answers carry validators, and a request holding them gets 304 with no body", async () => {
+    for (const [file, enc] of [["lumitera.wasm", "gzip"], ["lumitera.wasm", ""], ["assets/Haikei01.webp", "gzip"]]) {
+        const first = await get(`/${file}`, enc ? { "Accept-Encoding": enc } : {});
+        const tag = first.headers.etag, modified = first.headers["last-modified"];
+        assert.ok(tag && modified, `${file}: no validators`);
+        const cases = [
+            [{ "If-None-Match": tag }, 304],
+            [{ "If-None-Match": `W/${tag}` }, 304],
+            [{ "If-None-Match": `"other", ${tag}` }, 304],
+            [{ "If-None-Match": '"other"' }, 200],
+            // The tag decides when both are sent.
+            [{ "If-None-Match": '"other"', "If-Modified-Since": modified }, 200],
+            [{ "If-Modified-Since": modified }, 304],
+            [{ "If-Modified-Since": new Date(Date.parse(modified) - 1000).toUTCString() }, 200],
+            [{ "If-Modified-Since": "not a date" }, 200],
+        ];
+        for (const [conditions, status] of cases) {
+            const r = await get(`/${file}`, { ...(enc ? { "Accept-Encoding": enc } : {}), ...conditions });
+            assert.equal(r.status, status, `${file} ${enc} ${JSON.stringify(conditions)}`);
+            if (status === 304) {
+                assert.equal(r.body.length, 0);
+                assert.equal(r.headers.etag, tag);
+            } else {
+                assert.ok(r.body.length > 0);
+            }
+        }
+    }
+    // The compressed and the plain forms are representations of their own, each its own tag.
+    const packed = await get("/lumitera.wasm", { "Accept-Encoding": "gzip" });
+    const plain = await get("/lumitera.wasm");
+    assert.notEqual(packed.headers.etag, plain.headers.etag);
+    assert.equal((await get("/lumitera.wasm", { "If-None-Match": packed.headers.etag })).status, 200);
 });

@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/button.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "frontends/headless/reader_keys.h"
 #include "frontends/web/browser.h"
@@ -216,6 +218,43 @@ void WebApp::readerKey(const std::string& name) {
     const auto command = headless::readerCommandNamed(name);
     if (!command || sceneCovered()) return;
     if (engine::ReaderInput* in = engine_->readerInput()) in->command(*command);
+}
+
+namespace {
+// The first text of a label on the object or under it.
+std::string labelOf(const engine::Object& o) {
+    if (const auto* l = o.getComponent<engine::Label>(); l && !l->text().empty()) return l->textUtf8();
+    for (const auto& c : o.children())
+        if (c->activeInHierarchy())
+            if (std::string t = labelOf(*c); !t.empty()) return t;
+    return {};
+}
+}  // namespace
+
+std::string WebApp::controls() const {
+    nlohmann::json out = nlohmann::json::array();
+    engine_->forEachObject([&](engine::Object& o) {
+        if (!o.activeInHierarchy()) return;
+        const auto* b = o.getComponent<engine::Button>();
+        if (!b || !b->enabled()) return;
+        const engine::Rect r = o.worldRect();
+        const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+        // Only what a tap at its centre would reach: nothing over it.
+        if (engine_->hitTest(cx, cy) != &o) return;
+        const engine::Vec2 a = box_.windowPointOf({r.x, r.y});
+        const engine::Vec2 z = box_.windowPointOf({r.x + r.w, r.y + r.h});
+        if (z.x <= a.x || z.y <= a.y) return;
+        out.push_back({{"name", o.name()}, {"label", labelOf(o)},
+                       {"x", a.x}, {"y", a.y}, {"w", z.x - a.x}, {"h", z.y - a.y}});
+    });
+    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void WebApp::pressControl(const std::string& name) {
+    const engine::Object* o = engine_->find(name);
+    if (!o) return;
+    const engine::Rect r = o->worldRect();
+    deliverTap(*engine_, layers_, r.x + r.w / 2, r.y + r.h / 2, name);
 }
 
 std::optional<engine::Rect> WebApp::rectOf(const std::string& name) const {

@@ -48,6 +48,11 @@ public:
     void resize(const PageSize& page);
     // Draws everything again at the next frame (a picture has arrived).
     void redraw() { drawList_->invalidate(); }
+    // The page's font changed: advances are measured and texts laid out anew.
+    void fontChanged() {
+        advances_.clear();
+        drawList_->fontChanged();
+    }
 
     // A pointer (touch, or the mouse's left button) at a point of the canvas
     // element (CSS pixels): pressed, moved, let go or cancelled; the shared
@@ -65,6 +70,14 @@ public:
         platform_->setOpenUrls(false);
         script_->add(id, text);
     }
+    // The controls a tap can reach now, for the page's accessibility layer:
+    // a JSON array of {name, label, x, y, w, h} (CSS pixels of the canvas
+    // element), front-most first; `label` is the text the control shows,
+    // empty when it shows none.
+    std::string controls() const;
+    // A press of a control by name (a screen reader's activation): a tap at
+    // its centre, as a touch there would be.
+    void pressControl(const std::string& name);
     // An active object's rectangle in CSS pixels of the canvas element.
     std::optional<engine::Rect> rectOf(const std::string& name) const;
     // The progress in the page's storage, for the page's calls about it.
