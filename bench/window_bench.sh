@@ -76,6 +76,33 @@ tap=$(grep '"ev":"tap"' "$work/idle.jsonl" | sed -n 2p | sed 's/.*"frame":\([0-9
 page=$(grep '"ev":"page"' "$work/idle.jsonl" | sed -n 2p | sed 's/.*"frame":\([0-9]*\).*/\1/')
 idle=$(awk -v a="$e" -v b="$f" 'BEGIN {printf "%.2f", (b - a) / 1e9 / 6 * 100}')
 
+# 2b. A still page as a reader leaves it, with no script pacing the frames:
+#     the first page, its fade and reveal over by 4 s, then 10 s of nothing,
+#     with its music playing (SDL's dummy device mixes as a real one does)
+#     and without sound at all (no device: the app says so and plays on).
+still() {
+    : > "$work/still$1.jsonl"
+    SDL_AUDIODRIVER=$2 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$bin" --store "$work/still$1.dat" --trace "$work/still$1.jsonl" >/dev/null 2>"$work/still$1.err" &
+    runner=$!
+    pid=""
+    for _ in $(seq 500); do
+        pid=$(pgrep -n -f "^$bin --store $work/still$1.dat" || true)
+        [ -n "$pid" ] && break
+        sleep 0.01
+    done
+    [ -n "$pid" ] || { cat "$work/still$1.err"; exit 1; }
+    await "still$1" '"ev":"shown"'
+    sleep 5
+    local a b
+    a=$(cpu_ns); sleep 10; b=$(cpu_ns)
+    kill -TERM "$pid"
+    wait "$runner" || true
+    awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", (b - a) / 1e9 / 10 * 100}'
+}
+stillMusic=$(still music dummy)
+stillQuiet=$(still quiet none)
+
 # 3. The first frame, started 9 times on one X server: each start's `shown`
 #    event, whose steps say when each step of the start was done. Each start
 #    comes a moment after the last one ended, as a reader's starts do: back to
@@ -159,7 +186,9 @@ printf 'click to next page shown:   %s\n' "$clicks"
 printf 'tap to next page on screen: %d frame(s)\n' "$((page - tap))"
 printf 'CPU while revealing:        %s ms per frame (the line alone, 2 s)\n' "$reveal"
 printf 'CPU while fading in:        %s ms per frame (full-screen fade over the line, 0.85 s)\n' "$fade"
-printf 'CPU while idle:             %s %% of a core (6 s)\n' "$idle"
+printf 'CPU while idle:             %s %% of a core (6 s, a script pacing the frames)\n' "$idle"
+printf 'CPU on a still page:        %s %% of a core with its music, %s %% without sound (10 s, no script)\n' \
+    "$stillMusic" "$stillQuiet"
 printf 'threads:                    %s\n' "$threads"
 printf 'peak memory:                %.1f MB\n' "$(awk -v k="$peak" 'BEGIN {print k / 1024}')"
 printf "peak over a day's play:     %.1f MiB (day 1 to its clear, %d pages, music on)\n" "$(awk -v k="$dayPeak" 'BEGIN {print k / 1024}')" "$dayPages"

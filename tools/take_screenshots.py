@@ -7,7 +7,8 @@ badly, then retries it and opens the menu, the backlog and the settings) and
 saves the canvas at each sight, ads included, at a third of the canvas size
 (360x640). A second run on a fresh store plays on through the retry to the bad
 ends of day 1's first five choices and the day's clear, and shows the endings
-screen half collected; the staff roll is shown by an app started on it.
+screen half collected; a third plays to three pages with figures on them; the
+staff roll is shown by an app started on it.
 
     tools/take_screenshots.py [--app build/default/lumitera] [--out docs/screenshots]
 """
@@ -84,6 +85,26 @@ class App:
             if pages:
                 page = pages[-1]
         sys.exit("take_screenshots: no run end")
+
+    def play_to_line(self, line, answer, most=2000):
+        """Turns pages and answers each choice with answer(marker line) until the
+        page of `line` shows; returns it."""
+        page = self.last("page")
+        for _ in range(most):
+            if page["line"] == line:
+                return page
+            if page["choice"] is not None:
+                caused = self.run("wait 0.75\ntap Sentaku%d\nframes 1" % answer(page["line"]))
+            elif page["SceneNextF"]:
+                caused = self.run("until page max 2")
+            else:
+                caused = self.run("frames 13\ntap NextPage\ntap NextPage\nframes 1")
+            if any(ev["ev"] == "ad" and ev["event"] == "interstitial-shown" for ev in caused):
+                self.run("wait 0.3\nclose-ad\nframes 1")  # a checkpoint's interstitial
+            pages = [ev for ev in caused if ev["ev"] == "page"]
+            if pages:
+                page = pages[-1]
+        sys.exit("take_screenshots: line %d never came" % line)
 
     def through_result(self):
         """Waits for the result screen and closes its interstitial."""
@@ -224,6 +245,21 @@ def main():
         app.through_result()
         app.run("tap EndingsButton\nuntil endings max 1\nwait 1")
         shoot(app, "endings.png")  # day 1 half collected
+        app.close()
+
+        # Three figures on their pages, each line revealed whole: 千早 on the lantern
+        # slope, 汐里 with her lantern, and the double turned back over its shoulder (on
+        # the way to the bad end of day 1's second choice).
+        figures_work = os.path.join(work, "figures")
+        os.makedirs(figures_work)
+        app = App(args.app, figures_work)
+        app.run("frames 1")
+        route = {markers[0]: 3 - wrong[markers[0]], markers[1]: wrong[markers[1]]}
+        for name, line in (("figure_chihaya.png", 35), ("figure_shiori.png", 49),
+                           ("figure_double.png", 58)):
+            app.play_to_line(line, lambda marker: route[marker])
+            app.run("wait 4")
+            shoot(app, name)
         app.close()
 
         roll = App(args.app, work, ["--screen", "Credits"])

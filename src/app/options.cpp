@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string_view>
 
+#include "engine/typed_number.h"
 #include "services/ads_stand_in.h"
 #include "services/review_stand_in.h"
 
@@ -19,6 +22,31 @@ struct Values {
     std::string dt, seed, display, frames, window, ads, review, day;
 };
 
+// The ranges of what a frame time and a display may be: a frame of a
+// ten-thousandth of a second to one of a second; sides of a screen or a
+// window up to 16384 pixels (the largest texture a renderer is asked for);
+// the pixels per point of a phone's display, with a margin either side.
+constexpr double kMinDt = 0.0001, kMaxDt = 1;
+constexpr int kMaxSide = 16384;
+constexpr double kMinScale = 0.5, kMaxScale = 10;
+
+// "WIDTHxHEIGHT" at the start of `text`, each side 1..kMaxSide; `rest` is
+// where the text goes on after it.
+struct Size {
+    int width, height;
+    std::size_t rest;
+};
+std::optional<Size> parseSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    std::size_t end = x + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    const auto w = engine::typedWholeNumber(std::string_view(text).substr(0, x), kMaxSide);
+    const auto h = engine::typedWholeNumber(std::string_view(text).substr(x + 1, end - x - 1), kMaxSide);
+    if (!w || !h || *w < 1 || *h < 1) return std::nullopt;
+    return Size{static_cast<int>(*w), static_cast<int>(*h), end};
+}
+
 // What a front-end understands that the other does not.
 constexpr const char* kWindowOnly[] = {"--window", "--font", "--frames", "--screenshot"};
 constexpr const char* kHeadlessOnly[] = {"--dt"};
@@ -28,42 +56,49 @@ constexpr const char* kHeadlessOnly[] = {"--dt"};
 template <typename Given>
 std::string checkValues(const Values& v, const Given& given, Options& o) {
     if (given("--dt")) {
-        char* end = nullptr;
-        errno = 0;
-        const double d = std::strtod(v.dt.c_str(), &end);
-        if (errno || end != v.dt.c_str() + v.dt.size() || !std::isfinite(d) || d <= 0 || d > 1)
-            return "--dt needs a number of seconds above 0 and at most 1";
-        o.dt = static_cast<float>(d);
+        // Below a ten-thousandth of a second a frame barely moves the clock
+        // (1e-300 is 0 as a float): `wait 1` would never end.
+        const auto d = engine::typedDecimal(v.dt);
+        if (!d || *d < kMinDt || *d > kMaxDt)
+            return "--dt needs a number of seconds from 0.0001 to 1, not '" + v.dt + "'";
+        o.dt = static_cast<float>(*d);
+    }
+    if (given("--store")) {
+        // An empty name would fall back to the user's own progress file; a
+        // name ending in a slash is a folder, which no save can replace.
+        if (o.store.empty()) return "--store needs the name of a file";
+        const std::string last = std::filesystem::path(o.store).filename().string();
+        if (last.empty() || last == "." || last == "..")
+            return "--store needs a file, not a folder: '" + o.store + "'";
     }
     if (given("--seed")) {
+        const bool digits = !v.seed.empty() && v.seed.find_first_not_of("0123456789") == std::string::npos;
         char* end = nullptr;
         errno = 0;
         const unsigned long long s = std::strtoull(v.seed.c_str(), &end, 10);
-        if (errno || v.seed.empty() || end != v.seed.c_str() + v.seed.size() || v.seed[0] == '-')
+        if (!digits || errno || end != v.seed.c_str() + v.seed.size())
             return "--seed needs a whole number of 0 or more";
         o.seed = s;
     }
     if (given("--display")) {
         const auto d = parseDisplay(v.display);
-        if (!d) return "--display needs WIDTHxHEIGHT@SCALE[,safe=W], e.g. 1080x1920@2.625";
+        if (!d)
+            return "--display needs WIDTHxHEIGHT@SCALE[,safe=W] (sides 1 to 16384 pixels, scale 0.5 "
+                   "to 10, safe 0 to WIDTH), e.g. 1080x1920@2.625, not '" +
+                   v.display + "'";
         o.display = *d;
     }
     if (given("--frames")) {
-        char* end = nullptr;
-        errno = 0;
-        const long n = std::strtol(v.frames.c_str(), &end, 10);
-        if (errno || v.frames.empty() || end != v.frames.c_str() + v.frames.size() || n < 1)
-            return "--frames needs a whole number of 1 or more";
-        o.frames = n;
+        const auto n = engine::typedWholeNumber(v.frames, std::numeric_limits<long>::max());
+        if (!n || *n < 1) return "--frames needs a whole number of 1 or more";
+        o.frames = static_cast<long>(*n);
     }
     if (given("--window")) {
-        int w = 0, h = 0;
-        char tail = 0;
-        if (std::sscanf(v.window.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 ||
-            w > 16384 || h > 16384)
-            return "--window needs a size such as 540x960";
-        o.windowWidth = w;
-        o.windowHeight = h;
+        const auto size = parseSize(v.window);
+        if (!size || size->rest != v.window.size())
+            return "--window needs a size such as 540x960 (sides 1 to 16384)";
+        o.windowWidth = size->width;
+        o.windowHeight = size->height;
     }
     if (given("--day")) {
         if (v.day.size() != 1 || v.day[0] < '1' || v.day[0] > '4')
@@ -96,23 +131,25 @@ constexpr const char* kDescription =
 }  // namespace
 
 std::optional<engine::DisplayMetrics> parseDisplay(const std::string& text) {
-    engine::DisplayMetrics d;
-    int w = 0, h = 0, safe = -1, used = 0;
-    float scale = 0;
     // WIDTHxHEIGHT@SCALE, then optionally ,safe=W
-    if (std::sscanf(text.c_str(), "%dx%d@%f%n", &w, &h, &scale, &used) != 3) return std::nullopt;
-    std::string rest = text.substr(static_cast<std::size_t>(used));
-    if (!rest.empty()) {
-        int more = 0;
-        if (std::sscanf(rest.c_str(), ",safe=%d%n", &safe, &more) != 1 ||
-            static_cast<std::size_t>(more) != rest.size())
-            return std::nullopt;
+    const auto size = parseSize(text);
+    if (!size || size->rest >= text.size() || text[size->rest] != '@') return std::nullopt;
+    const std::string rest = text.substr(size->rest + 1);
+    const std::size_t comma = rest.find(',');
+    const auto scale = engine::typedDecimal(std::string_view(rest).substr(0, comma));
+    if (!scale || *scale < kMinScale || *scale > kMaxScale) return std::nullopt;
+    engine::DisplayMetrics d;
+    d.width = size->width;
+    d.height = size->height;
+    d.scale = static_cast<float>(*scale);
+    d.safeWidth = size->width;
+    if (comma != std::string::npos) {
+        const std::string_view safe = std::string_view(rest).substr(comma + 1);
+        if (safe.substr(0, 5) != "safe=") return std::nullopt;
+        const auto w = engine::typedWholeNumber(safe.substr(5), size->width);
+        if (!w) return std::nullopt;
+        d.safeWidth = static_cast<int>(*w);
     }
-    if (w <= 0 || h <= 0 || !(scale > 0) || safe < -1 || safe > w) return std::nullopt;
-    d.width = w;
-    d.height = h;
-    d.scale = scale;
-    d.safeWidth = safe < 0 ? w : safe;
     return d;
 }
 
@@ -177,7 +214,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         ->type_name("WxH@S[,safe=W]")
         ->group(phone);
 
-    app.add_option("--dt", v.dt, "Frame time in seconds (default 1/60)")
+    app.add_option("--dt", v.dt, "Frame time in seconds, from 0.0001 to 1 (default 1/60)")
         ->type_name("SECONDS")
         ->group("Headless only");
 

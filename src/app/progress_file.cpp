@@ -10,13 +10,19 @@ ProgressFile::ProgressFile(const std::filesystem::path& path, std::ostream& err)
 }
 
 std::unique_ptr<ProgressFile> ProgressFile::open(const Options& o, std::ostream& err) {
+    std::string from = "given with --store";
     const std::filesystem::path path =
-        o.store.empty() ? engine::FileProgressStore::defaultPath() : std::filesystem::path(o.store);
+        o.store.empty() ? engine::FileProgressStore::defaultPath(&from) : std::filesystem::path(o.store);
+    if (path.empty()) {
+        err << "lumitera: no place for the progress file (" << from << "); give one with --store FILE\n";
+        return nullptr;
+    }
     std::unique_ptr<ProgressFile> f(new ProgressFile(path, err));
     if (!f->file_.openError().empty()) {
         err << "lumitera: the progress file " << f->file_.openError() << '\n';
         return nullptr;
     }
+    f->where_ = "progress file: " + path.string() + " (" + from + ")";
     return f;
 }
 

@@ -41,6 +41,9 @@ public:
     void showNoticeIn(engine::Engine& engine);
     const frontends::StoreNotice& notice() const { return notice_; }
     const std::filesystem::path& folder() const { return folder_; }
+    // Where the file is and why there, for the debug log: "progress file:
+    // PATH (from HOME)".
+    const std::string& where() const { return where_; }
     const engine::FileProgressStore& file() const { return file_; }
 
 private:
@@ -48,6 +51,7 @@ private:
 
     engine::FileProgressStore file_;
     std::filesystem::path folder_;
+    std::string where_;
     std::ostream& err_;
     std::set<std::string> told_;
     frontends::StoreNotice notice_;

@@ -60,6 +60,7 @@ int runHeadless(const Options& o, const char* argv0) {
     int stderrSink = 0;
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
+    engine::Log::debug(store.where());
 
     engine::Engine engine(platform, store, trace, o.seed.value_or(0));
     trace.setClock(&engine.clock());

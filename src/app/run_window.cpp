@@ -272,6 +272,10 @@ int playFrames(const Options& o, Playing p) {
     constexpr float kSteadyFor = 0.2f;
     float steadySince = -1.0f;
     p.window.watchSteadiness(shotWhenDrawn);
+    // A script, a screenshot and frames counted run at the display's pace;
+    // else a still page sleeps until its next change.
+    const bool paced = p.script || o.frames || !o.screenshot.empty();
+    p.loop.keepAwakeWhile([paced, mixer = p.mixer] { return paced || (mixer && mixer->waiting()); });
     if (p.jsonl) p.jsonl->flush();
     for (;;) {
         if (!p.loop.waitForFrame()) return 0;
@@ -332,6 +336,7 @@ int runWindow(const Options& o, const char* argv0) {
     int stderrSink = 0;
     if (o.verbose)
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
+    engine::Log::debug(store.where());
     auto window = openWindow(o, *font, assets);
     if (!window) return 2;
     sdl::noteStartStep("window");

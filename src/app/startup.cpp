@@ -7,6 +7,7 @@
 #include "engine/progress_store.h"
 #include "engine/traced_platform.h"
 #include "screens/game_components.h"
+#include "screens/screen_needs.h"
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
 #include "story/checks/story_loader.h"
@@ -49,6 +50,8 @@ std::vector<std::string> missingGameScreens(const engine::LayoutLibrary& library
         faults.push_back(file.string() + ": the file is missing; the game loads the screen \"" +
                          screen + "\"");
     }
+    const std::vector<std::string> unmet = screens::screenNeedFaults(library, dir);
+    faults.insert(faults.end(), unmet.begin(), unmet.end());
     return faults;
 }
 

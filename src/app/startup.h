@@ -28,9 +28,11 @@ inline constexpr const char* kGameScreens[] = {"StartAdmob", "Main", "Result", "
 bool isGameScreen(const std::string& name);
 
 // Every screen the game can load, after `library` has read `dir`: each one
-// missing is a fault naming its file. A layout that exists but was refused
-// has its faults from the reader already. `skipMain`: the story check names
-// a missing page layout itself.
+// missing is a fault naming its file, and so is each that lacks what the
+// game's code needs of it to run it and to let the reader on or away
+// (screens::screenNeedFaults). A layout that exists but was refused has its
+// faults from the reader already. `skipMain`: the story check names a
+// missing page layout itself.
 std::vector<std::string> missingGameScreens(const engine::LayoutLibrary& library,
                                             const std::filesystem::path& dir,
                                             bool skipMain = false);

@@ -63,6 +63,11 @@ public:
         ++revision_;
     }
     const Color& color() const { return color_; }
+    void setColor(const Color& c) {
+        if (c == color_) return;
+        color_ = c;
+        ++revision_;
+    }
     bool lineBreaking() const { return lineBreaking_; }
     // With line breaking: breaks placed between phrases, no short line left
     // alone (for short display text; see engine/line_break.h).

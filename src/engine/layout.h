@@ -38,6 +38,9 @@ public:
     std::vector<std::shared_ptr<Object>> instantiate(Engine& engine,
                                                      std::vector<Object*>* flat = nullptr) const;
 
+    // Every object of the layout as read, parents before children.
+    const std::vector<Object*>& objects() const { return flat_; }
+
     int findObject(const std::string& name, int& count) const override;
     const Object* prototype(int index) const override;
     Object* built(int) const override { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include "engine/store_files.h"
 
+#include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -370,18 +371,39 @@ MergeRule FileProgressStore::ruleOf(const std::string& key) const {
     return rules_ ? rules_(key) : MergeRule::kLastSaved;
 }
 
-std::filesystem::path FileProgressStore::defaultPath() {
+std::filesystem::path FileProgressStore::defaultPath(std::string* from) {
     try {
+        auto said = [from](std::string text) {
+            if (from) *from = std::move(text);
+        };
         const char* xdg = std::getenv("XDG_DATA_HOME");
         if (xdg != nullptr && *xdg != '\0') {
             fs::path base(xdg);
-            if (base.is_absolute()) return base / "lumitera" / "progress.dat";
+            if (base.is_absolute()) {
+                said("from XDG_DATA_HOME");
+                return base / "lumitera" / "progress.dat";
+            }
         }
+        const fs::path tail = fs::path(".local") / "share" / "lumitera" / "progress.dat";
         const char* home = std::getenv("HOME");
         if (home != nullptr && *home != '\0') {
-            return fs::path(home) / ".local" / "share" / "lumitera" / "progress.dat";
+            said("from HOME");
+            return fs::path(home) / tail;
         }
-        return fs::path(".") / "lumitera" / "progress.dat";
+        // No HOME (a service's or a cron job's environment): the home folder
+        // the user database gives, as a login would set HOME; never the
+        // current folder, which is wherever the app happened to be started.
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && fs::path(found->pw_dir).is_absolute()) {
+            said(std::string("HOME is not set: the home folder of ") + found->pw_name +
+                 " in the user database");
+            return fs::path(found->pw_dir) / tail;
+        }
+        said("neither XDG_DATA_HOME nor HOME is set, and the user database names no home folder");
+        return {};
     } catch (...) {
         return {};
     }

@@ -99,9 +99,11 @@ public:
     bool lastSaveOk() const { return lastSaveError_.empty(); }
 
     // The default location: $XDG_DATA_HOME/lumitera/progress.dat when that is
-    // an absolute path, else ~/.local/share/lumitera/progress.dat, else (no
-    // HOME either) ./lumitera/progress.dat.
-    static std::filesystem::path defaultPath();
+    // an absolute path, else $HOME/.local/share/lumitera/progress.dat, else
+    // (HOME unset or empty) the same under the home folder that the user
+    // database gives the user; empty when it gives none. `from`, when given,
+    // says which of these it is.
+    static std::filesystem::path defaultPath(std::string* from = nullptr);
 
     // A store file whose payload (in the clear: the entry count and the
     // entries) is `plain`, obscured and checksummed with the build's key, so

@@ -10,6 +10,7 @@
 #include "engine/sound_player.h"
 #include "engine/utf.h"
 #include "screens/btn.h"
+#include "screens/end_card.h"
 #include "services/ad_mob.h"
 #include "staging/sound.h"
 #include "staging/text_fader.h"
@@ -53,7 +54,7 @@ constexpr float kReadSaveDelay = 0.5f;
 // A downward swipe this long on the text opens the backlog.
 constexpr float kSwipeOpens = 120.0f;
 
-constexpr std::array<const char*, 4> kHideable = {"TextBox", "qLabel", "Usa", "MenuButton"};
+constexpr std::array<const char*, 5> kHideable = {"TextBox", "qLabel", "EndCardPanel", "Usa", "MenuButton"};
 
 struct Receiver final : engine::ReaderInput {
     bool command(engine::ReaderCommand c) override { return g_live && g_live->command(c); }
@@ -171,7 +172,14 @@ void Comforts::recordPage() {
         e.answer2Target = story::AllNovel::branches().answer2Target(day, marker).value_or(-1);
     } else {
         if (!label_ || label_->text().empty()) return;
-        e.text = label_->textUtf8();
+        const std::u16string card = EndCard::titleOn(day, line);
+        e.text = card.empty() ? label_->textUtf8() : EndCard::backlogText(card);
+        // A page that repeats the line of the page before it (a run's end, a
+        // page that moves on by itself) is not a line of its own.
+        if (!backlog_.empty()) {
+            const BacklogEntry& last = backlog_.back();
+            if (!last.choice && last.day == day && last.line + 1 == line && last.text == e.text) return;
+        }
     }
     backlog_.push_back(std::move(e));
     trimBacklog();

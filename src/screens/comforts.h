@@ -136,6 +136,7 @@ class ComfortBTN : public engine::ComponentOf<ComfortBTN> {
 public:
     void bind(engine::Binder& b) override;
     void onTap() override;
+    const std::string& handler() const { return handler_; }
 
 private:
     std::string handler_;

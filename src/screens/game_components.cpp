@@ -4,6 +4,7 @@
 #include "screens/credits_roll.h"
 #include "screens/endings_screen.h"
 #include "screens/comforts.h"
+#include "screens/end_card.h"
 #include "screens/main.h"
 #include "screens/result.h"
 #include "services/ad_mob.h"
@@ -27,6 +28,7 @@ void registerGameComponents(engine::ComponentRegistry& r) {
     r.add<screens::CreditsRoll>("CreditsRoll");
     r.add<screens::Comforts>("Comforts");
     r.add<screens::ComfortBTN>("ComfortBTN");
+    r.add<screens::EndCard>("EndCard");
     r.add<services::AdMob>("AdMob");
     r.add<staging::TextFader>("TextFader");
     r.add<staging::TextFaderE>("TextFaderE");

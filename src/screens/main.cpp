@@ -142,13 +142,17 @@ void Main::sliderStep(int day) {
 }
 
 void Main::commonTail() {
+    // Every build takes the flag, so that it holds for the next build only.
+    const bool revisit = services::AdMob::takeRevisit();
     if (SceneNextF || GameEndF) {
         FadeEnd->setActive(true);
         TextFader->setEnabled(false);  // the whole line at once
         NextPage->setActive(false);
     } else if (OkF) {
         ClearObj->setActive(true);
-        InterInt = engine().random().range(1, 3);
+        // One draw a visit: the page built again after its interstitial
+        // closed has had its ad (a new draw would show another one time in three).
+        InterInt = revisit ? 0 : engine().random().range(1, 3);
     }
     if (StoryInt == 2) {
         story::Progress progress(engine().prefs());

@@ -14,6 +14,7 @@ namespace services {
 std::shared_ptr<services::BannerView> AdMob::bannerView1;
 std::shared_ptr<services::InterstitialAd> AdMob::interstitial;
 bool AdMob::ClearF = false;
+bool AdMob::RevisitF = false;
 
 namespace {
 struct RegisterReset {
@@ -25,6 +26,13 @@ void AdMob::reset() {
     bannerView1.reset();
     interstitial.reset();
     ClearF = false;
+    RevisitF = false;
+}
+
+bool AdMob::takeRevisit() {
+    const bool revisit = RevisitF;
+    RevisitF = false;
+    return revisit;
 }
 
 int AdMob::bannerWidth(int safeWidth, int fullWidth, float deviceScale) {
@@ -72,7 +80,10 @@ void AdMob::HandleOnAdClosed() {
         interstitial.reset();
     }
     if (ClearF)
-        if (auto* e = engine::Engine::current()) e->loadScreen("StartAdmob");
+        if (auto* e = engine::Engine::current()) {
+            e->loadScreen("StartAdmob");
+            RevisitF = true;
+        }
     ClearF = false;
 }
 

@@ -22,6 +22,10 @@ public:
     static std::shared_ptr<services::BannerView> bannerView1;
     static std::shared_ptr<services::InterstitialAd> interstitial;
     static bool ClearF;  // set by the page loop before it shows an interstitial
+    // Set when that interstitial's close takes the app through set-up back to
+    // its page, and taken by the next page build: that build is the same
+    // visit of the page, which has had its draw and its ad, and draws no more.
+    static bool RevisitF;
 
     void start() override;  // the set-up
 
@@ -36,6 +40,10 @@ public:
     // For the two callers that show the interstitial.
     static bool interstitialLoaded();
     static void showInterstitial();
+
+    // Whether the page being built is the one whose interstitial just
+    // closed; clears the flag.
+    static bool takeRevisit();
 
     static void reset();
 };

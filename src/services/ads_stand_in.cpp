@@ -8,6 +8,7 @@
 
 #include "engine/frame_clock.h"
 #include "engine/log.h"
+#include "engine/typed_number.h"
 
 namespace services {
 
@@ -17,22 +18,25 @@ namespace services {
 
 std::optional<AdsSettings> AdsSettings::parse(const std::string& text, std::string& error) {
     AdsSettings s;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        if (item.empty()) continue;
+    if (text.empty()) return s;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (item.empty()) {
+            error = "an empty setting in '" + text + "' (a comma too many)";
+            return std::nullopt;
+        }
         const auto eq = item.find('=');
         const std::string key = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
         auto seconds = [&](float& out) {
-            char* end = nullptr;
-            errno = 0;
-            const double v = std::strtod(value.c_str(), &end);
-            if (value.empty() || errno || end != value.c_str() + value.size() || !std::isfinite(v) ||
-                v < 0) {
-                error = key + " needs a number of seconds, 0 or more";
+            const auto v = engine::typedDecimal(value);
+            if (!v || *v < 0 || *v > kMaxSeconds) {
+                error = key + " needs a number of seconds from 0 to 86400, not '" + value + "'";
                 return false;
             }
-            out = static_cast<float>(v);
+            out = static_cast<float>(*v);
             return true;
         };
         if (key == "banner" && (value == "ok" || value == "fail")) {
@@ -56,8 +60,9 @@ std::optional<AdsSettings> AdsSettings::parse(const std::string& text, std::stri
                     "' (banner=ok|fail, interstitial=ok|fail|never, latency=S, close=S|manual)";
             return std::nullopt;
         }
+        if (comma == std::string::npos) return s;
+        from = comma + 1;
     }
-    return s;
 }
 
 // ---------------------------------------------------------------------------

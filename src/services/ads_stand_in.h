@@ -18,7 +18,8 @@
 //
 // Settings, comma-separated (--ads): banner=ok|fail, interstitial=ok|fail|never,
 // latency=SECONDS (default 0.5), close=SECONDS|manual (default manual: the
-// reader closes it, `close-ad` headless or the panel's close control).
+// reader closes it, `close-ad` headless or the panel's close control);
+// seconds are decimal, 0 to 86400.
 
 #include <condition_variable>
 #include <cstdint>
@@ -48,6 +49,8 @@ struct AdsSettings {
     enum class Delivery { Lockstep, FreeRunning, OnCaller };
     Delivery delivery = Delivery::Lockstep;
 
+    // A latency or a close longer than a day is a typing error.
+    static constexpr double kMaxSeconds = 86400;
     // Empty text gives the defaults; on a bad setting, `error` says which.
     static std::optional<AdsSettings> parse(const std::string& text, std::string& error);
     // The defaults, written as settings.

@@ -1,12 +1,16 @@
 #include "services/review_stand_in.h"
 
+#include <string_view>
+
+#include "engine/typed_number.h"
+
 namespace services {
 
 std::optional<ReviewSettings> ReviewSettings::parse(const std::string& text, std::string& error) {
     ReviewSettings s;
     const auto comma = text.find(',');
     const std::string outcome = text.substr(0, comma);
-    if (outcome == "ok" || outcome.empty())
+    if (outcome == "ok" || text.empty())
         s.outcome = Outcome::Ok;
     else if (outcome == "fail-request")
         s.outcome = Outcome::FailRequest;
@@ -18,12 +22,15 @@ std::optional<ReviewSettings> ReviewSettings::parse(const std::string& text, std
     }
     if (comma != std::string::npos) {
         const std::string rest = text.substr(comma + 1);
-        if (rest.rfind("frames=", 0) != 0 || rest.size() == 7 ||
-            rest.find_first_not_of("0123456789", 7) != std::string::npos || rest.size() > 12) {
-            error = "review: expected frames=N after the outcome";
+        const auto frames = rest.rfind("frames=", 0) == 0
+                                ? engine::typedWholeNumber(std::string_view(rest).substr(7), kMaxFrames)
+                                : std::nullopt;
+        if (!frames) {
+            error = "expected frames=N (a whole number from 0 to 100000) after the outcome, not '" +
+                    rest + "'";
             return std::nullopt;
         }
-        s.frames = std::stoi(rest.substr(7));
+        s.frames = static_cast<int>(*frames);
     }
     return s;
 }

@@ -4,7 +4,7 @@
 // once per frame), with a settable outcome.
 //
 // Settings (--review): ok | fail-request | fail-launch, optionally followed by
-// ",frames=N" (default 3).
+// ",frames=N" (default 3, at most 100000).
 
 #include <memory>
 #include <optional>
@@ -20,6 +20,7 @@ struct ReviewSettings {
     enum class Outcome { Ok, FailRequest, FailLaunch };
     Outcome outcome = Outcome::Ok;
     int frames = 3;
+    static constexpr long long kMaxFrames = 100000;
     static std::optional<ReviewSettings> parse(const std::string& text, std::string& error);
 };
 

@@ -33,7 +33,7 @@ const Refusal kRefusals[] = {
     {"--headless --screenshot x.png", "--screenshot is an option of the window", "lumitera --help"},
     {"--dt 0.1", "--dt is an option of --headless", "lumitera --help"},
     // Values, in either spelling.
-    {"--headless --dt=0", "--dt needs a number of seconds above 0 and at most 1",
+    {"--headless --dt=0", "--dt needs a number of seconds from 0.0001 to 1, not '0'",
      "lumitera --help"},
     {"--headless --seed=-3", "--seed needs a whole number of 0 or more", "lumitera --help"},
     {"--headless --script", "--script needs a value", "lumitera --help"},

@@ -51,9 +51,10 @@ TEST(StartupInputs, EachBadOneIsRefusedWithOneLineAndNothingWritten) {
         {"", "--script " + w + "/a-folder.ttf",
          "--script " + w + "/a-folder.ttf: a folder, not a file"},
         {"", "--ads interstitial=sometimes", "--ads: unknown ads setting 'interstitial=sometimes'"},
-        {"", "--ads latency=-1", "--ads: latency needs a number of seconds, 0 or more"},
+        {"", "--ads latency=-1", "--ads: latency needs a number of seconds from 0 to 86400, not '-1'"},
         {"", "--review fail-request,frames=x",
-         "--review: review: expected frames=N after the outcome"},
+         "--review: expected frames=N (a whole number from 0 to 100000) after the outcome, not "
+         "'frames=x'"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(std::string(c.front) + " " + c.args);

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "assetgen/audio_buffer.h"
+#include "assetgen/loop_levels.h"
 #include "assetgen/music_composer.h"
 #include "assetgen/sound_designer.h"
 #include "assetgen_test_support.h"
@@ -94,6 +96,55 @@ TEST(MusicForm, TheThemeReturnsAndTheContrastDiffers) {
     }
 }
 
+TEST(LoopLevels, MeasureTheLoopsEndsAgainstEachOtherAndTheWhole) {
+    // One second at 1000 frames a second: 0.5 for the first fifth, 0.25 for the last,
+    // silence between.
+    AudioBuffer b(1000, 2, 1000);
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < 1000; ++i)
+            b.channel(c)[i] = i < 200 ? 0.5f : i >= 800 ? (i % 2 ? 0.25f : -0.25f) : 0.0f;
+    const LoopLevels l = LoopLevels::of(b);
+    EXPECT_NEAR(l.headDb, 20 * std::log10(0.5), 1e-6);
+    EXPECT_NEAR(l.tailDb, 20 * std::log10(0.25), 1e-6);
+    EXPECT_NEAR(l.seamDb(), 6.02, 0.01);  // starts again twice as loud as it ends
+    EXPECT_NEAR(l.peakDb, 20 * std::log10(0.5), 1e-6);
+    EXPECT_NEAR(l.loudnessDb, 10 * std::log10((0.25 * 200 + 0.0625 * 200) / 1000.0), 1e-6);
+    EXPECT_EQ(LoopLevels::rmsDb(b, 300, 100), -120.0);  // silence
+    EXPECT_EQ(LoopLevels::of(AudioBuffer(1000, 2, 0)).seamDb(), 0.0);
+}
+
+// Every piece of the sheet, composed side by side.
+std::vector<std::pair<MusicEntry, LoopLevels>> everyPiece() {
+    const CastSheet sheet = committedSheet();
+    const auto& music = sheet.music();
+    std::vector<std::pair<MusicEntry, LoopLevels>> out(music.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < music.size(); ++i)
+        threads.emplace_back([&, i] { out[i] = {music[i], LoopLevels::of(MusicComposer::compose(music[i]))}; });
+    for (std::thread& t : threads) t.join();
+    return out;
+}
+
+TEST(MusicLoops, EveryPieceStartsAgainWithinADecibelOfHowItEndsAndTheFightIsTheLoudest) {
+    const auto pieces = everyPiece();
+    ASSERT_EQ(pieces.size(), 15u);
+    const MusicEntry* fight = nullptr;
+    double fightDb = 0.0;
+    for (const auto& [m, l] : pieces) {
+        SCOPED_TRACE(m.slot);
+        EXPECT_LE(std::abs(l.seamDb()), LoopLevels::kSeamToleranceDb)
+            << "ends at " << l.tailDb << " dB and starts again at " << l.headDb << " dB";
+        EXPECT_NEAR(l.peakDb, 20 * std::log10(MusicComposer::kPeak), 0.1);
+        if (m.has("taiko") && m.has("pulse")) fight = &m, fightDb = l.loudnessDb;
+    }
+    ASSERT_NE(fight, nullptr);
+    EXPECT_GE(fight->bpm, 140.0f) << "a fight drives on";
+    for (const auto& [m, l] : pieces)
+        if (&m != fight) {
+            EXPECT_GT(fightDb, l.loudnessDb + 0.5) << m.slot << " is as loud as the fight";
+        }
+}
+
 TEST(AudioBuffer, FoldingWrapsTheRingingTailOntoTheStart) {
     AudioBuffer b(100, 2, 14);
     for (std::size_t i = 0; i < 14; ++i) {
@@ -158,6 +209,18 @@ TEST_F(ClipsTest, MusicPlaysThroughWithoutDropoutsAndJoinsAtTheLoop) {
     const float tail = rms(clip.first, clip.first.size() - window, window);
     EXPECT_GT(head / tail, 0.5f);
     EXPECT_LT(head / tail, 2.0f);
+}
+
+TEST_F(ClipsTest, EncodedMusicStillStartsAgainAtTheLevelItEnds) {
+    // Those whose seams were worst before they were levelled.
+    for (const char* slot : {"BGM15", "BGM01"}) {
+        SCOPED_TRACE(slot);
+        const DecodedClip clip = make(slot);
+        ASSERT_GT(clip.frames, 0);
+        AudioBuffer left(static_cast<int>(clip.rate), 1, clip.first.size());
+        left.channel(0) = clip.first;
+        EXPECT_LE(std::abs(LoopLevels::of(left).seamDb()), LoopLevels::kSeamToleranceDb);
+    }
 }
 
 TEST_F(ClipsTest, SoundEffectsLastTheirCuesAndDiffer) {

@@ -26,6 +26,16 @@ TEST(CommandLine, ReadsCastOutAndJobs) {
     EXPECT_EQ(joined->jobs, 3);
 }
 
+TEST(CommandLine, MusicLevelsNeedTheCastAloneAndWriteNothing) {
+    std::string error;
+    const auto cl = CommandLine::parse({"--cast", "c.json", "--music-levels", "--jobs", "4"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->musicLevels);
+    EXPECT_TRUE(cl->out.empty());
+    EXPECT_EQ(cl->jobs, 4);
+    EXPECT_FALSE(CommandLine::parse({"--cast", "c.json", "--out", "o"}, error)->musicLevels);
+}
+
 TEST(CommandLine, RefusesMalformedArguments) {
     struct Case {
         std::vector<std::string> args;
@@ -41,6 +51,10 @@ TEST(CommandLine, RefusesMalformedArguments) {
         {{"--cast", "c.json", "--out", "o", "--fast"}, "unknown argument \"--fast\""},
         {{"--cast", "c.json", "--out", "o", "--fast=1"}, "unknown argument \"--fast\""},
         {{"--cast", "c.json", "--out=", "--jobs", "2"}, "both --cast and --out are needed"},
+        {{"--music-levels"}, "--music-levels takes --cast alone (and --jobs)"},
+        {{"--cast", "c.json", "--out", "o", "--music-levels"},
+         "--music-levels takes --cast alone (and --jobs)"},
+        {{"--cast", "c.json", "--music-levels=1"}, "--music-levels takes no value"},
     };
     for (const Case& c : cases) {
         std::string error;

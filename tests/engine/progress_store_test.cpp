@@ -2,6 +2,7 @@
 #include "engine/store_files.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -656,6 +657,7 @@ struct DefaultPathCase {
     const char* xdgDataHome;  // nullptr: unset
     const char* home;         // nullptr: unset
     const char* expected;
+    const char* from;  // found in what defaultPath says of it
 };
 
 class FileProgressStoreDefaultPathTest : public ::testing::TestWithParam<DefaultPathCase> {
@@ -687,7 +689,17 @@ TEST_P(FileProgressStoreDefaultPathTest, FollowsTheEnvironment) {
     restore("XDG_DATA_HOME",
             c.xdgDataHome ? std::optional<std::string>(c.xdgDataHome) : std::nullopt);
     restore("HOME", c.home ? std::optional<std::string>(c.home) : std::nullopt);
-    EXPECT_EQ(FileProgressStore::defaultPath(), fs::path(c.expected));
+    // "~" in the expected path: the home folder the user database gives,
+    // as a login would have set HOME.
+    std::string expected = c.expected;
+    if (expected[0] == '~') {
+        const passwd* user = ::getpwuid(::getuid());
+        ASSERT_TRUE(user && user->pw_dir);
+        expected = user->pw_dir + expected.substr(1);
+    }
+    std::string from;
+    EXPECT_EQ(FileProgressStore::defaultPath(&from), fs::path(expected));
+    EXPECT_NE(from.find(c.from), std::string::npos) << from;
 }
 
 constexpr const char* kHomePath = "/home/reader/.local/share/lumitera/progress.dat";
@@ -695,13 +707,21 @@ constexpr const char* kHomePath = "/home/reader/.local/share/lumitera/progress.d
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileProgressStoreDefaultPathTest,
     ::testing::Values(DefaultPathCase{"XdgAbsolute", "/xdg/data", "/home/reader",
-                                      "/xdg/data/lumitera/progress.dat"},
-                      DefaultPathCase{"XdgRelative", "xdg/data", "/home/reader", kHomePath},
-                      DefaultPathCase{"XdgEmpty", "", "/home/reader", kHomePath},
-                      DefaultPathCase{"XdgUnset", nullptr, "/home/reader", kHomePath},
-                      DefaultPathCase{"NothingSet", nullptr, nullptr, "./lumitera/progress.dat"},
+                                      "/xdg/data/lumitera/progress.dat", "from XDG_DATA_HOME"},
+                      DefaultPathCase{"XdgRelative", "xdg/data", "/home/reader", kHomePath,
+                                      "from HOME"},
+                      DefaultPathCase{"XdgEmpty", "", "/home/reader", kHomePath, "from HOME"},
+                      DefaultPathCase{"XdgUnset", nullptr, "/home/reader", kHomePath, "from HOME"},
+                      // Never the current folder, wherever the app was started.
+                      DefaultPathCase{"NothingSet", nullptr, nullptr,
+                                      "~/.local/share/lumitera/progress.dat",
+                                      "HOME is not set: the home folder of"},
                       DefaultPathCase{"XdgRelativeNoHome", "xdg/data", nullptr,
-                                      "./lumitera/progress.dat"}),
+                                      "~/.local/share/lumitera/progress.dat",
+                                      "in the user database"},
+                      DefaultPathCase{"HomeEmpty", nullptr, "",
+                                      "~/.local/share/lumitera/progress.dat",
+                                      "HOME is not set"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -83,8 +83,9 @@ TEST(HeadlessApp, MalformedScriptLinesStopWithStatusTwoAndTheLine) {
     EXPECT_NE(r.err.find("script.txt:4: unknown command 'fly'"), std::string::npos) << r.err;
 }
 
-// Lines that would run longer than any run can, or never match, stop at once
-// with the line and the reason, before any frame of theirs runs.
+// Lines that would run longer than any run can, never match, tap a name the
+// screen lacks or write a number that is not plain decimal, stop at once with
+// the line and the reason, before any frame of theirs runs.
 TEST(HeadlessApp, ScriptLinesBeyondWhatARunCanDoAreMalformed) {
     const struct {
         const char* line;
@@ -96,6 +97,18 @@ TEST(HeadlessApp, ScriptLinesBeyondWhatARunCanDoAreMalformed) {
         {"until page max 1e19", "more than 86400 s"},
         {"frames 1000000000", "more than 100000000 frames"},
         {"tap 1e300 5", "pixels from the canvas"},
+        // A tap on a name the screen does not have would go nowhere.
+        {"tap NoSuchName", "tap: the screen has no object named 'NoSuchName'"},
+        // Numbers are decimal: strtod would read 0x10 as 16 and inf as forever.
+        {"wait 0x10", "usage: wait SECONDS"},
+        {"wait inf", "usage: wait SECONDS"},
+        {"wait 1e999", "usage: wait SECONDS"},
+        {"wait +1", "usage: wait SECONDS"},
+        {"frames 0x10", "usage: frames N"},
+        {"until page max 0x1p4", "until: 'max' takes one positive number"},
+        {"tap 0x10 5", "usage: tap NAME, or tap X Y"},
+        {"drag 540 0x10 5", "drag: not a number: 0x10"},
+        {"drag 540 1e300 5", "drag: more than 1e6 pixels from the canvas"},
     };
     for (const auto& c : cases) {
         AppRun r = runScript(std::string("frames 1\n") + c.line + "\necho after\n");
@@ -106,7 +119,7 @@ TEST(HeadlessApp, ScriptLinesBeyondWhatARunCanDoAreMalformed) {
         EXPECT_LE(r.trace.back()["frame"].get<int>(), 1) << c.line << " ran frames";
     }
     // At a tiny frame time, a day is more frames than one line runs.
-    AppRun tiny = runScript("wait 86400\n", {"--dt", "0.0000001"});
+    AppRun tiny = runScript("wait 86400\n", {"--dt", "0.0001"});
     EXPECT_EQ(tiny.status, 2);
     EXPECT_NE(tiny.err.find("script.txt:1: more than 100000000 frames"), std::string::npos)
         << tiny.err;

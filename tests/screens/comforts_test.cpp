@@ -287,15 +287,31 @@ TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheR
     ASSERT_EQ(app.lastPage()["day"], 2);
 
     // What the pages showed, in order: a merge line's page is never seen (its
-    // target's page replaces it), an empty page shows nothing, and a choice
-    // shows its question, followed by the answer taken.
+    // target's page replaces it), an empty page shows nothing, a choice shows
+    // its question, followed by the answer taken, a bad end its title on its
+    // card, and a page that repeats the line of the page before it (a run's
+    // end, a page that moves on by itself) adds nothing.
     std::vector<std::string> expected;
     std::size_t next = 0;
-    int merges = 0, retries = 0;
+    int merges = 0, retries = 0, repeats = 0, badEnds = 0;
     std::set<std::int32_t> seenMarkers;
+    Json before = nullptr;
     for (auto& p : app.since(from, "page")) {
         if (p["line"] != p["i"]) {
             ++merges;
+            continue;
+        }
+        const Json last = before;
+        before = p;
+        if (!last.is_null() && last["day"] == p["day"] && last["line"].get<int>() + 1 == p["line"] &&
+            last["text"] == p["text"]) {
+            ++repeats;
+            continue;
+        }
+        const std::string text = p["text"];
+        if (text.rfind("BADEND「", 0) == 0) {
+            ++badEnds;
+            expected.push_back(text.substr(std::string("BADEND").size()));
             continue;
         }
         if (!p["choice"].is_null()) {
@@ -311,6 +327,8 @@ TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheR
     }
     EXPECT_GE(merges, 1);
     EXPECT_EQ(retries, 1);
+    EXPECT_EQ(badEnds, 1);
+    EXPECT_GE(repeats, 2);  // the bad end's run end and the clear
     ASSERT_GT(expected.size(), 200u);
     expected.erase(expected.begin(), expected.end() - 200);
 

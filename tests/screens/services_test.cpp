@@ -10,6 +10,7 @@
 #include "app_harness.h"
 #include "services/ad_mob.h"
 #include "story/state/main_state.h"
+#include "story/state/result_state.h"
 
 namespace {
 
@@ -135,6 +136,35 @@ TEST_P(Ads, ACheckpointPageShowsTheInterstitialOnlyOnADrawOfTwoAndComesBack) {
     EXPECT_TRUE(sawTwo && sawOther);
 }
 
+// Closing the interstitial takes the app through set-up back to the same
+// page: the same visit, which has had its ad. Before, that build drew again
+// and showed another ad one time in three, as often as the reader closed it.
+TEST_P(Ads, AClosedInterstitialDoesNotComeBackOnTheSameVisit) {
+    int shownVisits = 0;
+    for (std::uint64_t seed = 1; seed <= 40 && shownVisits < 4; ++seed) {
+        AppConfig c;
+        c.line = 33;  // a checkpoint of day 1
+        c.seed = seed;
+        c.ads = settings("latency=0.2,close=1");
+        AppHarness app(c);
+        if (app.lastPage()["inter"] != 2) continue;
+        ++shownVisits;
+        app.run("until ad event=interstitial-shown max 1\nuntil page max 2");
+        EXPECT_EQ(app.lastPage()["line"], 33);
+        EXPECT_EQ(app.lastPage()["checkpoint"], true);
+        EXPECT_EQ(app.lastPage()["inter"], 0) << "seed " << seed << ": the page drew again";
+        const std::size_t back = app.mark();
+        app.run("wait 3");  // the new set-up's interstitial loads meanwhile
+        EXPECT_TRUE(AdMob::interstitialLoaded());
+        for (auto& e : adEvents(app, back)) EXPECT_NE(e, "interstitial-shown") << "seed " << seed;
+        // The next visit of a checkpoint draws afresh (here the same line built anew).
+        app.engine().loadScreen("Main");
+        app.run("frames 1");
+        EXPECT_GE(app.lastPage()["inter"].get<int>(), 1) << "seed " << seed;
+    }
+    EXPECT_EQ(shownVisits, 4);
+}
+
 TEST_P(Ads, NoInterstitialOnAPageThatIsNoCheckpoint) {
     AppConfig c;
     c.line = 32;
@@ -172,6 +202,30 @@ TEST_P(Ads, AnInterstitialThatNeverClosesLeavesTheFlagForTheNextClose) {
     ASSERT_FALSE(screens.empty());
     EXPECT_EQ(screens[0]["name"], "StartAdmob");
     EXPECT_FALSE(AdMob::ClearF);
+}
+
+// A pass through set-up while an interstitial is still on screen destroys
+// it: its close, coming later, would otherwise run the closed handler, which
+// destroys the interstitial of the day: the new one, never shown.
+TEST_P(Ads, ANewSetUpDestroysTheInterstitialStillShownSoItsCloseCannotDestroyTheNewOne) {
+    AppConfig c;
+    c.line = 25;  // a run end
+    c.ads = settings("latency=0");
+    AppHarness app(c);
+    story::ResultState::ResultF = true;  // a retry still pending: it leaves 1 s into the result screen
+    app.run("until result max 3\nuntil ad event=interstitial-shown max 1");
+    ASSERT_TRUE(app.ads()->interstitialShowing());
+    const std::size_t from = app.mark();
+    app.run("until screen name=StartAdmob max 2\nframes 2");
+    const auto events = adEvents(app, from);
+    const auto destroyed = std::find(events.begin(), events.end(), "interstitial-destroyed");
+    const auto created = std::find(events.begin(), events.end(), "interstitial-created");
+    ASSERT_NE(destroyed, events.end()) << "the shown interstitial is left in place";
+    EXPECT_LT(destroyed, created);
+    EXPECT_FALSE(app.ads()->interstitialShowing()) << "its panel goes with it";
+    EXPECT_FALSE(app.ads()->closeShown()) << "nothing is left to close";
+    app.run("frames 2");
+    EXPECT_TRUE(AdMob::interstitialLoaded()) << "the new interstitial is there for the next checkpoint";
 }
 
 TEST_P(Ads, AFailedBannerSendsAnyScreenToErrorAndBackGoesThroughSetUp) {

@@ -87,6 +87,19 @@ TEST_F(CanvasTest, HalfRevealedLineDrawsTheFirstLettersTheCurrentOnePartlyAndNot
     EXPECT_EQ(ink[4], 0);
     EXPECT_EQ(ink[5], 0);
 
+    // The fader's opacity is of the label's: a label made transparent (a bad
+    // end's line under its card) draws nothing, the letter being revealed too.
+    auto* label = line.getComponent<engine::Label>();
+    const engine::Color own = label->color();
+    label->setColor({own.r, own.g, own.b, 0.0f});
+    canvas->draw(f.engine);
+    for (const double v : inkPerLetter("Line")) EXPECT_EQ(v, 0);
+    label->setColor({own.r, own.g, own.b, 0.5f});
+    canvas->draw(f.engine);
+    ink = inkPerLetter("Line");
+    EXPECT_NEAR(ink[3] / ink[0], 128.0 / 255.0, 0.05);
+    label->setColor(own);
+
     // The reveal stopped: both effects off, the whole line in its own colour.
     limiter->setEnabled(false);
     fader->setEnabled(false);

@@ -146,20 +146,17 @@ TEST_F(WindowApp, AScriptPlaysThroughTheWindowsInputInRealTime) {
                         "tap Sentaku1\n"
                         "tap 540 980\n"
                         "tap 1 1\n"
-                        "tap NoSuchThing\n"
                         "wait 0.3\n"
                         "echo waited\n"
                         "until tap max 0.2\n"));
     EXPECT_EQ(r.status, 1) << "the last line waits for a tap that never comes";
-    EXPECT_NE(r.err.find("script.txt:8: no 'tap' event"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("script.txt:7: no 'tap' event"), std::string::npos) << r.err;
     auto taps = events(r, "tap");
-    ASSERT_EQ(taps.size(), 4u);
+    ASSERT_EQ(taps.size(), 3u);
     EXPECT_EQ(taps[0]["name"], "Sentaku1");
     EXPECT_EQ(taps[0]["target"], "Sentaku1");
     EXPECT_EQ(taps[1]["target"], "Sentaku2");
     EXPECT_EQ(taps[2]["target"], "Corner");
-    EXPECT_EQ(taps[3]["name"], "NoSuchThing");
-    EXPECT_TRUE(taps[3]["target"].is_null());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(taps[i]["frame"], 2) << "taps come between frames";
     auto echo = events(r, "echo");
     ASSERT_EQ(echo.size(), 1u);
@@ -176,6 +173,13 @@ TEST_F(WindowApp, AScriptSavesScreenshotsAndStopsAtABadLine) {
     EXPECT_TRUE(fs::exists(shot));
     EXPECT_TRUE(events(r, "echo").empty());
     fs::remove_all(shot.parent_path());
+    // A tap on a name the screen does not have stops the run as a bad line does.
+    AppRun tap = keep(run("--screen Buttons", "frames 1\ntap NoSuchThing\necho never\n"));
+    EXPECT_EQ(tap.status, 2);
+    EXPECT_NE(tap.err.find("script.txt:2: tap: the screen has no object named 'NoSuchThing'"),
+              std::string::npos)
+        << tap.err;
+    EXPECT_TRUE(events(tap, "echo").empty());
 }
 
 TEST_F(WindowApp, HeadlessScriptsSaveScreenshotsToo) {

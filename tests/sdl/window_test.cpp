@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "engine/slider.h"
 #include "frontends/layers/canvas_layer.h"
 #include "frontends/sdl/font_file.h"
+#include "frontends/sdl/frame_loop.h"
 #include "sdl/sdl_test_support.h"
 #include "support/engine_fixture.h"
 
@@ -315,6 +317,53 @@ TEST_F(WindowTest, WorkPostedFromAnotherThreadWakesTheSleepingLoop) {
     poster.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
         << "slept to its deadline instead of waking";
+}
+
+// The frame loop on a page that does not move: once its picture is up, no
+// frame runs until something calls for one.
+TEST_F(WindowTest, AStillPageRunsNoFrameUntilWoken) {
+    sdl::FrameLoop loop(*window, f.engine, f.trace);
+    std::atomic<bool> woken{false};
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        woken = true;
+        sdl::Window::wake();
+    });
+    // The page's first frames draw it; then the loop sleeps until woken.
+    for (int frame = 0; frame < 20 && loop.sleeps() == 0; ++frame) {
+        ASSERT_TRUE(loop.waitForFrame());
+        if (loop.sleeps() == 0) loop.runFrame();
+    }
+    waker.join();
+    EXPECT_EQ(loop.sleeps(), 1u) << "a still page ran a frame at every refresh";
+    EXPECT_TRUE(woken) << "the sleep ended before it was woken";
+
+    // Kept awake (a script, a screenshot), it runs at the display's pace.
+    loop.keepAwakeWhile([] { return true; });
+    loop.runFrame();
+    const std::uint64_t sleeps = loop.sleeps();
+    ASSERT_TRUE(loop.waitForFrame());
+    EXPECT_EQ(loop.sleeps(), sleeps);
+}
+
+// A sleep ends a refresh before the scene's next change, and the frame after
+// it moves the clock on by the time slept, so the change comes on time.
+TEST_F(WindowTest, ASleepEndsForTheNextChangeWithTheClockMovedOn) {
+    sdl::FrameLoop loop(*window, f.engine, f.trace);
+    float due = engine::kNoChange;
+    f.engine.addChangeSource([&due] { return due; });
+    ASSERT_TRUE(loop.waitForFrame());
+    loop.runFrame();
+    due = f.engine.time() + 0.6f;
+    for (int frame = 0; frame < 20 && loop.sleeps() == 0; ++frame) {
+        ASSERT_TRUE(loop.waitForFrame());
+        if (loop.sleeps() == 0) loop.runFrame();
+    }
+    ASSERT_EQ(loop.sleeps(), 1u);
+    loop.runFrame();
+    EXPECT_GT(f.engine.time(), due - 0.05f)
+        << "the frame after the sleep did not stand for the time slept";
+    EXPECT_LT(f.engine.time(), due) << "the sleep went past the change";
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {

@@ -54,11 +54,16 @@ inline AppRun runApp(std::string command, const std::filesystem::path& dir) {
 
 // A script that plays day 1 of the committed story through its first answer into the bad
 // end it leads to; the result screen then shows the loaded interstitial at
-// once (taps on a page name that the result screen lacks reach nothing).
+// once.
 inline std::string playToTheFirstResultScreen() {
-    std::string turns;
-    for (int i = 0; i < 30; ++i) turns += "wait 0.3\ntap NextPage\ntap NextPage\n";
-    return "frames 1\n" + turns + "wait 0.8\ntap Sentaku1\n" + turns + "wait 3\n";
+    // Day 1: seven pages to the first choice, the first answer, eighteen
+    // pages to its bad end (line 25), and the wait for the result screen.
+    auto turns = [](int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += "wait 0.3\ntap NextPage\ntap NextPage\n";
+        return t;
+    };
+    return "frames 1\n" + turns(7) + "wait 0.8\ntap Sentaku1\n" + turns(18) + "wait 3\n";
 }
 
 }  // namespace testsupport

@@ -293,13 +293,36 @@ for (const { query, loads } of [{ query: "", loads: true }, { query: "?ads=banne
     });
 }
 
-test("a malformed ads= is named on the console with the defaults, and the game plays with them", async () => {
-    const context = await browser.newContext(PHONE);
-    const { page, problems } = await openGame(context, "?ads=banner=maybe");
-    await runUntil(page, 0, (e) => e.ev === "page", "first page");
-    await runUntil(page, 0, (e) => e.ev === "ad" && e.event === "banner-loaded", "the banner, loaded as by default");
-    assert.equal(problems.length, 1, problems.join("\n"));
-    assert.match(problems[0], /ads=banner=maybe/);
-    assert.match(problems[0], /banner=ok,interstitial=ok,latency=0\.5,close=manual/);
-    await context.close();
-});
+// Every kind of ads= value, as --ads takes it on a desktop: a good one steers
+// the stand-in; an empty one is the defaults; a malformed or out-of-range one
+// is one console error that names it and the defaults, with which the game plays.
+const DEFAULTS = /banner=ok,interstitial=ok,latency=0\.5,close=manual/;
+for (const { query, after, malformed } of [
+    { query: "?ads=", after: ["banner-loaded", "interstitial-loaded"] },
+    { query: "?ads=interstitial=fail", after: ["banner-loaded", "interstitial-failed"] },
+    { query: "?ads=interstitial=never", after: ["banner-loaded"] },
+    { query: "?ads=latency=86400", after: [] },
+    { query: "?ads=banner=maybe", malformed: true },
+    { query: "?ads=latency=0x10", malformed: true },
+    { query: "?ads=latency=86401", malformed: true },
+    { query: "?ads=close=inf", malformed: true },
+    { query: "?ads=banner=ok,,close=1", malformed: true },
+]) {
+    test(`${query}: ${malformed ? "named on the console, and the defaults" : after.join(", ") || "nothing loads"}`, async () => {
+        const context = await browser.newContext(PHONE);
+        const { page, problems } = await openGame(context, query);
+        await runUntil(page, 0, (e) => e.ev === "page", "first page");
+        await pass(page, 1000);
+        const loads = (await adEvents(page)).filter((e) => !/-created$/.test(e));
+        if (malformed) {
+            assert.deepEqual(loads, ["banner-loaded", "interstitial-loaded"], "the defaults");
+            assert.equal(problems.length, 1, problems.join("\n"));
+            assert.ok(problems[0].includes(query.slice(1)), problems[0]);
+            assert.match(problems[0], DEFAULTS);
+        } else {
+            assert.deepEqual(loads, after);
+            assert.deepEqual(problems, []);
+        }
+        await context.close();
+    });
+}

@@ -177,6 +177,9 @@ test("the first page draws sharp in a phone's viewport, with the text in its box
     assert.equal(notify?.delay, 86400);
     const kept = await page.evaluate(() => localStorage.getItem("lumitera.reminders"));
     assert.equal(JSON.parse(kept.trim()).title, notify.title);
+    // Due a day later, in seconds since 1970 as on a desktop.
+    const due = JSON.parse(kept.trim()).due;
+    assert.ok(Math.abs(due - (Date.now() / 1000 + 86400)) < 600, `due ${due}`);
     assert.deepEqual(problems, []);
     await context.close();
 });

@@ -5,8 +5,11 @@
 //   node tests/web/serve.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { request } from "node:http";
+import { connect } from "node:net";
+import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
@@ -94,4 +97,90 @@ test("answers carry validators, and a request holding them gets 304 with no body
     const plain = await get("/lumitera.wasm");
     assert.notEqual(packed.headers.etag, plain.headers.etag);
     assert.equal((await get("/lumitera.wasm", { "If-None-Match": packed.headers.etag })).status, 200);
+});
+
+// A folder of its own, with what a build never holds: links out of it, a
+// link inside it, a FIFO, a device.
+function hostileFolder() {
+    const top = mkdtempSync(join(tmpdir(), "lumitera-serve-"));
+    const root = join(top, "root");
+    mkdirSync(join(root, "sub"), { recursive: true });
+    writeFileSync(join(root, "index.html"), "<p>the page</p>\n");
+    writeFileSync(join(root, "sub", "index.html"), "<p>sub</p>\n");
+    writeFileSync(join(top, "secret.txt"), "outside\n");
+    symlinkSync(join(top, "secret.txt"), join(root, "out.txt"));
+    symlinkSync("..", join(root, "up"));
+    symlinkSync("/dev/zero", join(root, "zero.data"));
+    symlinkSync("index.html", join(root, "alias.html"));
+    execFileSync("mkfifo", [join(root, "pipe.txt")]);
+    return { top, root };
+}
+
+async function withServer(options, body) {
+    const { top, root } = hostileFolder();
+    const s = await startServer({ root, port: 0, host: "127.0.0.1", ...options });
+    try {
+        await body(s.address().port);
+    } finally {
+        s.closeAllConnections();
+        s.close();
+        rmSync(top, { recursive: true, force: true });
+    }
+}
+
+function getFrom(p, path) {
+    return new Promise((done, fail) => {
+        const req = request({ host: "127.0.0.1", port: p, path, agent: false }, (res) => {
+            const parts = [];
+            res.on("data", (c) => parts.push(c));
+            res.on("end", () => done({ status: res.statusCode, body: Buffer.concat(parts).toString() }));
+        });
+        req.on("error", fail);
+        req.end();
+    });
+}
+
+test("only regular files inside the folder: no link followed out, no FIFO or device opened", async () => {
+    await withServer({}, async (p) => {
+        assert.equal((await getFrom(p, "/")).body, "<p>the page</p>\n");
+        assert.equal((await getFrom(p, "/sub/")).body, "<p>sub</p>\n");
+        assert.equal((await getFrom(p, "/alias.html")).body, "<p>the page</p>\n", "a link that stays inside");
+        for (const path of ["/out.txt", "/up/secret.txt", "/zero.data", "/pipe.txt", "/%2e%2e/secret.txt"]) {
+            const r = await getFrom(p, path);
+            assert.equal(r.status, 404, path);
+            assert.doesNotMatch(r.body, /outside/, path);
+        }
+    });
+});
+
+// A connection to the server, and when it was closed by the server (or null).
+function connection(p) {
+    return new Promise((done, fail) => {
+        const s = connect(p, "127.0.0.1", () => done(s));
+        s.on("error", fail);
+        s.closedAt = new Promise((closed) => s.on("close", () => closed(Date.now())));
+        s.on("data", () => {});
+    });
+}
+
+test("at most maxConnections at once, and a request that does not arrive whole in time is cut off", async () => {
+    await withServer({ maxConnections: 3, headersTimeout: 400, requestTimeout: 400 }, async (p) => {
+        // A client that opens connections and sends nothing.
+        const idle = [await connection(p), await connection(p), await connection(p)];
+        const extra = await connection(p);
+        const cut = await Promise.race([extra.closedAt, new Promise((r) => setTimeout(() => r(null), 300))]);
+        assert.ok(cut !== null, "a connection over the limit is served");
+        // The idle ones are closed once their time is up, and the server serves again.
+        const started = Date.now();
+        const closed = await Promise.all(idle.map((s) => s.closedAt));
+        assert.ok(Math.max(...closed) - started < 3000, "idle connections held for " + (Math.max(...closed) - started) + " ms");
+        // A request trickled in, a header line at a time, is cut off at its time too.
+        const slow = await connection(p);
+        slow.write("GET / HTTP/1.1\r\nHost: x\r\n");
+        const trickle = setInterval(() => slow.writable && slow.write("X-Slow: 1\r\n"), 100);
+        const slowClosed = await Promise.race([slow.closedAt, new Promise((r) => setTimeout(() => r(null), 4000))]);
+        clearInterval(trickle);
+        assert.ok(slowClosed !== null, "a request trickled in is never cut off");
+        assert.equal((await getFrom(p, "/")).body, "<p>the page</p>\n");
+    });
 });

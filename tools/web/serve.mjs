@@ -9,8 +9,14 @@
 // Every answer carries validators (ETag, Last-Modified), and a request that
 // holds the current ones (If-None-Match, If-Modified-Since) is answered 304
 // with no body, so an update fetches only the files that changed.
+// Only regular files inside the folder are served: a link is followed only
+// where it stays inside, and a device, a FIFO or a socket is never opened. It
+// serves at most `maxConnections` at once, and a request must arrive whole
+// within `requestTimeout` ms (its headers within `headersTimeout`): a client
+// that dawdles or opens connection after connection takes no more than that.
 import { createServer } from "node:http";
-import { readFile, stat } from "node:fs/promises";
+import { constants, realpathSync } from "node:fs";
+import { open, realpath, stat } from "node:fs/promises";
 import { join, normalize, extname, sep } from "node:path";
 import { gzipSync, brotliCompressSync, constants as zlib } from "node:zlib";
 
@@ -69,29 +75,58 @@ const types = {
     ".ogg": "audio/ogg", ".wav": "audio/wav", ".txt": "text/plain; charset=utf-8",
 };
 
-export function startServer({ root, port = 8080, host = "127.0.0.1" }) {
-    const base = normalize(root + sep);
-    const server = createServer(async (req, res) => {
+// The file a request names, opened: a regular file whose real path is inside
+// `base` (itself a real path ending in the separator); else it throws.
+async function openInside(base, path) {
+    let file = normalize(join(base, path));
+    if (!file.startsWith(base)) throw new Error("outside");
+    file = await realpath(file);
+    if ((await stat(file)).isDirectory()) file = await realpath(join(file, "index.html"));
+    if (!file.startsWith(base)) throw new Error("a link out of the folder");
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+    const handle = await open(file, constants.O_RDONLY | constants.O_NOFOLLOW | constants.O_NONBLOCK);
+    try {
+        if (!(await handle.stat()).isFile()) throw new Error("not a regular file");
+        return { file, handle };
+    } catch (e) {
+        await handle.close();
+        throw e;
+    }
+}
+
+export function startServer({
+    root, port = 8080, host = "127.0.0.1",
+    maxConnections = 64, headersTimeout = 10_000, requestTimeout = 30_000, idleTimeout = 30_000,
+}) {
+    const base = realpathSync(root) + sep;
+    const server = createServer({
+        headersTimeout, requestTimeout,
+        // How often the two above are looked at (Node's default is 30 s).
+        connectionsCheckingInterval: Math.min(1000, headersTimeout, requestTimeout),
+    }, async (req, res) => {
         try {
             const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-            let file = normalize(join(base, path));
-            if (!file.startsWith(base)) throw new Error("outside");
-            if ((await stat(file)).isDirectory()) file = join(file, "index.html");
-            const info = await stat(file);
-            const encoding = encodingFor(req, file);
-            const validators = validatorsOf(info, encoding);
+            const { file, handle } = await openInside(base, path);
+            let body;
+            let encoding, validators;
+            try {
+                encoding = encodingFor(req, file);
+                validators = validatorsOf(await handle.stat(), encoding);
+                if (!notModified(req, validators)) body = await handle.readFile();
+            } finally {
+                await handle.close();
+            }
             const headers = {
                 "Content-Type": types[extname(file)] || "application/octet-stream",
                 "Cache-Control": "no-cache",
                 "Vary": "Accept-Encoding",
                 ...validators,
             };
-            if (notModified(req, validators)) {
+            if (body === undefined) {
                 res.writeHead(304, headers);
                 res.end();
                 return;
             }
-            let body = await readFile(file);
             if (encoding) {
                 body = await packedOf(encoding, file, body);
                 headers["Content-Encoding"] = encoding;
@@ -104,6 +139,10 @@ export function startServer({ root, port = 8080, host = "127.0.0.1" }) {
             res.end("not found\n");
         }
     });
+    server.maxConnections = maxConnections;
+    server.keepAliveTimeout = Math.min(5_000, idleTimeout);
+    // A connection that sends nothing and reads nothing for this long is closed.
+    server.setTimeout(idleTimeout, (socket) => socket.destroy());
     return new Promise((resolve, reject) => {
         server.once("error", reject);
         server.listen(port, host, () => resolve(server));

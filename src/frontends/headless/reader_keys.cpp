@@ -3,6 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/typed_number.h"
+#include "frontends/headless/script_command.h"
+
 namespace frontends::headless {
 
 std::optional<engine::ReaderCommand> readerCommandNamed(const std::string& name) {
@@ -30,14 +33,10 @@ std::string runDragLine(engine::Engine& engine, const std::vector<std::string>& 
     if (args.size() != 3) return "drag takes X Y DY (canvas pixels)";
     float v[3];
     for (int i = 0; i < 3; ++i) {
-        try {
-            std::size_t used = 0;
-            v[i] = std::stof(args[static_cast<std::size_t>(i)], &used);
-            if (used != args[static_cast<std::size_t>(i)].size() || !std::isfinite(v[i]))
-                return "drag: not a number: " + args[static_cast<std::size_t>(i)];
-        } catch (...) {
-            return "drag: not a number: " + args[static_cast<std::size_t>(i)];
-        }
+        const auto n = engine::typedDecimal(args[static_cast<std::size_t>(i)]);
+        if (!n) return "drag: not a number: " + args[static_cast<std::size_t>(i)];
+        if (std::abs(*n) > kMaxTapCoordinate) return "drag: more than 1e6 pixels from the canvas";
+        v[i] = static_cast<float>(*n);
     }
     if (engine::ReaderInput* in = engine.readerInput()) in->drag(v[0], v[1], v[2]);
     return {};

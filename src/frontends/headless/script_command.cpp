@@ -1,10 +1,11 @@
 #include "frontends/headless/script_command.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+
+#include "engine/typed_number.h"
 
 namespace frontends::headless {
 namespace {
@@ -34,14 +35,8 @@ std::vector<std::string> words(const std::string& s, bool& unclosed) {
     return out;
 }
 
-std::optional<double> number(const std::string& s) {
-    if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+// Decimal only: "0x10" is no 16 here, as a reader of the script would not take it.
+std::optional<double> number(const std::string& s) { return engine::typedDecimal(s); }
 
 // A whole number of digits only; none when it has more digits than any count takes.
 std::optional<long> count(const std::string& s) {

@@ -101,14 +101,20 @@ int ScriptRunner::afterFrame() {
     return waitIsOver() ? finishWait() : -1;
 }
 
-void ScriptRunner::tapObject(const std::string& name) {
+std::string ScriptRunner::tapObject(const std::string& name) {
+    // A name that the screen does not have at all is the script's error: the
+    // tap would go nowhere and the script play on as if it had been carried
+    // out. An object of the screen that is switched off is there to tap, and
+    // the tap reaches nothing, as a reader's on the spot where it would show.
     engine::Object* o = engine_.find(name);
     if (!o) {
+        if (!engine_.screenObject(name)) return "tap: the screen has no object named '" + name + "'";
         trace_.emit("tap", {{"name", name}, {"target", nullptr}});
-        return;
+        return {};
     }
     const engine::Rect r = o->worldRect();
     hands_.tap(r.x + r.w / 2, r.y + r.h / 2, name);
+    return {};
 }
 
 int ScriptRunner::carryOut(const std::string& line, const std::string& where, std::ostream& err) {
@@ -139,7 +145,7 @@ int ScriptRunner::carryOut(const std::string& line, const std::string& where, st
                 seconds_ = c.seconds;
                 startWait(Wait::Time);
             } else if constexpr (std::is_same_v<T, TapNameCmd>) {
-                tapObject(c.name);
+                failure = tapObject(c.name);
             } else if constexpr (std::is_same_v<T, TapPointCmd>) {
                 hands_.tap(c.x, c.y, {});
             } else if constexpr (std::is_same_v<T, UntilCmd>) {

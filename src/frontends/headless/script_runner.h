@@ -76,7 +76,7 @@ private:
     bool waitIsOver() const;
     // Ends a wait that is over; 1 when it was an `until` that ran out.
     int finishWait();
-    void tapObject(const std::string& name);
+    std::string tapObject(const std::string& name);  // an error, or empty
     std::string runExtra(const ExtraCmd& c);
 
     engine::Engine& engine_;

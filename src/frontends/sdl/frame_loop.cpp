@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "frontends/sdl/process_clock.h"
 
@@ -21,24 +22,50 @@ FrameLoop::FrameLoop(Window& window, engine::Engine& engine, engine::Trace& trac
 }
 
 bool FrameLoop::waitForFrame() {
-    if (due_ == 0) due_ = SDL_GetPerformanceCounter();
-    window_.waitUntil(due_);
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (due_ == 0) due_ = now;
+    const double period = static_cast<double>(period_) / frequency_;
+    // Due within about a refresh: simply the next frame.
+    if (const double quiet = quietFor(); quiet > 1.5 * period) {
+        // The frame a refresh before the change readies it for its own.
+        const std::uint64_t until =
+            std::isinf(quiet) ? std::numeric_limits<std::uint64_t>::max()
+                              : now + static_cast<std::uint64_t>((quiet - period) * frequency_);
+        slept_ = quiet;
+        ++sleeps_;
+        window_.waitUntil(until);
+        // Woken early or on time: the frame runs at once.
+        due_ = SDL_GetPerformanceCounter();
+    } else {
+        window_.waitUntil(due_);
+    }
     return !window_.closed();
+}
+
+double FrameLoop::quietFor() {
+    if (frames_ == 0 || presented_ || (awake_ && awake_())) return 0;
+    const double due = engine_.nextChange();
+    if (std::isinf(due)) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, due - static_cast<double>(engine_.time()));
 }
 
 void FrameLoop::runFrame() {
     const std::uint64_t start = SDL_GetPerformanceCounter();
+    // A frame after a sleep stands for the frames slept through.
+    const double cap = kMaxFrameTime + slept_;
+    slept_ = 0;
     const float dt =
         lastFrame_ == 0
             ? 1.0f / 60.0f
-            : std::min(kMaxFrameTime,
-                       static_cast<float>(static_cast<double>(start - lastFrame_) / frequency_));
+            : static_cast<float>(
+                  std::min(cap, static_cast<double>(start - lastFrame_) / frequency_));
     lastFrame_ = start;
     engine_.frame(dt);
     ++frames_;
     if (!shown_) noteStartStep("page");
 
     const bool presented = window_.drawIfChanged();
+    presented_ = presented;
     const std::uint64_t end = SDL_GetPerformanceCounter();
     if (presented && !shown_) {
         shown_ = true;

@@ -1,11 +1,15 @@
 #pragma once
 // The window's frame loop: frames at the display's refresh rate (60 Hz when
-// it is unknown) with the real time between them, sleeping in between. Every
-// frame runs the game's hooks; only a frame whose picture changed is drawn
-// and presented. Input, window events and work posted from other threads
-// wake the sleep and get their frame at once.
+// it is unknown) with the real time between them, sleeping in between. Only a
+// frame whose picture changed is drawn and presented. Once a frame presents
+// nothing and the engine says nothing changes for a while, the loop runs no
+// frames at all until a refresh before that change (or for good when nothing
+// is due); the frame after such a sleep moves the clock on by the time slept,
+// as the frames it stood for would have. Input, window events and work posted
+// from other threads wake the sleep and get their frame at once.
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/engine.h"
 #include "engine/trace.h"
@@ -29,9 +33,20 @@ public:
     // the steps of the start noted on the way, in ms since the start}.
     void runFrame();
 
+    // While `awake` says so, frames run at every refresh even on a still
+    // page: a script or a screenshot counts frames, and sound being readied
+    // starts only at a frame.
+    void keepAwakeWhile(std::function<bool()> awake) { awake_ = std::move(awake); }
+
     std::uint64_t frames() const { return frames_; }
+    // The sleeps past a refresh so far.
+    std::uint64_t sleeps() const { return sleeps_; }
 
 private:
+    // Seconds until the scene next changes by itself; 0 when the next frame
+    // should come at the next refresh.
+    double quietFor();
+
     Window& window_;
     engine::Engine& engine_;
     engine::Trace& trace_;
@@ -40,7 +55,11 @@ private:
     std::uint64_t due_ = 0;
     std::uint64_t lastFrame_ = 0;
     std::uint64_t frames_ = 0;
+    std::uint64_t sleeps_ = 0;
     bool shown_ = false;
+    bool presented_ = false;
+    double slept_ = 0;  // seconds the last sleep was meant for
+    std::function<bool()> awake_;
 };
 
 }  // namespace frontends::sdl

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
@@ -223,9 +224,11 @@ double Window::refreshRate() const {
 
 void Window::waitUntil(std::uint64_t deadline) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    // In steps of at most a second, so that a deadline far off (or never)
+    // is a wait like any other.
     const auto msUntil = [&](std::uint64_t now) {
-        return std::max(
-            1, static_cast<int>(std::ceil(static_cast<double>(deadline - now) * 1000.0 / freq)));
+        const double ms = std::ceil(static_cast<double>(deadline - now) * 1000.0 / freq);
+        return static_cast<int>(std::clamp(ms, 1.0, 1000.0));
     };
     if (displayWait_) {
         // What Xlib read while the window last called into the display (a
@@ -236,9 +239,11 @@ void Window::waitUntil(std::uint64_t deadline) {
         for (;;) {
             const std::uint64_t now = SDL_GetPerformanceCounter();
             if (now >= deadline) return;
-            if (displayWait_->wait(msUntil(now)) == DisplayWait::Woke::Timeout) continue;
+            const DisplayWait::Woke woke = displayWait_->wait(msUntil(now));
+            // Pumped after a timeout too: a signal's quit reaches the queue
+            // only through a pump.
             SDL_PumpEvents();
-            if (takeQueuedEvents()) return;
+            if (takeQueuedEvents() || woke == DisplayWait::Woke::Wake) return;
         }
     }
     bool read = false;

@@ -36,6 +36,7 @@ Endings::Endings(const Story& story) {
                 e.day = d;
                 e.bit = static_cast<int>(list.size());
                 e.line = m.badEndSecond;
+                e.firstLine = m.badEndFirst;
                 e.marker = m.line;
                 e.markerText = m.text;
                 e.title = badEndTitle(story.line(d, m.badEndSecond));
@@ -45,6 +46,7 @@ Endings::Endings(const Story& story) {
             clear.day = d;
             clear.bit = static_cast<int>(list.size());
             clear.line = table->clearLine;
+            clear.firstLine = table->clearLine - 1;
             clear.clear = true;
             clear.title = clearTitle(d);
             list.push_back(std::move(clear));
@@ -62,6 +64,12 @@ const std::vector<StoryEnding>& Endings::day(int d) const {
 const StoryEnding* Endings::at(int d, std::int32_t line) const {
     for (const StoryEnding& e : day(d))
         if (e.line == line) return &e;
+    return nullptr;
+}
+
+const StoryEnding* Endings::badEndShownAt(int d, std::int32_t line) const {
+    for (const StoryEnding& e : day(d))
+        if (!e.clear && (e.line == line || e.firstLine == line)) return &e;
     return nullptr;
 }
 

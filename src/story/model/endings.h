@@ -16,6 +16,7 @@ struct StoryEnding {
     int day = 0;
     int bit = 0;                // place in the day's list
     std::int32_t line = 0;      // its run-end line
+    std::int32_t firstLine = 0; // the page before it that shows the same line
     bool clear = false;         // the day's clear, else a bad end
     std::int32_t marker = -1;   // a bad end's marker line, where a replay starts
     std::u16string markerText;  // "1" .. "40"; empty for a clear
@@ -31,6 +32,9 @@ class Endings {
     const std::vector<StoryEnding>& day(int day) const;
     // The ending whose run-end line `line` is, or null.
     const StoryEnding* at(int day, std::int32_t line) const;
+    // The bad end shown on the page of line `line`, either of its two lines,
+    // or null.
+    const StoryEnding* badEndShownAt(int day, std::int32_t line) const;
     int total() const { return total_; }
     int dayCount() const { return static_cast<int>(days_.size()); }
 

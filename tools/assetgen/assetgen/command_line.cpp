@@ -7,10 +7,14 @@ namespace assetgen {
 const char* CommandLine::usage() {
     return "usage: lumitera-assetgen --cast CAST.json --out DIR [--jobs N]\n"
            "       lumitera-assetgen --icons DIR\n"
+           "       lumitera-assetgen --cast CAST.json --music-levels [--jobs N]\n"
            "       lumitera-assetgen --help | --version\n"
            "Paints the pictures and synthesises the music and sounds named in the cast sheet,\n"
            "plus the interface pieces, into DIR. The same sheet always gives the same bytes.\n"
-           "--icons paints the desktop icon in every theme size, as DIR/NxN/apps/lumitera.png.\n";
+           "--icons paints the desktop icon in every theme size, as DIR/NxN/apps/lumitera.png.\n"
+           "--music-levels composes every piece of music and prints its tempo, loudness, peak\n"
+           "and loop seam (the level of its first 200 ms against its last), writing nothing;\n"
+           "it exits 1 when a seam is more than 1 dB.\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -42,6 +46,12 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             const std::string* v = value("a folder");
             if (!v) return std::nullopt;
             cl.icons = *v;
+        } else if (a == "--music-levels") {
+            if (eq != std::string::npos) {
+                error = "--music-levels takes no value";
+                return std::nullopt;
+            }
+            cl.musicLevels = true;
         } else if (a == "--jobs") {
             const std::string* v = value("a number");
             if (!v) return std::nullopt;
@@ -58,6 +68,13 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         }
     }
     if (!cl.icons.empty() && cl.cast.empty() && cl.out.empty()) return cl;
+    if (cl.musicLevels) {
+        if (cl.cast.empty() || !cl.out.empty() || !cl.icons.empty()) {
+            error = "--music-levels takes --cast alone (and --jobs)";
+            return std::nullopt;
+        }
+        return cl;
+    }
     if (cl.cast.empty() || cl.out.empty()) {
         error = "both --cast and --out are needed";
         return std::nullopt;

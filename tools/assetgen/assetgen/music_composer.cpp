@@ -6,6 +6,7 @@
 
 #include "assetgen/biquad.h"
 #include "assetgen/instruments.h"
+#include "assetgen/loop_levels.h"
 #include "assetgen/music_theory.h"
 #include "assetgen/reverb.h"
 #include "assetgen/rng.h"
@@ -28,6 +29,15 @@ struct MelodyNote {
 
 class Song {
   public:
+    // The crescendo back into the loop runs over its last bars.
+    static constexpr double kRiseBars = 2.0;
+    // The loop's first beat starts at least half as loud; the crescendo at most triples
+    // the level of the loop's last moments.
+    static constexpr float kMostHush = 0.5f;
+    static constexpr float kMostRise = 2.0f;
+    // How long the reverb and the echo ring on after what is played into them.
+    static constexpr std::size_t kRingFrames = 12 * MusicComposer::kRate;
+
     Song(const MusicEntry& entry)
         : entry_(entry),
           form_(MusicComposer::formOf(entry)),
@@ -40,6 +50,10 @@ class Song {
         tail_ = static_cast<std::size_t>(7.0 * MusicComposer::kRate);
         lead_ = pickLead();
         chords_ = progression();
+        const double barFrames = form_.beatsPerBar * spb_ * MusicComposer::kRate;
+        riseFrom_ = loopFrames_ - std::min(loopFrames_, static_cast<std::size_t>(std::llround(
+                                                          kRiseBars * barFrames)));
+        hushFrames_ = static_cast<std::size_t>(std::llround(spb_ * MusicComposer::kRate));
     }
 
     AudioBuffer render() {
@@ -68,31 +82,174 @@ class Song {
             part(0.8f, 0.45f, 0.0f, [&](AudioBuffer& b) { arpeggio(b, "piano"); });
         if (entry_.has("bell")) part(0.7f, 0.8f, 0.3f, [&](AudioBuffer& b) { bells(b); });
         if (entry_.has("taiko"))
-            part(far ? 0.8f : 1.0f, 0.3f, 0.0f, [&](AudioBuffer& b) { taiko(b); });
-        if (entry_.has("pulse")) part(1.0f, 0.15f, 0.0f, [&](AudioBuffer& b) { pulse(b); });
+            part(far ? 0.8f : fight() ? 0.7f : 1.0f, 0.3f, 0.0f, [&](AudioBuffer& b) { taiko(b); });
+        if (entry_.has("pulse"))
+            part(fight() ? 1.4f : 1.0f, 0.15f, 0.0f, [&](AudioBuffer& b) { pulse(b); });
         if (entry_.has("noise")) part(1.0f, 0.3f, 0.0f, [&](AudioBuffer& b) { noise(b); });
 
-        direct.foldInto(loopFrames_);
-        send.foldInto(loopFrames_);
-        echo.foldInto(loopFrames_);
-        AudioBuffer mixBus = direct;
-        const float roomSize = far ? 0.92f : 0.82f;
-        mixBus.mix(steadyState(send,
-                               [&](const AudioBuffer& in) {
-                                   return Reverb(MusicComposer::kRate, roomSize, 0.45f).process(in);
-                               }),
-                   far ? 1.4f : 0.9f);
-        mixBus.mix(steadyState(echo, [&](const AudioBuffer& in) { return delay(in); }), 0.5f);
-        // Heard from across the island the top and the bottom of the sound are gone; the
-        // rest only loses the rumble below what small speakers play anyway.
-        mixBus = steadyState(mixBus, [&](const AudioBuffer& in) {
-            return far ? bandLimit(in, 140.0f, 1700.0f) : bandLimit(in, 45.0f, 10000.0f);
-        });
+        // The loop must start again at the level it ends. Two more mixes of the same parts
+        // do it: the rise, from nothing at the start of the loop's last bars to whole at
+        // its end and in what rings on past it into the start, and the hush, the loop's
+        // first beat from whole to nothing, what rings into it from the end left out. A
+        // start louder than the end is softened (the hush taken away, at most by half) and
+        // then met by a crescendo into the loop point (the rise added); an end louder than
+        // the start fades (the rise taken away). Nothing is cut at the seam: what rings
+        // across it has the same gain on both sides.
+        const Stretch rise = finishStretch(
+            Buses{stretch(direct, Ramp::Rise), stretch(send, Ramp::Rise), stretch(echo, Ramp::Rise)},
+            far, riseFrom_);
+        Stretch hush = finishStretch(
+            Buses{stretch(direct, Ramp::Hush), stretch(send, Ramp::Hush), stretch(echo, Ramp::Hush)},
+            far, 0);
+        Buses full{std::move(direct), std::move(send), std::move(echo)};
+        AudioBuffer mixBus = finish(full, far);
+        hush.sound.scale(-1.0f);
+        const float softened = seamGain(mixBus, hush, 0.0f, kMostHush);
+        hush.addTo(mixBus, softened);
+        if (softened >= kMostHush)
+            rise.addTo(mixBus, seamGain(mixBus, rise, 0.0f, kMostRise));
+        else if (softened <= 0.0f)
+            rise.addTo(mixBus, seamGain(mixBus, rise, -0.9f, 0.0f));
+        // A fight is loud: its drums' strokes are held down, so that the whole stands
+        // as high under the same peak.
+        if (fight()) mixBus = softLimited(mixBus, 0.25f * mixBus.peak());
         mixBus.normalisePeak(MusicComposer::kPeak);
         return mixBus;
     }
 
   private:
+    struct Buses {
+        AudioBuffer direct, send, echo;
+    };
+
+    // Above `knee`, the level bends smoothly towards twice the knee, never reaching it.
+    static AudioBuffer softLimited(const AudioBuffer& in, float knee) {
+        AudioBuffer out = in;
+        if (knee <= 0.0f) return out;
+        for (int c = 0; c < out.channels(); ++c)
+            for (float& v : out.channel(c)) {
+                const float a = std::fabs(v);
+                if (a > knee) v = std::copysign(knee + knee * std::tanh((a - knee) / knee), v);
+            }
+        return out;
+    }
+
+    enum class Ramp { Rise, Hush };
+
+    // The stretch of `in` (not yet folded) that the rise or the hush plays, under its
+    // weights: the rise from the start of the loop's last bars to the end of what rings
+    // past the loop, the hush the loop's first beat; then silence, as long as the effects
+    // ring on after them.
+    AudioBuffer stretch(const AudioBuffer& in, Ramp ramp) const {
+        const std::size_t from = ramp == Ramp::Rise ? riseFrom_ : 0;
+        const std::size_t length = ramp == Ramp::Rise ? in.frames() - riseFrom_ : hushFrames_;
+        AudioBuffer out(MusicComposer::kRate, 2, std::min(loopFrames_, length + kRingFrames));
+        const double riseSpan = static_cast<double>(loopFrames_ - riseFrom_);
+        const double hushSpan = static_cast<double>(hushFrames_);
+        for (int c = 0; c < 2; ++c) {
+            const auto& src = in.channel(c);
+            auto& dst = out.channel(c);
+            for (std::size_t i = 0; i < std::min(length, dst.size()); ++i) {
+                const double w = ramp == Ramp::Rise
+                                     ? std::min(1.0, static_cast<double>(i) / riseSpan)
+                                     : 1.0 - static_cast<double>(i) / hushSpan;
+                dst[i] = src[from + i] * static_cast<float>(w);
+            }
+        }
+        return out;
+    }
+
+    // Folds the buses into the loop and runs the effects over them.
+    AudioBuffer finish(Buses& buses, bool far) {
+        fold(buses);
+        AudioBuffer reverbed =
+            steadyState(buses.send, [&](const AudioBuffer& in) { return reverb(in, far); });
+        buses.send = AudioBuffer(MusicComposer::kRate, 2, 0);
+        AudioBuffer echoed = steadyState(buses.echo, [&](const AudioBuffer& in) { return delay(in); });
+        buses.echo = AudioBuffer(MusicComposer::kRate, 2, 0);
+        return effects(buses.direct, reverbed, echoed, far,
+                       [&](const AudioBuffer& mix, auto&& fn) { return steadyState(mix, fn); });
+    }
+
+    // A stretch of sound that starts at frame `from` of the loop and wraps round its end.
+    struct Stretch {
+        AudioBuffer sound;
+        std::size_t from = 0;
+
+        // Its frame at frame `at` of a loop of `n` frames, or silence.
+        float at(int c, std::size_t frame, std::size_t n) const {
+            const std::size_t i = (frame + n - from) % n;
+            return i < sound.frames() ? sound.channel(c)[i] : 0.0f;
+        }
+        void addTo(AudioBuffer& loop, float gain) const {
+            const std::size_t n = loop.frames();
+            for (int c = 0; c < 2; ++c)
+                for (std::size_t i = 0; i < sound.frames(); ++i)
+                    loop.channel(c)[(from + i) % n] += sound.channel(c)[i] * gain;
+        }
+    };
+
+    // The stretches of the rise or the hush through the effects: only they, not the
+    // silence of the rest of the loop.
+    Stretch finishStretch(const Buses& stretches, bool far, std::size_t from) const {
+        return {effects(stretches.direct, reverb(stretches.send, far), delay(stretches.echo), far,
+                        [](const AudioBuffer& mix, auto&& fn) { return fn(mix); }),
+                from};
+    }
+
+    void fold(Buses& buses) const {
+        buses.direct.foldInto(loopFrames_);
+        buses.send.foldInto(loopFrames_);
+        buses.echo.foldInto(loopFrames_);
+    }
+
+    static AudioBuffer reverb(const AudioBuffer& in, bool far) {
+        return Reverb(MusicComposer::kRate, far ? 0.92f : 0.82f, 0.45f).process(in);
+    }
+
+    // The dry signal with its reverb and echo, through the last filter by `filter`.
+    template <class Filter>
+    static AudioBuffer effects(const AudioBuffer& direct, const AudioBuffer& reverbed,
+                               const AudioBuffer& echoed, bool far, Filter&& filter) {
+        AudioBuffer mixBus = direct;
+        mixBus.mix(reverbed, far ? 1.4f : 0.9f);
+        mixBus.mix(echoed, 0.5f);
+        // Heard from across the island the top and the bottom of the sound are gone; the
+        // rest only loses the rumble below what small speakers play anyway.
+        return filter(mixBus, [far](const AudioBuffer& in) {
+            return far ? bandLimit(in, 140.0f, 1700.0f) : bandLimit(in, 45.0f, 10000.0f);
+        });
+    }
+
+    // How much of `extra`, from `lo` to `hi`, to add to `mix` for its last moments to be
+    // as loud as its first; the nearest end of the range when none is enough.
+    static float seamGain(const AudioBuffer& mix, const Stretch& extra, float lo, float hi) {
+        // Only the two stretches either side of the seam matter.
+        const auto window = static_cast<std::size_t>(
+            std::llround(LoopLevels::kSeamSeconds * MusicComposer::kRate));
+        const std::size_t n = mix.frames();
+        auto seam = [&](float k) {
+            AudioBuffer ends(MusicComposer::kRate, 2, 2 * window);
+            for (int c = 0; c < 2; ++c)
+                for (std::size_t i = 0; i < window; ++i) {
+                    ends.channel(c)[i] = mix.channel(c)[i] + k * extra.at(c, i, n);
+                    const std::size_t j = n - window + i;
+                    ends.channel(c)[window + i] = mix.channel(c)[j] + k * extra.at(c, j, n);
+                }
+            return LoopLevels::rmsDb(ends, 0, window) - LoopLevels::rmsDb(ends, window, window);
+        };
+        const double atLo = seam(lo), atHi = seam(hi);
+        if ((atLo > 0.0) == (atHi > 0.0)) return std::abs(atLo) < std::abs(atHi) ? lo : hi;
+        for (int i = 0; i < 40; ++i) {
+            const float mid = 0.5f * (lo + hi);
+            if ((seam(mid) > 0.0) == (atLo > 0.0))
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return 0.5f * (lo + hi);
+    }
+
     // Runs an effect over two passes of the loop and keeps the second, by which time the
     // effect carries over from the loop's own end.
     template <class Fn>
@@ -140,6 +297,9 @@ class Song {
         }
         return out;
     }
+
+    // A fight: the drums and the pulsing bass together, driving on.
+    bool fight() const { return entry_.has("taiko") && entry_.has("pulse"); }
 
     std::string pickLead() const {
         for (const char* k : {"music_box", "flute", "piano", "pluck", "strings"})
@@ -211,7 +371,10 @@ class Song {
     // from the drums to the arpeggios, and the interlude keeps only what sustains.
     float level(Layer layer, int bar) const {
         using P = MusicComposer::Part;
-        const P p = sectionAt(bar).part;
+        const MusicComposer::Section& sec = sectionAt(bar);
+        // The interlude's last bars gather the theme's voices again, to lead back into it.
+        const bool leadingBack = sec.part == P::Interlude && bar >= sec.firstBar + sec.bars - 2;
+        const P p = leadingBack ? P::Theme : sec.part;
         switch (layer) {
             case Layer::Lead:
                 return p == P::Interlude ? 0.6f : (contrast(p) ? 0.92f : 1.0f);
@@ -387,8 +550,10 @@ class Song {
                     all.back().degree = 0;
                     break;
                 case P::Interlude:
-                    // Only the theme's opening, heard once more from afar.
+                    // Only the theme's opening, heard once more from afar, and its close,
+                    // which leads back to its start.
                     add(shifted(theme, first.firstBar, 0, 2, sec.firstBar));
+                    add(shifted(theme, first.firstBar, bars - 2, 2, sec.firstBar + sec.bars - 2));
                     break;
             }
         }
@@ -524,13 +689,17 @@ class Song {
             const MusicComposer::Section& sec = sectionAt(bar);
             const bool lastBar = bar == sec.firstBar + sec.bars - 1;
             std::vector<std::pair<double, float>> hits;
-            if (contrast(sec.part) && !lastBar) {
+            if (contrast(sec.part) && !lastBar && !fight()) {
                 // Half time: the beat opens out under the contrast.
                 hits = {{0, 1.0f}};
                 if (bar % 2 == 1) hits.push_back({2.5, 0.6f});
             } else if (lastBar && sec.part != MusicComposer::Part::Theme) {
                 // A roll into the next section.
                 hits = {{0, 1.0f}, {2, 0.7f}, {2.5, 0.6f}, {3, 0.75f}, {3.5, 0.9f}};
+            } else if (fight()) {
+                // Every beat struck, pushed on by the off-beats.
+                hits = {{0, 1.0f}, {1, 0.75f}, {1.5, 0.5f}, {2, 0.9f}, {3, 0.75f}, {3.5, 0.6f}};
+                if (bar % 2 == 1) hits.push_back({2.5, 0.5f});
             } else if (driving) {
                 hits = {{0, 1.0f}, {2, 0.8f}};
                 if (bar % 2 == 1) hits.insert(hits.end(), {{3.0, 0.5f}, {3.5, 0.7f}});
@@ -615,6 +784,8 @@ class Song {
     std::size_t tail_ = 0;
     std::string lead_;
     std::vector<Chord> chords_;
+    std::size_t riseFrom_ = 0;    // the first frame of the loop's last bars
+    std::size_t hushFrames_ = 0;  // the loop's first beat
 };
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace assetgen {
 // percussion and noise, each section voicing them its own way, then a little reverb and
 // echo. Everything that rings past the end of the loop is folded back onto its start, and
 // the effects run over two passes of the loop, so the end joins the beginning without a
-// seam.
+// seam; and the loop's first beat and last bars are levelled so that it starts again at
+// the level it ends (see LoopLevels).
 class MusicComposer {
   public:
     static constexpr int kRate = 22050;
