@@ -217,6 +217,7 @@ void Comforts::applySettings() {
 void Comforts::applyPanels() {
     setActive(obj("Menu"), menuOpen_);
     setActive(obj("SkipShade"), skipping_);
+    setActive(obj("AutoMark"), auto_);
     setActive(obj("Backlog"), backlogOpen_);
     if (backlogOpen_) showBacklogRows();
     setActive(obj("Settings"), settingsOpen_);
@@ -323,6 +324,8 @@ void Comforts::setAuto(bool on) {
     if (auto_ == on) return;
     auto_ = on;
     autoWait_ = 0.0f;
+    // A mark while it runs, as skip has.
+    setActive(obj("AutoMark"), on);
     if (engine().trace().enabled()) engine().trace().emit("auto", {{"on", on}});
 }
 
@@ -447,7 +450,8 @@ void Comforts::stepSetting(const std::string& which, int step) {
     story::ReaderSettings& s = settings_;
     const story::ReaderSettings before = s;
     if (which == "TextSpeed")
-        s.textSpeed = std::clamp(s.textSpeed + step, 0, 3);
+        // ▶ goes the way it points: faster, towards the whole line at once.
+        s.textSpeed = std::clamp(s.textSpeed - step, 0, 3);
     else if (which == "AutoPause")
         s.autoPauseTenths = std::clamp(s.autoPauseTenths + step, story::ReaderSettings::kAutoPauseMin,
                                        story::ReaderSettings::kAutoPauseMax);

@@ -95,11 +95,15 @@ test("the line, the choice and every control are in the accessibility tree, and 
     // On to the first choice: its question in the live region, its answers as buttons.
     const marker = branches.markers[0].line;
     while ((await lastPage(page)).line < marker) {
+        // 次へ wherever the page has it (a page that ends a scene moves on by itself).
         from = await eventCount(page);
-        await pass(page, 250);
-        await pressNamed(page, "次へ");
-        await pass(page, 50);
-        if ((await events(page, from)).every((e) => e.ev !== "page")) await pressNamed(page, "次へ");
+        for (let t = 0; t < 3000 && (await events(page, from)).every((e) => e.ev !== "page"); t += 250) {
+            await pass(page, 250);
+            const t2 = await tree(page);
+            const next = t2.buttons.find((b) => b.name === "次へ");
+            if (next) await t2.press(next.node);
+            await t2.done();
+        }
         await runUntil(page, from, (e) => e.ev === "page", "next page");
     }
     const choice = (await lastPage(page)).choice;

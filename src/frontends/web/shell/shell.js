@@ -760,7 +760,22 @@
             navigator.serviceWorker.register("sw.js").catch(() => {});
     }
 
-    const ready = start();
+    // The back button stays in the game: it does what Escape does (closes the
+    // topmost panel or the menu; on a page, opens the menu). The page keeps
+    // an entry of its own in the history for it to go back from.
+    function keepBackInTheGame() {
+        if (!history.state?.lumitera) history.replaceState({ lumitera: "page" }, "");
+        history.pushState({ lumitera: "back" }, "");
+        window.addEventListener("popstate", () => {
+            if (!mod || history.state?.lumitera !== "page") return;
+            history.pushState({ lumitera: "back" }, "");
+            sound.unlock();
+            readerKey("escape");
+            wake();
+        });
+    }
+
+    const ready = start().then(keepBackInTheGame);
     ready.catch((e) => {
         loadingDone();
         document.getElementById("failed").hidden = false;
