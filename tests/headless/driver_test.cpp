@@ -2,8 +2,12 @@
 // a chosen frame.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "engine/frame_clock.h"
 #include "engine/log.h"
 #include "frontends/headless/headless_driver.h"
 #include "support/engine_fixture.h"
@@ -68,6 +72,29 @@ TEST_F(DriverTest, ExtraCommandsRunAndReportTheirErrors) {
     EXPECT_EQ(run("close-ad\n"), 0);
     EXPECT_EQ(run("close-ad x\n"), 2);
     EXPECT_NE(err.str().find("s:1: close-ad takes no arguments"), std::string::npos);
+}
+
+TEST(JsonlTraceTest, EachLineCarriesTheFrameClockToTheMicrosecond) {
+    // The times a trace is read for (a fade's frames, a timer's last one) lie
+    // a frame or less apart: a sixtieth of a second is no whole millisecond.
+    std::ostringstream out;
+    JsonlTrace trace(&out);
+    engine::FrameClock clock;
+    trace.setClock(&clock);
+    for (const float at : {1.0f / 60, 2.0f / 60, 1000.0f + 0.0004f}) {
+        clock.time = at;
+        ++clock.frame;
+        trace.emit("echo", {{"text", "x"}});
+    }
+    std::istringstream lines(out.str());
+    std::string line;
+    std::vector<double> ts;
+    while (std::getline(lines, line)) ts.push_back(nlohmann::json::parse(line)["t"].get<double>());
+    ASSERT_EQ(ts.size(), 3u) << out.str();
+    EXPECT_NEAR(ts[0], 1.0 / 60, 1e-6)
+        << "the trace's t is not written to the microsecond: " << ts[0];
+    EXPECT_NEAR(ts[1], 2.0 / 60, 1e-6) << ts[1];
+    EXPECT_NEAR(ts[2], static_cast<double>(1000.0f + 0.0004f), 1e-6) << ts[2];
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <variant>
+
 #include "frontends/headless/script_command.h"
 
 using namespace frontends::headless;
@@ -51,6 +55,42 @@ TEST(ScriptCommand, RejectsMalformedLinesWithAReason) {
         auto r = parseScriptLine(bad);
         EXPECT_FALSE(r.command) << bad;
         EXPECT_FALSE(r.error.empty()) << bad;
+    }
+}
+
+// The command of `line` as a T; a test failure, not an exception, when the
+// line is malformed or another command.
+template <typename T>
+std::optional<T> parsedAs(const std::string& line) {
+    const ParsedLine p = parseScriptLine(line);
+    if (!p.command || !std::holds_alternative<T>(*p.command)) {
+        ADD_FAILURE() << "'" << line << "' was not read as meant" << (p.error.empty() ? "" : ": ")
+                      << p.error;
+        return std::nullopt;
+    }
+    return std::get<T>(*p.command);
+}
+
+TEST(ScriptCommand, ATabSeparatesWordsAsABlankDoes) {
+    // Scripts written in an editor that indents with tabs.
+    if (auto t = parsedAs<TapNameCmd>("tap\tNextPage")) {
+        EXPECT_EQ(t->name, "NextPage");
+    }
+    if (auto f = parsedAs<FramesCmd>("\tframes \t 12\t")) {
+        EXPECT_EQ(f->count, 12);
+    }
+    if (auto p = parsedAs<TapPointCmd>("tap\t540\t1700")) {
+        EXPECT_FLOAT_EQ(p->y, 1700);
+    }
+    if (auto u = parsedAs<UntilCmd>("until\tpage\tline=7\tmax\t5")) {
+        ASSERT_EQ(u->fields.size(), 1u);
+        EXPECT_EQ(u->fields[0].second, "7");
+        EXPECT_DOUBLE_EQ(u->maxSeconds, 5);
+    }
+    // Inside quotes a tab is part of the value.
+    if (auto q = parsedAs<UntilCmd>("until page text=\"a\tb\"")) {
+        ASSERT_EQ(q->fields.size(), 1u);
+        EXPECT_EQ(q->fields[0].second, "\"a\tb\"");
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/label.h"
 #include "engine/progress_store.h"
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
@@ -128,6 +129,32 @@ public:
         for (std::size_t i = from; i < events_.size(); ++i)
             if (events_[i]["ev"] == ev) out.push_back(events_[i]);
         return out;
+    }
+    // The first or the last of them; when there is none, a test failure and
+    // null (whose fields are null), so that the test goes on to its end.
+    Json firstSince(std::size_t from, const std::string& ev) const {
+        const auto all = since(from, ev);
+        if (all.empty()) ADD_FAILURE() << "no '" << ev << "' event";
+        return all.empty() ? Json() : all.front();
+    }
+    Json lastSince(std::size_t from, const std::string& ev) const {
+        const auto all = since(from, ev);
+        if (all.empty()) ADD_FAILURE() << "no '" << ev << "' event";
+        return all.empty() ? Json() : all.back();
+    }
+    // The active object of this name; when there is none, a test failure
+    // (callers return before they use it).
+    engine::Object* shown(const std::string& name) {
+        engine::Object* o = engine_.find(name);
+        if (!o) ADD_FAILURE() << name << " is not shown";
+        return o;
+    }
+    // The text of the active label of this name, or "<NAME not shown>".
+    std::string labelText(const std::string& name) {
+        engine::Object* o = shown(name);
+        const engine::Label* l = o ? o->getComponent<engine::Label>() : nullptr;
+        if (o && !l) ADD_FAILURE() << name << " has no label";
+        return l ? l->textUtf8() : "<" + name + " not shown>";
     }
     std::size_t mark() const { return events_.size(); }
     const std::vector<Json>& events() const { return events_; }

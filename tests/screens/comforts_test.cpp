@@ -339,9 +339,7 @@ TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheR
     auto opened = app.since(at, "backlog");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0]["lines"].get<std::vector<std::string>>(), expected);
-    auto row = [&](const char* name) {
-        return app.engine().find(name)->getComponent<engine::Label>()->textUtf8();
-    };
+    auto row = [&](const char* name) { return app.labelText(name); };
     EXPECT_EQ(row("BacklogRow10"), expected.back());  // opened at its newest line
     app.run("key wheel-up");
     EXPECT_EQ(row("BacklogRow10"), expected[expected.size() - 4]);
@@ -350,7 +348,7 @@ TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheR
     app.run("key pagedown\nkey pagedown");
     EXPECT_EQ(row("BacklogRow10"), expected.back());
     app.run("key wheel-down");  // past its end: closed
-    EXPECT_EQ(app.since(at, "backlog").back()["open"], false);
+    EXPECT_EQ(app.lastSince(at, "backlog")["open"], false);
 }
 
 TEST(Backlog, IsReadOnlyAndClosesOnEscapeOrATapOutsideIt) {
@@ -445,8 +443,11 @@ TEST(Settings, SurviveARestartAndAreTracedAtStartWhenNotAtTheirDefaultsAndOnEver
     EXPECT_EQ(storyOf(atStart[0]).dump(),
               R"({"ev":"settings","textSpeed":"slow","autoPause":1.5,"musicVolume":90,"effectsVolume":80,"textSize":"large","skipUnread":true})");
     app.run("frames 1\ntap MenuButton\ntap SettingsButton");
-    EXPECT_EQ(app.engine().find("SettingTextSpeed")->getComponent<engine::Label>()->textUtf8(), "文字の速さ　遅い");
-    EXPECT_EQ(app.engine().find("qLabel")->getComponent<engine::Label>()->fontSize(), 56.0f);
+    EXPECT_EQ(app.labelText("SettingTextSpeed"), "文字の速さ　遅い");
+    const engine::Object* q = app.shown("qLabel");
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(q->getComponent<engine::Label>(), nullptr);
+    EXPECT_EQ(q->getComponent<engine::Label>()->fontSize(), 56.0f);
 }
 
 TEST(Settings, TextSpeedSetsTheRevealsLength) {
@@ -508,6 +509,23 @@ TEST(Settings, HalfVolumeHalvesWhatTheMusicKeeperAndTheSoundEffectsSet) {
         ASSERT_NE(se, nullptr);
         EXPECT_NEAR(se->getComponent<engine::SoundPlayer>()->volume(), effects / 100.0, 1e-6);
     }
+    {  // The effects' volume leaves the music as it is, on its first page and after.
+        AppConfig c;
+        c.saved["SetEffectsVolume"] = 50;
+        AppHarness app(c);
+        app.run("wait 1.1");
+        auto* player = staging::Sound::findMusicPlayer(app.engine());
+        ASSERT_NE(player, nullptr);
+        EXPECT_NEAR(player->volume(), 1.0, 1e-6) << "the effects volume turned the music down";
+        for (int page = 1; page <= 3; ++page) {
+            app.run("frames 13\ntap NextPage\ntap NextPage\nwait 1.1");
+            ASSERT_EQ(app.lastPage()["line"], page);
+            player = staging::Sound::findMusicPlayer(app.engine());
+            ASSERT_NE(player, nullptr);
+            EXPECT_NEAR(player->volume(), 1.0, 1e-6)
+                << "the effects volume turned the music down on page " << page;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -517,20 +535,25 @@ TEST(Settings, HalfVolumeHalvesWhatTheMusicKeeperAndTheSoundEffectsSet) {
 TEST(HideBox, ShowsThePictureAndAnyTapBringsTheBoxBackWithoutTurningThePage) {
     AppHarness app;
     app.run("frames 13\ntap NextPage\nframes 20");  // line 0 whole, the tap mark shown
-    auto& e = app.engine();
-    const engine::Rect box = e.find("TextBox")->worldRect();
-    const engine::Rect menu = e.find("MenuButton")->worldRect();
+    // Where an object is drawn; off the canvas when it is not shown at all.
+    auto rectOf = [&](const char* name) {
+        const engine::Object* o = app.engine().find(name);
+        return o ? o->worldRect() : engine::Rect{0, 99999, 0, 0};
+    };
+    const engine::Rect box = rectOf("TextBox");
+    const engine::Rect menu = rectOf("MenuButton");
     auto onCanvas = [](const engine::Rect& r) { return r.y < 1920 && r.y + r.h > 0; };
+    ASSERT_TRUE(onCanvas(box) && onCanvas(menu)) << "the page shows no text box or menu control";
     for (const char* hide : {"tap MenuButton\ntap HideButton", "key h"}) {
         app.run(hide);
         for (const char* name : {"TextBox", "qLabel", "Usa", "MenuButton"})
-            EXPECT_FALSE(onCanvas(e.find(name)->worldRect())) << name << " after " << hide;
-        EXPECT_TRUE(onCanvas(e.find("Haikei01")->worldRect()));
+            EXPECT_FALSE(onCanvas(rectOf(name))) << name << " after " << hide;
+        EXPECT_TRUE(onCanvas(rectOf("Haikei01"))) << "the picture after " << hide;
         const std::size_t at = app.mark();
         app.run("tap " + std::to_string(box.x + 50) + " " + std::to_string(box.y + 50) + "\nframes 30");
         EXPECT_TRUE(app.since(at, "page").empty()) << "the tap that shows the box turned the page";
-        EXPECT_EQ(e.find("TextBox")->worldRect().y, box.y);
-        EXPECT_EQ(e.find("MenuButton")->worldRect().y, menu.y);
+        EXPECT_EQ(rectOf("TextBox").y, box.y) << "the text box is not back after " << hide;
+        EXPECT_EQ(rectOf("MenuButton").y, menu.y) << "the menu control is not back after " << hide;
     }
     app.run("tap NextPage\nframes 1");
     EXPECT_EQ(app.lastPage()["line"], 1);
@@ -543,12 +566,14 @@ TEST(Skip, ARunEndKeepsItsOwnTimerAndStopsTheSkip) {
     app.run("frames 1\nkey ctrl-down\nuntil skip on=false max 10");
     const Json end = app.lastPage();
     EXPECT_EQ(end["GameEndF"], true);
+    ASSERT_FALSE(skipEvents(app, 0).empty()) << "no skip";
     EXPECT_EQ(skipEvents(app, 0).back()["reason"], "run-end");
     const double at = skipEvents(app, 0).back()["t"];
     app.run("until screen name=Result max 3");
     // The run end's two seconds, from its own page, as without skip.
-    EXPECT_NEAR(app.since(0, "screen").back()["t"].get<double>() - end["t"].get<double>(), 2.0, 1.0 / 60 + 1e-3);
-    EXPECT_LE(at - app.since(0, "page").front()["t"].get<double>(), 0.5);
+    EXPECT_NEAR(app.lastSince(0, "screen")["t"].get<double>() - end["t"].get<double>(), 2.0,
+                1.0 / 60 + 1e-3);
+    EXPECT_LE(at - app.firstSince(0, "page")["t"].get<double>(), 0.5);
 }
 
 TEST(Skip, StopsWhenTheInterstitialOfACheckpointShowsAndAutoWaitsForIt) {
@@ -567,7 +592,7 @@ TEST(Skip, StopsWhenTheInterstitialOfACheckpointShowsAndAutoWaitsForIt) {
             if (p["line"] == 115) checkpoint = p;
         ASSERT_FALSE(checkpoint.is_null()) << "skip never reached the checkpoint";
         if (checkpoint["inter"] != 2) continue;
-        EXPECT_EQ(skipEvents(app, 0).back()["reason"], "ad");
+        EXPECT_EQ(app.lastSince(0, "skip")["reason"], "ad");
         EXPECT_EQ(app.lastPage()["line"], 115);
         EXPECT_FALSE(app.since(0, "ad").empty());
 

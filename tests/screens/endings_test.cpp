@@ -12,6 +12,7 @@
 #include "app_harness.h"
 #include "engine/label.h"
 #include "engine/utf.h"
+#include "screens/credits_roll.h"
 #include "story/model/all_novel.h"
 
 namespace {
@@ -250,7 +251,7 @@ TEST(EndingsScreen, ListsReachedTitlesAndSilhouettesAsTheStoreSays) {
 
     const std::size_t before = app.mark();
     app.run("tap EndingsBack\nuntil result max 1");
-    EXPECT_EQ(app.since(before, "screen").front()["name"], "Result");
+    EXPECT_EQ(app.firstSince(before, "screen")["name"], "Result");
 }
 
 TEST(EndingsScreen, AStoreWithoutEndingsListsNone) {
@@ -279,7 +280,7 @@ TEST(EndingsScreen, TheMenuOpensItAndBackReturnsToThePage) {
     EXPECT_EQ(listed[0]["days"][0]["reached"], Json({titleAt(1, 25)}));
     const std::size_t from = app.mark();
     app.run("tap EndingsBack\nuntil page max 1\nwait 0.3");
-    EXPECT_EQ(app.since(from, "screen").front()["name"], "Main");
+    EXPECT_EQ(app.firstSince(from, "screen")["name"], "Main");
     EXPECT_EQ(app.lastPage()["line"], 30);
     // With the menu closed: a tap mid-canvas turns the page, as on any page.
     EXPECT_EQ(app.engine().find("Menu"), nullptr) << "the menu came back open";
@@ -354,7 +355,44 @@ TEST(Credits, TheStaffRollRisesByItselfStopsAndCloses) {
         EXPECT_NE(text.find(what), std::string::npos) << what;
     const std::size_t before = app.mark();
     app.run("tap CreditsClose\nuntil result max 1");
-    EXPECT_EQ(app.since(before, "screen").front()["name"], "Result");
+    EXPECT_EQ(app.firstSince(before, "screen")["name"], "Result");
+}
+
+TEST(Credits, TheRollStopsOnTheFrameItsTopReachesTheStopLine) {
+    AppConfig config = AppHarness::at(4, 648);
+    config.saved = {{"DAYS", 4}};
+    AppHarness app(config);
+    app.run("until result max 3\ntap Credits\nuntil credits event=start max 1");
+    engine::Object* roll = app.engine().find("Roll");
+    ASSERT_NE(roll, nullptr);
+    const auto* rises = roll->getComponent<screens::CreditsRoll>();
+    ASSERT_NE(rises, nullptr);
+    const float perFrame = rises->speed / 60.0f;
+    // On in bulk to a few frames before the line, then frame by frame.
+    const float distance = roll->worldRect().y - rises->stopAt;
+    app.run("frames " + std::to_string(static_cast<long>(distance / perFrame) - 5));
+    const std::size_t from = app.mark();
+    float before = roll->worldRect().y;
+    ASSERT_GT(before, rises->stopAt) << "the staff roll stopped before its time";
+    for (int i = 0; i < 10; ++i) {
+        app.run("frames 1");
+        const float y = roll->worldRect().y;
+        const auto ended = app.since(from, "credits");
+        ASSERT_GE(y, rises->stopAt) << "the staff roll rose past its stop line, to " << y;
+        if (before - perFrame > rises->stopAt) {
+            EXPECT_NEAR(before - y, perFrame, 0.01f)
+                << "the staff roll's frame " << i << " before its stop line";
+            EXPECT_TRUE(ended.empty()) << "the staff roll ended above its stop line";
+            before = y;
+            continue;
+        }
+        // This frame's rise reaches the line: it stops on it, now.
+        EXPECT_EQ(y, rises->stopAt) << "the staff roll did not stop on its line";
+        ASSERT_EQ(ended.size(), 1u) << "the staff roll's end came a frame late";
+        EXPECT_EQ(ended[0]["event"], "end");
+        return;
+    }
+    ADD_FAILURE() << "the staff roll never reached its stop line";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/image.h"
+#include "staging/fade_out.h"
 #include "story/state/k_fade_s_state.h"
 #include "story/state/main_state.h"
 #include "story/state/result_state.h"
@@ -59,7 +61,7 @@ TEST(PageLoop, AChoicePageGuardsItsAnswersForSevenTenthsOfASecond) {
     const std::size_t from = app.mark();
     app.run("wait 0.5\ntap Sentaku2");
     // The guard lies in front of the answers and takes the tap.
-    EXPECT_EQ(app.since(from, "tap").back()["target"], "SentakuNashi");
+    EXPECT_EQ(app.lastSince(from, "tap")["target"], "SentakuNashi");
     app.run("wait 0.25\ntap Sentaku2\nframes 1");
     EXPECT_EQ(activeFrame(app, from, "NextPage", true), -1);
     EXPECT_EQ(app.lastPage()["line"], 26);  // marker "1"'s answer-2 target
@@ -97,6 +99,39 @@ TEST(PageLoop, ARunEndGoesToTheResultAfterTwoSecondsWithASave) {
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "save");
     EXPECT_EQ(order[1], "screen");
+}
+
+TEST(PageLoop, TheRunEndsFadeToBlackRisesFrameByFrameFromItsOwnPage) {
+    // Reached late in a run (the frame clock well past 0), as a reader
+    // reaches it: the fade times itself from its own page, not from the
+    // start of the app.
+    AppHarness app(1, 24);
+    app.run("wait 3\ntap NextPage\ntap NextPage\nframes 1");
+    ASSERT_EQ(app.lastPage()["GameEndF"], true);
+    engine::Object* cover = app.engine().find("FadeEnd");
+    ASSERT_NE(cover, nullptr) << "no FadeEnd on the run end's page";
+    auto* image = cover->getComponent<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    const auto* fade = cover->getComponent<staging::FadeOut>();
+    ASSERT_NE(fade, nullptr);
+    const float step = 1.0f / 60 / fade->fadeTime;
+    float last = image->color().a;
+    EXPECT_LE(last, step + 1e-4f) << "the run end's fade-out began dark instead of clear";
+    int frames = 1;
+    for (; last < 1.0f && frames < 200; ++frames) {
+        app.run("frames 1");
+        const float a = image->color().a;
+        EXPECT_NEAR(a - last, step, 1e-4f)
+            << "the run end's fade-out, frame " << frames << ": " << last << " then " << a;
+        last = a;
+        if (HasFailure()) break;
+    }
+    EXPECT_NEAR(static_cast<float>(frames) / 60.0f, fade->fadeTime, 1.5f / 60)
+        << "the run end's fade-out took " << frames << " frames";
+    app.run("frames 5");
+    EXPECT_EQ(image->color().a, last) << "the run end's fade-out went on after reaching black";
+    EXPECT_EQ(image->color().r + image->color().g + image->color().b, 0.0f)
+        << "the run end fades to black";
 }
 
 TEST(PageLoop, ARetryTappedTwiceRewindsOnceAfterOneSecond) {

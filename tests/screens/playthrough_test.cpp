@@ -82,7 +82,7 @@ int playDay(AppHarness& app, const Day& d) {
             const Json back = app.lastPage();
             EXPECT_EQ(back["line"], d.markers[nextBad]);
             EXPECT_FALSE(back["choice"].is_null());
-            EXPECT_EQ(app.since(before, "screen").front()["name"], "StartAdmob");
+            EXPECT_EQ(app.firstSince(before, "screen")["name"], "StartAdmob");
             ++nextBad;
         } else if (page["SceneNextF"] == true) {
             app.run("until page max 2");

@@ -10,13 +10,27 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/engine.h"
-#include "support/app_run.h"
+#include "engine/reader_input.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/window.h"
+#include "support/app_run.h"
+
+namespace engine {
+// Commands by name in the tests' messages.
+inline void PrintTo(ReaderCommand c, std::ostream* os) {
+    static const char* const kNames[] = {"Escape",   "SkipHeld",   "SkipReleased", "ToggleAuto",
+                                         "HideBox",  "OlderLines", "NewerLines",   "LineUp",
+                                         "LineDown", "SwipeDown"};
+    const auto i = static_cast<std::size_t>(c);
+    *os << (i < std::size(kNames) ? kNames[i] : "?");
+}
+}  // namespace engine
 
 namespace sdltest {
 

@@ -43,6 +43,12 @@ protected:
         return t.is_null() ? "" : t.get<std::string>();
     }
     std::size_t taps() const { return f.trace.named("tap").size(); }
+    // The last tap's fields; when there is none, a test failure and null.
+    engine::TraceFields lastTap() const {
+        auto all = f.trace.named("tap");
+        if (all.empty()) ADD_FAILURE() << "no tap";
+        return all.empty() ? engine::TraceFields() : all.back().fields;
+    }
 
     // Pressed and let go at one point: a tap.
     void click(float pointX, float pointY) {
@@ -132,7 +138,7 @@ TEST_F(WindowTest, APostedTapEntersThroughTheClickPath) {
     window->resize(700, 1000);
     window->postTap(centreOf("Sentaku2"), "Sentaku2");
     window->handleEvents();
-    auto t = f.trace.named("tap").back().fields;
+    auto t = lastTap();
     EXPECT_EQ(t["name"], "Sentaku2");
     EXPECT_EQ(t["target"], "Sentaku2");
     // Through window points and back: within a window point of the aim.
@@ -157,7 +163,7 @@ TEST_F(WindowTest, APanelLayerTakesEveryTapAndTheTraceNamesIt) {
     window->postTap(centreOf("Sentaku2"), "Sentaku2");
     window->handleEvents();
     ASSERT_EQ(lastTapTarget(), "Panel");
-    auto t = f.trace.named("tap").back().fields;
+    auto t = lastTap();
     EXPECT_EQ(t["name"], "Sentaku2");
     EXPECT_NEAR(t["y"].get<float>(), 980, 2);
     click(1, 1);
@@ -317,6 +323,264 @@ TEST_F(WindowTest, WorkPostedFromAnotherThreadWakesTheSleepingLoop) {
     poster.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
         << "slept to its deadline instead of waking";
+}
+
+// ---------------------------------------------------------------------------
+// A reader's hands: fingers, the wheel and held keys, pushed as SDL delivers
+// them.
+// ---------------------------------------------------------------------------
+
+// What reaches the game's reader input beyond taps.
+struct ReaderRecorder final : engine::ReaderInput {
+    std::vector<engine::ReaderCommand> got;
+    std::vector<float> drags;  // y, dy of each
+    bool command(engine::ReaderCommand c) override {
+        got.push_back(c);
+        return true;
+    }
+    bool drag(float, float y, float dy) override {
+        drags.push_back(y);
+        drags.push_back(dy);
+        return true;
+    }
+};
+
+class WindowHandsTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Wider than tall, letterboxed: a point scaled by the wrong side of
+        // the window lands far from where it was touched.
+        window->resize(900, 600);
+        f.engine.setReaderInput(&rec);
+    }
+    void TearDown() override {
+        f.engine.setReaderInput(nullptr);
+        WindowTest::TearDown();
+    }
+    void push(SDL_Event e) { SDL_PushEvent(&e); }
+    // A finger at a window point, as SDL reports it: first the mouse event
+    // SDL makes of the first finger, then the finger's own, its place as a
+    // fraction of the window's size.
+    void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window->sdlWindow(), &ww, &wh);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x / static_cast<float>(ww);
+        e.tfinger.y = y / static_cast<float>(wh);
+        e.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+        e.tfinger.windowID = SDL_GetWindowID(window->sdlWindow());
+        if (id == 0) mouseEcho(type, x, y);
+        push(e);
+    }
+    void mouseEcho(Uint32 type, float x, float y) {
+        SDL_Event m{};
+        if (type == SDL_FINGERMOTION) {
+            m.type = SDL_MOUSEMOTION;
+            m.motion.windowID = SDL_GetWindowID(window->sdlWindow());
+            m.motion.which = SDL_TOUCH_MOUSEID;
+            m.motion.state = SDL_BUTTON_LMASK;
+            m.motion.x = static_cast<Sint32>(x);
+            m.motion.y = static_cast<Sint32>(y);
+        } else {
+            m.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            m.button.windowID = SDL_GetWindowID(window->sdlWindow());
+            m.button.which = SDL_TOUCH_MOUSEID;
+            m.button.x = static_cast<Sint32>(x);
+            m.button.y = static_cast<Sint32>(y);
+            m.button.button = SDL_BUTTON_LEFT;
+            m.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
+            m.button.clicks = 1;
+        }
+        push(m);
+    }
+    // Down at one window point, a few moves on the way, up at another.
+    void fingerStroke(engine::Vec2 from, engine::Vec2 to, SDL_FingerID id = 0) {
+        finger(SDL_FINGERDOWN, id, from.x, from.y);
+        for (const float k : {1.0f / 3, 2.0f / 3, 1.0f})
+            finger(SDL_FINGERMOTION, id, from.x + (to.x - from.x) * k,
+                   from.y + (to.y - from.y) * k);
+        finger(SDL_FINGERUP, id, to.x, to.y);
+        window->handleEvents();
+    }
+    void wheel(int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, int x = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.wheel.x = x;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        push(e);
+        window->handleEvents();
+    }
+    // A key held: pressed, repeated by the system `repeats` times, let go.
+    void hold(SDL_Keycode k, int repeats) {
+        SDL_Event e{};
+        e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.key.keysym.sym = k;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        for (int i = 0; i <= repeats; ++i) {
+            e.key.repeat = i > 0;
+            push(e);
+            window->handleEvents();
+        }
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        e.key.repeat = 0;
+        push(e);
+        window->handleEvents();
+    }
+    engine::Vec2 windowPointOf(const char* name) {
+        return window->letterbox().windowPointOf(centreOf(name));
+    }
+
+    ReaderRecorder rec;
+};
+
+TEST_F(WindowHandsTest, AFingerTapsWhereItIsLetGoNearWhereItWentDown) {
+    for (const char* name : {"Corner", "Sentaku1", "Sentaku2"}) {
+        const std::size_t before = taps();
+        const engine::Vec2 p = windowPointOf(name);
+        // A finger wobbles a little on the glass.
+        fingerStroke(p, {p.x + 3, p.y + 4});
+        ASSERT_EQ(taps(), before + 1)
+            << "a finger's tap on " << name << " tapped " << taps() - before
+            << " times (its mouse echo too, or its release read elsewhere)";
+        EXPECT_EQ(lastTapTarget(), name) << "the finger's tap missed " << name;
+        auto t = lastTap();
+        const engine::Vec2 aim = centreOf(name);
+        EXPECT_NEAR(t["x"].get<float>(), aim.x, 4) << name;
+        EXPECT_NEAR(t["y"].get<float>(), aim.y, 4) << name;
+    }
+    EXPECT_TRUE(rec.drags.empty()) << "a finger's tap was read as a drag";
+    // In the bars a finger begins nothing.
+    const std::size_t before = taps();
+    fingerStroke({100, 300}, {100, 300});
+    EXPECT_EQ(taps(), before) << "a finger in the bars tapped";
+}
+
+TEST_F(WindowHandsTest, AFingerDraggedDownIsADragOfItsCanvasDistanceAndNoTap) {
+    const engine::Vec2 at = window->letterbox().windowPointOf({540, 1400});
+    const std::size_t before = taps();
+    fingerStroke(at, {at.x, at.y + 60});
+    EXPECT_EQ(taps(), before) << "the finger's swipe also tapped";
+    ASSERT_EQ(rec.drags.size(), 2u) << "the finger's swipe was no drag";
+    EXPECT_NEAR(rec.drags[0], 1400, 4) << "the drag's start";
+    EXPECT_NEAR(rec.drags[1], 60 / window->letterbox().scale, 4)
+        << "the drag's length in canvas pixels";
+    // Up is negative.
+    fingerStroke(at, {at.x, at.y - 60});
+    ASSERT_EQ(rec.drags.size(), 4u);
+    EXPECT_NEAR(rec.drags[3], -60 / window->letterbox().scale, 4);
+}
+
+TEST_F(WindowHandsTest, ASecondFingerBeginsNothingWhileTheFirstIsDown) {
+    const engine::Vec2 one = windowPointOf("Sentaku1"), two = windowPointOf("Sentaku2");
+    const std::size_t before = taps();
+    finger(SDL_FINGERDOWN, 0, one.x, one.y);
+    finger(SDL_FINGERDOWN, 1, two.x, two.y);
+    finger(SDL_FINGERUP, 1, two.x, two.y);
+    window->handleEvents();
+    EXPECT_EQ(taps(), before) << "the second finger tapped while the first was down";
+    finger(SDL_FINGERUP, 0, one.x, one.y);
+    window->handleEvents();
+    EXPECT_EQ(taps(), before + 1);
+    EXPECT_EQ(lastTapTarget(), "Sentaku1");
+}
+
+TEST_F(WindowHandsTest, TheWheelUpOpensOlderLinesAndDownNewerEitherWayTheSystemTurnsIt) {
+    using C = engine::ReaderCommand;
+    struct Case {
+        int y;
+        Uint32 direction;
+        std::vector<C> expected;
+    } const cases[] = {
+        {1, SDL_MOUSEWHEEL_NORMAL, {C::OlderLines}},
+        {3, SDL_MOUSEWHEEL_NORMAL, {C::OlderLines}},  // one command a notch event, however far
+        {-1, SDL_MOUSEWHEEL_NORMAL, {C::NewerLines}},
+        // "Natural" scrolling reports the wheel flipped: up is still older.
+        {-1, SDL_MOUSEWHEEL_FLIPPED, {C::OlderLines}},
+        {1, SDL_MOUSEWHEEL_FLIPPED, {C::NewerLines}},
+        {0, SDL_MOUSEWHEEL_NORMAL, {}},  // sideways only
+    };
+    for (const Case& c : cases) {
+        rec.got.clear();
+        wheel(c.y, c.direction, c.y == 0 ? 2 : 0);
+        EXPECT_EQ(rec.got, c.expected)
+            << "the wheel at y=" << c.y
+            << (c.direction == SDL_MOUSEWHEEL_FLIPPED ? ", flipped" : "");
+    }
+    EXPECT_EQ(taps(), 0u) << "the wheel tapped";
+}
+
+TEST_F(WindowHandsTest, AKeyHeldDownActsOnceHoweverLongTheSystemRepeatsIt) {
+    setActive("Sentaku2", false);
+    setActive("NextPage", true);
+    for (const SDL_Keycode k : {SDLK_SPACE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_1}) {
+        const std::size_t before = taps();
+        hold(k, 5);
+        EXPECT_EQ(taps(), before + 1)
+            << SDL_GetKeyName(k) << " held tapped " << taps() - before << " times";
+    }
+    using C = engine::ReaderCommand;
+    struct Case {
+        SDL_Keycode key;
+        std::vector<C> expected;
+    } const cases[] = {
+        {SDLK_LCTRL, {C::SkipHeld, C::SkipReleased}},  // skips while held, stops when let go
+        {SDLK_RCTRL, {C::SkipHeld, C::SkipReleased}},
+        {SDLK_ESCAPE, {C::Escape}},
+        {SDLK_a, {C::ToggleAuto}},
+        {SDLK_h, {C::HideBox}},
+        {SDLK_PAGEUP, {C::OlderLines}},
+        {SDLK_PAGEDOWN, {C::NewerLines}},
+        {SDLK_UP, {C::LineUp}},
+        {SDLK_DOWN, {C::LineDown}},
+    };
+    for (const Case& c : cases) {
+        rec.got.clear();
+        hold(c.key, 4);
+        EXPECT_EQ(rec.got, c.expected) << SDL_GetKeyName(c.key) << " held and let go";
+    }
+}
+
+TEST_F(WindowHandsTest, F11TurnsFullscreenOnAndOffAndF12SavesTheCanvasInTheCurrentFolder) {
+    const auto fullscreen = [&] {
+        return (SDL_GetWindowFlags(window->sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               SDL_WINDOW_FULLSCREEN_DESKTOP;
+    };
+    ASSERT_FALSE(fullscreen());
+    hold(SDLK_F11, 3);
+    EXPECT_TRUE(fullscreen())
+        << "F11 held did not turn fullscreen on (or turned it on and off again)";
+    hold(SDLK_F11, 0);
+    EXPECT_FALSE(fullscreen()) << "F11 again did not turn fullscreen off";
+
+    const std::filesystem::path dir = sdltest::scratchDir("f12");
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    hold(SDLK_F12, 2);
+    std::filesystem::current_path(was);
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u) << "F12 held saved " << saved.size() << " files";
+    const std::string name = saved[0].filename().string();
+    EXPECT_EQ(name.rfind("lumitera-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("lumitera-YYYYMMDD-HHMMSS.png").size()) << name;
+    SDL_Surface* shot = IMG_Load(saved[0].string().c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    EXPECT_EQ(shot->w, 1080);
+    EXPECT_EQ(shot->h, 1920);
+    SDL_FreeSurface(shot);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(rec.got.empty()) << "F11 or F12 reached the game";
 }
 
 // The frame loop on a page that does not move: once its picture is up, no

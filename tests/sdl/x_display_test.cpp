@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/window.h"
@@ -143,6 +144,49 @@ TEST_F(XDisplayTest, WorkFromAnotherThreadAndQueuedEventsWakeItAtOnce) {
     window->postTap({r.x + r.w / 2, r.y + r.h / 2}, "Sentaku2");
     EXPECT_LT(waitLong(), std::chrono::seconds(10)) << "a tap queued before the wait";
     EXPECT_EQ(lastTapTarget(), "Sentaku2");
+}
+
+TEST_F(XDisplayTest, TheWheelAndAKeyHeldOnTheDisplayReachTheGameOnceEach) {
+    const unsigned long id = sdltest::x11WindowId(window->sdlWindow());
+    ASSERT_NE(id, 0u) << "not on the X display";
+    struct Recorder final : engine::ReaderInput {
+        std::vector<engine::ReaderCommand> got;
+        bool command(engine::ReaderCommand c) override {
+            got.push_back(c);
+            return true;
+        }
+        bool drag(float, float, float) override { return false; }
+    } rec;
+    f.engine.setReaderInput(&rec);
+    // Reads what the display sends for a while.
+    const auto settle = [&](int tenths) {
+        for (int i = 0; i < tenths; ++i)
+            window->waitUntil(SDL_GetPerformanceCounter() + SDL_GetPerformanceFrequency() / 10);
+    };
+    using C = engine::ReaderCommand;
+    const engine::Vec2 at = window->letterbox().windowPointOf({540, 1400});
+    ASSERT_TRUE(sdltest::sendX11Wheel(xvfb->display(), id, static_cast<int>(at.x),
+                                      static_cast<int>(at.y), true, 1));
+    settle(5);
+    ASSERT_TRUE(sdltest::sendX11Wheel(xvfb->display(), id, static_cast<int>(at.x),
+                                      static_cast<int>(at.y), false, 2));
+    settle(5);
+    EXPECT_EQ(rec.got, (std::vector<C>{C::OlderLines, C::NewerLines, C::NewerLines}))
+        << "the wheel up, then two notches down";
+
+    // Space held while the page-turn control is up: one tap, however many
+    // times the server repeats it.
+    f.engine.forEachObject([](engine::Object& o) {
+        if (o.name() == "NextPage") o.setActive(true);
+        if (o.name() == "Sentaku2") o.setActive(false);
+    });
+    const std::size_t before = f.trace.named("tap").size();
+    ASSERT_TRUE(sdltest::sendX11KeyHeld(xvfb->display(), id, 0x20 /* XK_space */, 8));
+    for (int i = 0; i < 50 && f.trace.named("tap").size() == before; ++i) settle(1);
+    settle(5);
+    EXPECT_EQ(f.trace.named("tap").size(), before + 1) << "Space held on the display";
+    EXPECT_EQ(lastTapTarget(), "NextPage");
+    f.engine.setReaderInput(nullptr);
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ struct FadeTest : EngineFixture, ::testing::Test {
         layout("F", R"({"objects": [{"name": "O", "active": false, "components": [
             {"type": "Image", "color": ")" + color + R"("}, )" + component + "]}]}");
         engine.boot("F");
-        engine.screenRoots()[0]->setActive(true);  // switched on by a cue
+        // Switched on by a cue some seconds into the run: each fade times
+        // itself from its own start, not from the clock's zero.
+        engine.frame(5.0f);
+        engine.screenRoots()[0]->setActive(true);
         engine.frame(0.0f);  // its start runs
         return *engine.screenRoots()[0]->getComponent<engine::Image>();
     }
@@ -38,24 +41,24 @@ TEST_F(FadeTest, FadeInOverlayGoesFromOpaqueThroughClearAndOnBelowZero) {
     const float expected[] = {0.5f, 0.0f, -0.5f};
     for (float e : expected) {
         engine.frame(1.0f);
-        EXPECT_FLOAT_EQ(img.color().a, e);
-        EXPECT_EQ(img.color().r, 0.0f);  // black
+        EXPECT_FLOAT_EQ(img.color().a, e) << "the fade-in overlay's alpha";
+        EXPECT_EQ(img.color().r, 0.0f) << "the fade-in overlay is black";
     }
 }
 
 TEST_F(FadeTest, FadeToBlackStopsWritingOnceItReachesOne) {
     auto& img = make(R"({"type": "FadeOut", "fadeObj": "O", "fadeTime": 1.5})", "#ff0000");
-    EXPECT_FLOAT_EQ(img.color().a, 0.0f);  // cleared at start
+    EXPECT_FLOAT_EQ(img.color().a, 0.0f) << "the fade to black did not begin clear";
     engine.frame(1.0f);
-    EXPECT_NEAR(img.color().a, 0.667f, 0.001f);
+    EXPECT_NEAR(img.color().a, 0.667f, 0.001f) << "the fade to black after 1 s of 1.5";
     engine.frame(0.6f);
     const float last = img.color().a;
-    EXPECT_GE(last, 1.0f);
+    EXPECT_GE(last, 1.0f) << "the fade to black is not black after its time";
     auto* f = engine.screenRoots()[0]->getComponent<staging::FadeOut>();
     EXPECT_GE(f->alpha.a, 1.0f);
     img.setColor({0, 0, 0, 0.25f});
     engine.frame(1.0f);
-    EXPECT_FLOAT_EQ(img.color().a, 0.25f);  // nothing written any more
+    EXPECT_FLOAT_EQ(img.color().a, 0.25f) << "the fade to black still writes once black";
 }
 
 TEST_F(FadeTest, PictureFadesFollowTheirLayersFlags) {
@@ -72,14 +75,15 @@ TEST_F(FadeTest, PictureFadesFollowTheirLayersFlags) {
             EXPECT_EQ(img.color(), (engine::Color{128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f}));
             continue;
         }
-        EXPECT_FLOAT_EQ(img.color().a, c.afterHalf);
-        EXPECT_EQ(img.color().r, 1.0f);  // white: the picture keeps its colours
+        const char* which = c.fadeStart ? "the picture's fade-out" : "the picture's fade-in";
+        EXPECT_FLOAT_EQ(img.color().a, c.afterHalf) << which << " after half its time";
+        EXPECT_EQ(img.color().r, 1.0f) << which << " is white: the picture keeps its colours";
         engine.frame(1.0f);
         // A fade-in stops after its first write of 1 or more; a fade-out goes
         // on below 0 (and wins when both flags are set).
-        EXPECT_FLOAT_EQ(img.color().a, c.fadeStart ? -0.5f : 1.5f);
+        EXPECT_FLOAT_EQ(img.color().a, c.fadeStart ? -0.5f : 1.5f) << which;
         engine.frame(1.0f);
-        EXPECT_FLOAT_EQ(img.color().a, c.fadeStart ? -1.5f : 1.5f);
+        EXPECT_FLOAT_EQ(img.color().a, c.fadeStart ? -1.5f : 1.5f) << which;
     }
 }
 

@@ -267,6 +267,50 @@ TEST(RouteWalkerTest, ARouteThroughEndlessMarkersIsStopped) {
     EXPECT_NE(routes.faults.front().message.find("answers)"), std::string::npos);
 }
 
+TEST(RouteWalkerTest, EachLimitHoldsExactlyItsCountAndStopsOneMore) {
+    // Ten doubling markers make 1024 routes: a limit of 1024 walks them all,
+    // 1023 stops the walk.
+    std::vector<std::u16string> lines;
+    DayBranches table;
+    for (int k = 0; k < 10; ++k) {
+        const auto at = static_cast<std::int32_t>(lines.size());
+        const std::u16string text = engine::utf8ToUtf16Lossy(std::to_string(k + 1));
+        lines.insert(lines.end(), {text, u"道", u"道"});
+        table.markers.push_back({at, text, at + 1, at + 2, 2, 0, 0});
+    }
+    lines.push_back(u"終");
+    table.runEnds = {static_cast<std::int32_t>(lines.size() - 1)};
+    const DayRoutes all = RouteWalker(lines, table).walkAll(1024);
+    EXPECT_TRUE(all.faults.empty())
+        << "the route limit of 1024 stopped a day of 1024 routes: " << all.faults.front().message;
+    EXPECT_EQ(all.endings.size(), 1024u);
+    const DayRoutes one = RouteWalker(lines, table).walkAll(1023);
+    ASSERT_EQ(one.faults.size(), 1u) << "the route limit of 1023 let 1024 routes through";
+    EXPECT_NE(one.faults[0].message.find("more than 1023 routes"), std::string::npos)
+        << one.faults[0].message;
+
+    // A route through exactly the markers a route may pass ends as usual;
+    // one marker more is stopped.
+    for (const std::size_t markers :
+         {RouteWalker::kMaxMarkersPerRoute, RouteWalker::kMaxMarkersPerRoute + 1}) {
+        std::vector<std::u16string> row(markers, u"1");
+        row.push_back(u"終");
+        const auto end = static_cast<std::int32_t>(markers);
+        DayBranches t;
+        t.markers.push_back({0, u"1", 1, end, 2, 0, 0});
+        t.runEnds = {end};
+        const DayRoutes routes = RouteWalker(row, t).walkAll();
+        const bool stopped = !routes.faults.empty();
+        EXPECT_EQ(stopped, markers > RouteWalker::kMaxMarkersPerRoute)
+            << "the marker limit (" << RouteWalker::kMaxMarkersPerRoute
+            << " a route), on a route through " << markers
+            << " markers: " << (stopped ? routes.faults.front().message : "not stopped");
+        if (!stopped) {
+            EXPECT_EQ(routes.endings.size(), markers + 1);
+        }
+    }
+}
+
 TEST(FormatTest, LineListsAreWrittenAsRanges) {
     EXPECT_EQ(formatLineList({}), "");
     EXPECT_EQ(formatLineList({464}), "464");

@@ -257,8 +257,9 @@ TEST_P(PlantedFaultTest, IsReportedAtItsFileAndLine) {
                        << "\nreported:\n"
                        << run.err;
     if (fault.alone) {
-        // One message and the closing summary line.
+        // One message and the closing summary line, which counts it.
         EXPECT_EQ(run.errLines().size(), 2u) << joined(run.errLines());
+        EXPECT_NE(run.err.find("has faults (1 message above)"), std::string::npos) << run.err;
     }
 }
 
@@ -288,6 +289,10 @@ TEST(StoryCheckTest, EveryFaultOfOnePassIsReported) {
               std::string::npos);
     EXPECT_NE(run.err.find("Bun01.txt:448: entry 447 must repeat entry 446"), std::string::npos);
     EXPECT_NE(run.err.find("its target must be a checkpoint"), std::string::npos);
+    const std::size_t count = run.errLines().size() - 1;
+    EXPECT_NE(run.err.find("has faults (" + std::to_string(count) + " messages above)"),
+              std::string::npos)
+        << run.err;
 }
 
 // The same data through the start-up path: no story, the same faults.

@@ -408,6 +408,11 @@ TEST(MapCommandTest, FaultyDataGivesTheCheckMessagesAndNoMap) {
         EXPECT_NE(map.output.find(line + "\n"), std::string::npos) << line;
     }
     EXPECT_GT(messages, 0u);
+    // The closing line counts them, "1 message" or "N messages".
+    const std::string count = std::to_string(messages) + (messages == 1 ? " message" : " messages");
+    EXPECT_NE(map.output.find("has faults (" + count + " above); no map written"),
+              std::string::npos)
+        << map.output;
 }
 
 TEST(MapCommandTest, WithoutDotTheSvgIsRefusedInOneLineAndTheDotStillWritten) {
