@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "engine/binder.h"
@@ -225,8 +226,13 @@ void Comforts::applyPanels() {
 }
 
 void Comforts::applyHidden() {
-    for (const char* name : kHideable)
-        if (engine::Object* o = obj(name)) o->setOffset({0.0f, hidden_ ? kHiddenOffset : 0.0f});
+    // Under a choice's panel the text box (empty there) is not shown either.
+    const engine::Object* panel = MainState::SentakuF ? obj("Sentaku") : nullptr;
+    const bool choiceUp = panel && panel->activeInHierarchy();
+    for (const char* name : kHideable) {
+        const bool away = hidden_ || (choiceUp && std::string_view(name) != "MenuButton");
+        if (engine::Object* o = obj(name)) o->setOffset({0.0f, away ? kHiddenOffset : 0.0f});
+    }
     setActive(obj("ShowBox"), hidden_);
 }
 
