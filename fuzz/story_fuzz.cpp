@@ -1,6 +1,7 @@
 // Fuzzes the story loader, the checker and the route walker. The first byte
-// of an input picks which of the fourteen files it replaces (four scripts,
-// the choice texts, four branch tables, four cue sheets, the page layout);
+// of an input picks which of the committed data's files it replaces (with the
+// four days: four scripts, the choice texts, four branch tables, four cue
+// sheets, the page layout);
 // the rest of the input is that file's content, and the others are the
 // committed data. Whatever the content, loading must end in a story or in diagnostics,
 // and the walk must end.
@@ -14,10 +15,8 @@
 
 namespace {
 
-constexpr std::size_t kDays = story::kDayCount;
-constexpr std::size_t kFileCount = 3 * kDays + 2;
-
 story::SourceFile& fileFor(story::StorySources& sources, std::size_t which) {
+    const std::size_t kDays = sources.scripts.size();
     if (which < kDays) return sources.scripts[which];
     if (which == kDays) return sources.choices;
     if (which < 2 * kDays + 1) return sources.tables[which - kDays - 1];
@@ -27,7 +26,7 @@ story::SourceFile& fileFor(story::StorySources& sources, std::size_t which) {
 
 // Uses what a loaded story offers, as the screens will.
 void readStory(const story::Story& s) {
-    for (int day = 0; day <= story::kDayCount + 1; ++day) {
+    for (int day = 0; day <= s.dayCount() + 1; ++day) {
         const auto size = static_cast<std::int32_t>(s.day(day).size());
         for (std::int32_t i = -1; i <= size; ++i) {
             const std::u16string& line = s.line(day, i);
@@ -60,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
 
     story::StorySources sources = committed;
-    story::SourceFile& target = fileFor(sources, data[0] % kFileCount);
+    const std::size_t fileCount = 3 * sources.scripts.size() + 2;
+    story::SourceFile& target = fileFor(sources, data[0] % fileCount);
     target.bytes = std::string(reinterpret_cast<const char*>(data + 1), size - 1);
     target.error.clear();
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The routes command walks every day whose table reads, sound or not.
-    for (std::size_t d = 0; d < static_cast<std::size_t>(story::kDayCount); ++d) {
+    for (std::size_t d = 0; d < parsed.scripts.size(); ++d) {
         if (!parsed.tables[d].table || !parsed.scriptRead[d]) continue;
         story::RouteWalker walker(parsed.scripts[d].lines, *parsed.tables[d].table);
         (void)walker.walkAll();

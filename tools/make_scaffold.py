@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes a whole data folder of placeholder text, for test fixtures: the day
-scripts (Bun01.txt .. Bun04.txt) and the choice texts (Sentaku.tsv) made from
-the branch tables (Bun0N.branch.json), beside copies of those tables, of the
-cue sheets (Bun0N.cues.json) and of the screen layouts (layouts/), so that
+scripts (Bun01.txt, Bun02.txt, ... one per branch table) and the choice texts
+(Sentaku.tsv) made from the branch tables (BunNN.branch.json), beside copies of
+those tables, of the cue sheets (BunNN.cues.json) and of the screen layouts
+(layouts/), so that
 `lumitera check --data DIR` passes on it.
 
 Every structural line comes from the table: marker lines, the two lines of
@@ -26,8 +27,6 @@ import json
 import pathlib
 import sys
 
-DAYS = 4
-MARKERS_PER_DAY = 10
 MAX_LINE_CHARS = 59
 SPACE = "\u3000"
 
@@ -214,6 +213,30 @@ class Day:
         return False
 
 
+def day_name(d):
+    """The day's name in the lines: 一日目 .. 四日目, then N日目."""
+    return DAY_NAMES[d] if d < len(DAY_NAMES) else f"{d + 1}日目"
+
+
+def scene_of(d, section):
+    """The scene of a section; days and sections past the lists take theirs again."""
+    scenes = SCENES[d % len(SCENES)]
+    return scenes[section % len(scenes)]
+
+
+def bad_end_title(day, k):
+    titles = BAD_END_TITLES[(day - 1) % len(BAD_END_TITLES)]
+    if day - 1 < len(BAD_END_TITLES) and k < len(titles):
+        return titles[k]
+    # No two bad ends share a title.
+    return f"{titles[k % len(titles)]}（{day}の{k + 1}）"
+
+
+def choice_texts(day, k):
+    texts = CHOICES[(day - 1) % len(CHOICES)]
+    return texts[k % len(texts)]
+
+
 def pick(pool, seed, avoid):
     """A deterministic choice from `pool`, other than `avoid`."""
     k = seed % len(pool)
@@ -224,8 +247,8 @@ def pick(pool, seed, avoid):
 
 def ordinary_line(day, i, previous, next_repeats):
     d = day.day - 1
-    name = DAY_NAMES[d]
-    scene = SCENES[d][day.section(i)]
+    name = day_name(d)
+    scene = scene_of(d, day.section(i))
     seed = day.day * 131 + i * 17
     if i == 0:
         return f"{name}の始まり。{SPACE}{scene}から、物語が動き出す。"
@@ -249,7 +272,7 @@ def script_lines(day):
     markers = {m["line"]: m for m in day.markers}
     bad_ends = {}
     for k, m in enumerate(day.markers):
-        title = BAD_END_TITLES[day.day - 1][k]
+        title = bad_end_title(day.day, k)
         for i in m["badEnd"]:
             bad_ends[i] = f"BADEND「{title}」"
     lines = []
@@ -272,7 +295,7 @@ def choice_rows(days):
     rows = []
     for day in days:
         for k, m in enumerate(day.markers):
-            question, right, wrong = CHOICES[day.day - 1][k]
+            question, right, wrong = choice_texts(day.day, k)
             answers = (wrong, right) if m["wrong"] == 1 else (right, wrong)
             rows.append("\t".join([m["text"], question, *answers]))
     return rows
@@ -285,7 +308,7 @@ def check_line(name, i, text):
         problems.append(f"{len(text)} characters")
     if " " in text or "\t" in text:
         problems.append("ASCII white space")
-    if text.isdigit() and not 1 <= int(text) <= 40:
+    if text.isdigit() and text.startswith("0"):
         problems.append("digits alone")
     if text.startswith(SPACE) or text.endswith(SPACE):
         problems.append("U+3000 at an end")
@@ -293,7 +316,16 @@ def check_line(name, i, text):
         sys.exit(f"make_scaffold: {name} entry {i}: {', '.join(problems)}: {text}")
 
 
-STORY_FILES = [f"Bun0{n}.txt" for n in range(1, DAYS + 1)] + ["Sentaku.tsv"]
+def stem(n):
+    return "Bun%02d" % n
+
+
+def day_count(folder):
+    """The days of a folder: its branch tables numbered from 1 without a gap."""
+    n = 0
+    while (folder / f"{stem(n + 1)}.branch.json").exists():
+        n += 1
+    return n
 
 
 def render(tables_dir):
@@ -302,16 +334,16 @@ def render(tables_dir):
     the tables."""
     days = []
     files = {}
-    for n in range(1, DAYS + 1):
-        for name in (f"Bun0{n}.branch.json", f"Bun0{n}.cues.json"):
+    for n in range(1, day_count(tables_dir) + 1):
+        for name in (f"{stem(n)}.branch.json", f"{stem(n)}.cues.json"):
             files[name] = (tables_dir / name).read_bytes()
-        days.append(Day(json.loads(files[f"Bun0{n}.branch.json"].decode("utf-8"))))
+        days.append(Day(json.loads(files[f"{stem(n)}.branch.json"].decode("utf-8"))))
     layouts = tables_dir / "layouts"
     for path in sorted(layouts.rglob("*")):
         if path.is_file():
             files[path.relative_to(tables_dir).as_posix()] = path.read_bytes()
     for day in days:
-        name = f"Bun0{day.day}.txt"
+        name = f"{stem(day.day)}.txt"
         lines = script_lines(day)
         for i, text in enumerate(lines):
             check_line(name, i, text)
@@ -337,7 +369,11 @@ def main():
     except OSError as e:
         print(f"make_scaffold: {e.filename}: {e.strerror}", file=sys.stderr)
         return 2
-    held = [n for n in STORY_FILES if (args.out / n).exists()]
+    # A story already there: any day script or the choice texts.
+    story_files = {n for n in files if n.endswith(".txt") or n == "Sentaku.tsv"}
+    if args.out.is_dir():
+        story_files |= {p.name for p in args.out.glob("Bun*.txt")}
+    held = sorted(n for n in story_files if (args.out / n).exists())
     if held and not args.force:
         print(f"make_scaffold: {args.out} holds a story ({', '.join(held)}); nothing written. "
               "Give an empty folder, or --force to write over it", file=sys.stderr)
@@ -345,7 +381,7 @@ def main():
     same = args.out.exists() and args.out.resolve() == args.tables.resolve()
     for name, content in files.items():
         target = args.out / name
-        if same and name not in STORY_FILES:
+        if same and name not in story_files:
             continue  # the tables it was made from
         target.parent.mkdir(parents=True, exist_ok=True)
         if not (target.exists() and target.read_bytes() == content):

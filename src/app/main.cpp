@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/startup_inputs.h"
 #include "app/commands/map_command.h"
+#include "app/commands/renumber_command.h"
 #include "app/commands/story_commands.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         const char* who = o.mode == app::Options::Mode::Check    ? "lumitera check"
                           : o.mode == app::Options::Mode::Routes ? "lumitera routes"
                           : o.mode == app::Options::Mode::Map    ? "lumitera map"
+                          : o.mode == app::Options::Mode::Renumber ? "lumitera renumber"
                                                                  : "lumitera";
         std::cerr << who << ": " << fault << '\n';
         return 2;
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
             return story::runRoutesCommand(folders.data, o.day);
         case app::Options::Mode::Map:
             return story::runMapCommand({folders.data, o.day, o.mapSvg, o.mapDot});
+        case app::Options::Mode::Renumber:
+            return story::runRenumberCommand(
+                {folders.data, o.day.value_or(0), o.renumberFrom, o.renumberBy}, std::cout, std::cerr);
         case app::Options::Mode::Headless:
             return app::runHeadless(o, argv[0]);
         case app::Options::Mode::Window:

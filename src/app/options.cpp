@@ -101,9 +101,11 @@ std::string checkValues(const Values& v, const Given& given, Options& o) {
         o.windowHeight = size->height;
     }
     if (given("--day")) {
-        if (v.day.size() != 1 || v.day[0] < '1' || v.day[0] > '4')
-            return "--day must be 1, 2, 3 or 4, not '" + v.day + "'";
-        o.day = v.day[0] - '0';
+        // Which days there are is the story's to say; the command checks it.
+        const bool digits = !v.day.empty() && v.day.size() <= 6 && v.day[0] != '0' &&
+                            v.day.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits) return "--day needs the number of a day of the story (1, 2, ...), not '" + v.day + "'";
+        o.day = std::stoi(v.day);
     }
     // The stand-ins read their settings again when they are made; a bad one
     // is refused here, before anything opens.
@@ -124,7 +126,7 @@ std::string leftOver(const std::vector<std::string>& remaining) {
 }
 
 constexpr const char* kDescription =
-    "ルミテラ (Lumitera): a branching novel in four days.\n"
+    "ルミテラ (Lumitera): a branching novel told over days.\n"
     "Without a command it opens the window; with --headless it runs without one,\n"
     "steered by a script and writing a trace.";
 
@@ -251,7 +253,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         "when a route leaves its list, loops or ends anywhere but a run-end line.");
     routes->add_option("--data", routesData, "Story data folder (default: the installed data)")
         ->type_name("DIR");
-    routes->add_option("--day", v.day, "Walk only day N (1 to 4)")->type_name("N");
+    routes->add_option("--day", v.day, "Walk only day N (a day of the story: 1, 2, ...)")->type_name("N");
     routes->allow_extras();
     std::string mapData;
     CLI::App* map =
@@ -265,16 +267,36 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         "messages), when --svg is asked without dot, or when a file cannot be written.");
     map->add_option("--data", mapData, "Story data folder (default: the installed data)")
         ->type_name("DIR");
-    map->add_option("--day", v.day, "Draw only day N (1 to 4)")->type_name("N");
+    map->add_option("--day", v.day, "Draw only day N (a day of the story: 1, 2, ...)")->type_name("N");
     map->add_option("--svg", o.mapSvg, "Write the map as SVG, laid out by Graphviz")
         ->type_name("FILE");
     map->add_option("--dot", o.mapDot, "Write the map as a Graphviz DOT graph")->type_name("FILE");
     map->allow_extras();
+    std::string renumberData, renumberFrom, renumberBy;
+    CLI::App* renumber = app.add_subcommand(
+        "renumber", "Moves the line numbers of a day after lines were inserted or removed");
+    renumber->footer(
+        "After K lines were inserted at line N of day D's script (or -K lines removed from N\n"
+        "on), moves every reference to a line >= N of that day by K: in its branch table, its\n"
+        "cue sheet and DIR/story/badends.tsv. A removal is refused while a file still names a\n"
+        "removed line. Each file is written whole; every change is printed; the branch table\n"
+        "records the renumbering, so that a reader's earlier marks keep their lines; then the\n"
+        "folder is checked as by `lumitera check`. Exit status 0 when all holds, 2 otherwise\n"
+        "(nothing is written when the request is refused).");
+    renumber->add_option("--data", renumberData, "Story data folder (default: the installed data)")
+        ->type_name("DIR");
+    renumber->add_option("--day", v.day, "The day whose lines moved")->type_name("D")->required();
+    renumber->add_option("--from", renumberFrom, "The first line that moved")->type_name("N")->required();
+    renumber->add_option("--by", renumberBy, "Lines inserted (negative: removed)")
+        ->type_name("K")
+        ->required();
+    renumber->allow_extras();
     app.require_subcommand(0, 1);
 
     // The command named, for the messages: "lumitera check: ...".
     std::string who = "lumitera";
-    if (!args.empty() && (args[0] == "check" || args[0] == "routes" || args[0] == "map"))
+    if (!args.empty() &&
+        (args[0] == "check" || args[0] == "routes" || args[0] == "map" || args[0] == "renumber"))
         who += " " + args[0];
     auto refuse = [&](const std::string& message) {
         out.finished = true;
@@ -311,10 +333,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         return refuse(e.what());
     }
 
-    CLI::App* command = check->parsed()    ? check
-                        : routes->parsed() ? routes
-                        : map->parsed()    ? map
-                                           : nullptr;
+    CLI::App* command = check->parsed()      ? check
+                        : routes->parsed()   ? routes
+                        : map->parsed()      ? map
+                        : renumber->parsed() ? renumber
+                                             : nullptr;
     if (command) {
         who = "lumitera " + command->get_name();
         // The app's options mean nothing to a command, before it or after.
@@ -323,10 +346,29 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                 return refuse(opt->get_name() + " is not an option of `" + command->get_name() +
                               "`");
         if (std::string bad = leftOver(command->remaining()); !bad.empty()) return refuse(bad);
-        o.mode = command == check    ? Options::Mode::Check
-                 : command == routes ? Options::Mode::Routes
-                                     : Options::Mode::Map;
-        o.data = command == check ? checkData : command == routes ? routesData : mapData;
+        o.mode = command == check      ? Options::Mode::Check
+                 : command == routes   ? Options::Mode::Routes
+                 : command == renumber ? Options::Mode::Renumber
+                                       : Options::Mode::Map;
+        o.data = command == check      ? checkData
+                 : command == routes   ? routesData
+                 : command == renumber ? renumberData
+                                       : mapData;
+        if (command == renumber) {
+            const auto whole = [](const std::string& text, bool sign, std::int32_t& value) {
+                std::size_t i = sign && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+                if (text.size() <= i || text.size() - i > 7 ||
+                    text.find_first_not_of("0123456789", i) != std::string::npos)
+                    return false;
+                value = std::stoi(text);
+                return true;
+            };
+            if (!whole(renumberFrom, false, o.renumberFrom))
+                return refuse("--from needs a line number (0 or more), not '" + renumberFrom + "'");
+            if (!whole(renumberBy, true, o.renumberBy) || o.renumberBy == 0)
+                return refuse("--by needs the number of lines inserted, or removed with a minus "
+                              "(not 0), not '" + renumberBy + "'");
+        }
         if (command == map && o.mapSvg.empty() && o.mapDot.empty())
             return refuse("nothing to write: give --svg FILE or --dot FILE");
         if (command == map && o.mapSvg == "-" && o.mapDot == "-")

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of lumitera: the app (window or headless) and the
-// writer's commands `check`, `routes` and `map`, read by one parser.
+// writer's commands `check`, `routes`, `map` and `renumber`, read by one parser.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,7 @@
 namespace app {
 
 struct Options {
-    enum class Mode { Window, Headless, Check, Routes, Map };
+    enum class Mode { Window, Headless, Check, Routes, Map, Renumber };
     Mode mode = Mode::Window;
     std::string script = "-";  // headless: script file, "-" for standard input
     std::string trace;         // trace file, "-" for standard output; headless default "-"
@@ -40,6 +40,9 @@ struct Options {
     // map only: files to write, "-" for standard output
     std::string mapSvg;
     std::string mapDot;
+    // renumber: the day (in `day`), the first line moved and by how much
+    std::int32_t renumberFrom = 0;
+    std::int32_t renumberBy = 0;
 };
 
 // What the command line asks for: options to run with, or an end at once

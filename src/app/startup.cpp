@@ -8,6 +8,7 @@
 #include "engine/traced_platform.h"
 #include "screens/game_components.h"
 #include "screens/screen_needs.h"
+#include "screens/story_screens_check.h"
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
 #include "story/checks/story_loader.h"
@@ -52,10 +53,15 @@ std::vector<std::string> missingGameScreens(const engine::LayoutLibrary& library
     }
     const std::vector<std::string> unmet = screens::screenNeedFaults(library, dir);
     faults.insert(faults.end(), unmet.begin(), unmet.end());
+    // The screens must show the story the app plays.
+    if (story::AllNovel::isBuilt()) {
+        const auto more = screens::storyScreenFaults(library, dir, story::AllNovel::story());
+        faults.insert(faults.end(), more.begin(), more.end());
+    }
     return faults;
 }
 
-std::vector<std::string> checkScreens(const std::filesystem::path& dir) {
+std::vector<std::string> checkScreens(const std::filesystem::path& dir, const story::Story* story) {
     engine::NullTrace trace;
     engine::TracedPlatform platform(trace);
     engine::MemoryProgressStore store;
@@ -64,6 +70,10 @@ std::vector<std::string> checkScreens(const std::filesystem::path& dir) {
     std::vector<std::string> faults = engine.layouts().loadDirectory(dir, engine.registry());
     const std::vector<std::string> missing = missingGameScreens(engine.layouts(), dir, true);
     faults.insert(faults.end(), missing.begin(), missing.end());
+    if (story && !story::AllNovel::isBuilt()) {
+        const auto more = screens::storyScreenFaults(engine.layouts(), dir, *story);
+        faults.insert(faults.end(), more.begin(), more.end());
+    }
     return faults;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "engine/layout.h"
+#include "story/model/story.h"
 
 namespace app {
 
@@ -39,7 +40,7 @@ std::vector<std::string> missingGameScreens(const engine::LayoutLibrary& library
 
 // What `lumitera check` says of the layouts in `dir`: the same reader, the
 // same components and the same messages as the start.
-std::vector<std::string> checkScreens(const std::filesystem::path& dir);
+std::vector<std::string> checkScreens(const std::filesystem::path& dir, const story::Story* story);
 
 // Where the trace goes: standard output for "-", else `file` opened for
 // writing, null for none. On a file that cannot be written, prints why and

@@ -40,7 +40,7 @@ std::vector<Input> inputsOf(const Options& o, const Folders& folders) {
     in.push_back(
         {o.data.empty() ? "the story data folder" : "--data", folders.data.string(), Kind::Folder});
     if (o.mode == Options::Mode::Check || o.mode == Options::Mode::Routes ||
-        o.mode == Options::Mode::Map)
+        o.mode == Options::Mode::Map || o.mode == Options::Mode::Renumber)
         return in;
     if (!o.layouts.empty()) in.push_back({"--layouts", o.layouts, Kind::Folder});
     if (!o.assets.empty()) in.push_back({"--assets", o.assets, Kind::Folder});

@@ -107,6 +107,10 @@ public:
         }
     }
 
+    // Whether the settings hold `key` (Read mode; false otherwise).
+    bool has(const char* key) const {
+        return settings_ && settings_->is_object() && settings_->contains(key);
+    }
     // A fault of the component's own settings, reported at `key` (Read mode).
     void error(const char* key, const std::string& message);
 

@@ -20,25 +20,31 @@ namespace {
 
 using H = BTN::Handler;
 
-constexpr std::array<std::pair<H, const char*>, 19> kNames = {{
+constexpr std::array<std::pair<H, const char*>, 15> kNames = {{
     {H::NextPage, "NextPage"},   {H::Sentaku1, "Sentaku1"},   {H::Sentaku2, "Sentaku2"},
-    {H::Back, "Back"},           {H::Yarinaoshi, "Yarinaoshi"}, {H::Day1, "Day1"},
-    {H::Day2, "Day2"},           {H::Day3, "Day3"},           {H::Day4, "Day4"},
+    {H::Back, "Back"},           {H::Yarinaoshi, "Yarinaoshi"},
     {H::OrvaneURL, "OrvaneURL"}, {H::KelvoURL, "KelvoURL"},   {H::ReviewURL, "ReviewURL"},
     {H::MyTwitterURL, "MyTwitterURL"}, {H::TOLVENURL, "TOLVENURL"}, {H::PraivasyURL, "PraivasyURL"},
     {H::Endings, "Endings"},     {H::EndingsBack, "EndingsBack"}, {H::Credits, "Credits"},
     {H::CreditsClose, "CreditsClose"},
 }};
 
-// One "DayN" handler per day of the story, in order.
-static_assert(BTN::dayOf(H::Day1) == 1 && BTN::dayOf(H::Day4) == story::kDayCount &&
-              static_cast<int>(H::Day4) + 1 == static_cast<int>(H::OrvaneURL));
-
 // Haptic strengths: duration in ms and amplitude of 255.
 constexpr int kLightMs = 20, kLightAmplitude = 40;
 constexpr int kMediumMs = 40, kMediumAmplitude = 120;
 
 }  // namespace
+
+int BTN::dayOfHandlerName(const std::string& name) {
+    if (name.size() < 4 || name.size() > 9 || name.compare(0, 3, "Day") != 0 || name[3] == '0')
+        return 0;
+    int day = 0;
+    for (std::size_t i = 3; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        day = day * 10 + (name[i] - '0');
+    }
+    return day;
+}
 
 const char* BTN::handlerName(Handler h) {
     for (auto& [k, n] : kNames)
@@ -47,11 +53,13 @@ const char* BTN::handlerName(Handler h) {
 }
 
 void BTN::bind(engine::Binder& b) {
-    std::string name = handlerName(handler_);
+    std::string name = handler_ == H::Day ? "Day" + std::to_string(day_) : handlerName(handler_);
     b.setting("handler", name);
     b.ref("TextFader", TextFader);
     if (!b.reading()) return;
     handler_ = Handler::None;
+    day_ = dayOfHandlerName(name);
+    if (day_ > 0) handler_ = H::Day;
     for (auto& [k, n] : kNames)
         if (name == n) handler_ = k;
     if (handler_ == Handler::None) {
@@ -72,10 +80,7 @@ void BTN::onTap() {
         case H::Sentaku2: Sentaku2(); break;
         case H::Back: Back(); break;
         case H::Yarinaoshi: Yarinaoshi(); break;
-        case H::Day1:
-        case H::Day2:
-        case H::Day3:
-        case H::Day4: startDay(dayOf(handler_)); break;
+        case H::Day: startDay(day_); break;
         case H::OrvaneURL: OrvaneURL(); break;
         case H::KelvoURL: KelvoURL(); break;
         case H::ReviewURL: ReviewURL(); break;
@@ -146,7 +151,7 @@ void BTN::CreditsClose() {
 }
 
 void BTN::startDay(int day) {
-    if (!story::isDay(day)) return;
+    if (!story::AllNovel::hasDay(day)) return;
     mediumHaptic();
     story::MainState::I = 0;
     story::Progress(engine().prefs()).setNowDays(day);  // saves

@@ -9,14 +9,13 @@
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "staging/text_fader.h"
-#include "story/model/story_shape.h"
 
 namespace screens {
 
 class BTN : public engine::ComponentOf<BTN> {
 public:
     enum class Handler {
-        None, NextPage, Sentaku1, Sentaku2, Back, Yarinaoshi, Day1, Day2, Day3, Day4,
+        None, NextPage, Sentaku1, Sentaku2, Back, Yarinaoshi, Day,
         OrvaneURL, KelvoURL, ReviewURL, MyTwitterURL, TOLVENURL, PraivasyURL,
         Endings, EndingsBack, Credits, CreditsClose,
     };
@@ -32,7 +31,8 @@ public:
     void Sentaku2();
     void Back();
     void Yarinaoshi();
-    // Day1 .. Day4: the day's button starts that day at its first line.
+    // "Day1", "Day2", ...: the day's button starts that day at its first
+    // line. A day the story does not have does nothing.
     void startDay(int day);
     void OrvaneURL();
     void KelvoURL();
@@ -48,12 +48,11 @@ public:
     void CreditsClose();
 
     Handler handler() const { return handler_; }
-    static const char* handlerName(Handler h);
     // The day a "DayN" handler starts (0 for any other handler).
-    static constexpr int dayOf(Handler h) {
-        const int n = static_cast<int>(h) - static_cast<int>(Handler::Day1) + 1;
-        return story::isDay(n) ? n : 0;
-    }
+    int day() const { return day_; }
+    static const char* handlerName(Handler h);
+    // N for the handler name "DayN" (digits, no leading zero), else 0.
+    static int dayOfHandlerName(const std::string& name);
 
 private:
     void openLink(const char* handler, const char* url);
@@ -61,6 +60,7 @@ private:
     void mediumHaptic();
 
     Handler handler_ = Handler::None;
+    int day_ = 0;
 };
 
 }  // namespace screens

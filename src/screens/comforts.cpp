@@ -139,7 +139,7 @@ void Comforts::start() {
 void Comforts::recordPage() {
     const int day = MainState::StoryInt;
     const std::int32_t line = MainState::I;
-    if (!story::isDay(day)) return;
+    if (!story::AllNovel::hasDay(day)) return;
 
     // The page after a choice tells which answer was taken.
     if (!backlog_.empty()) {

@@ -1,5 +1,6 @@
 #include "screens/endings_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/image.h"
@@ -61,7 +62,15 @@ engine::Object* EndingsScreen::rowObject(int row, const char* part) const {
     return engine().screenObject(name);
 }
 
+void EndingsScreen::awake() { engine().setReaderInput(this); }
+
+void EndingsScreen::onDestroy() {
+    if (engine().readerInput() == this) engine().setReaderInput(nullptr);
+}
+
 void EndingsScreen::start() {
+    layoutRows_ = 0;
+    while (rowObject(layoutRows_ + 1)) ++layoutRows_;
     traceEndings();
     const int unlocked = story::Progress(engine().prefs()).days();
     const int current = story::MainState::StoryInt;
@@ -75,6 +84,9 @@ void EndingsScreen::showDay(int day) {
     const bool locked = day > unlocked;
 
     rows_.clear();
+    day_ = day;
+    first_ = 0;
+    dragRest_ = 0.0f;
 
     for (int d = 1; d <= endings.dayCount(); ++d) {
         char name[24];
@@ -95,21 +107,29 @@ void EndingsScreen::showDay(int day) {
     Locked->setActive(locked);
     setActive(Tree.get(), !locked);
 
-    int row = 1;
+    if (!locked)
+        for (const story::StoryEnding& e : list) rows_.push_back(&e);
+    fillRows();
+}
+
+void EndingsScreen::fillRows() {
+    const story::ReachedEndings reached(engine().prefs(), story::storyEndings());
+    // The choices are numbered in the day's order, whichever row shows them.
     int choice = 0;
-    for (const story::StoryEnding& e : list) {
-        if (locked) break;
+    for (int k = 0; k < first_ && k < static_cast<int>(rows_.size()); ++k)
+        if (!rows_[static_cast<std::size_t>(k)]->clear) ++choice;
+    for (int row = 1; row <= layoutRows_; ++row) {
         engine::Object* o = rowObject(row);
-        if (!o) {
-            engine::Log::debug("endings: the layout has rows for " + std::to_string(row - 1) +
-                               " of day " + std::to_string(day) + "'s " +
-                               std::to_string(list.size()) + " endings");
-            break;
+        const int k = first_ + row - 1;
+        if (k >= static_cast<int>(rows_.size())) {
+            o->setActive(false);
+            continue;
         }
+        const story::StoryEnding& e = *rows_[static_cast<std::size_t>(k)];
         const bool has = reached.reached(e);
         std::u16string question;
         if (e.clear) {
-            question = dayName(day) + u"の結末";
+            question = dayName(day_) + u"の結末";
         } else {
             const story::ChoiceRow* c = story::AllNovel::choices().find(e.markerText);
             question = number(++choice) + u"　" + (c ? c->question : std::u16string());
@@ -122,15 +142,48 @@ void EndingsScreen::showDay(int day) {
         setActive(rowObject(row, "Title"), has);
         setActive(rowObject(row, "Silhouette"), !has);
         setActive(rowObject(row, "Replay"), has && !e.clear);
-        rows_.push_back(&e);
-        ++row;
     }
-    for (; rowObject(row); ++row) rowObject(row)->setActive(false);
+}
+
+bool EndingsScreen::scroll(int rows) {
+    const int last = std::max(0, static_cast<int>(rows_.size()) - layoutRows_);
+    const int to = std::clamp(first_ + rows, 0, last);
+    if (to == first_) return false;
+    first_ = to;
+    fillRows();
+    if (auto& trace = engine().trace(); trace.enabled()) {
+        engine::TraceFields shown = engine::TraceFields::array();
+        for (int row = 0; row < layoutRows_ && first_ + row < static_cast<int>(rows_.size()); ++row)
+            shown.push_back(engine::utf16ToUtf8(rows_[static_cast<std::size_t>(first_ + row)]->title));
+        trace.emit("endings-rows", {{"day", day_}, {"first", first_}, {"titles", shown}});
+    }
+    return true;
+}
+
+bool EndingsScreen::command(engine::ReaderCommand c) {
+    switch (c) {
+        case engine::ReaderCommand::OlderLines: return scroll(-std::max(1, layoutRows_ - 1));
+        case engine::ReaderCommand::NewerLines: return scroll(std::max(1, layoutRows_ - 1));
+        case engine::ReaderCommand::LineUp: return scroll(-1);
+        case engine::ReaderCommand::LineDown: return scroll(1);
+        default: return false;
+    }
+}
+
+bool EndingsScreen::drag(float, float, float dy) {
+    // A row's height of drag moves the rows by one, the way the finger goes.
+    constexpr float kRowPitch = 116.0f;
+    dragRest_ += dy;
+    const int rows = static_cast<int>(dragRest_ / kRowPitch);
+    if (rows == 0) return false;
+    dragRest_ -= static_cast<float>(rows) * kRowPitch;
+    return scroll(-rows);
 }
 
 void EndingsScreen::replay(int row) {
-    if (row < 1 || row > static_cast<int>(rows_.size())) return;
-    const story::StoryEnding& e = *rows_[static_cast<std::size_t>(row - 1)];
+    const int k = first_ + row - 1;
+    if (row < 1 || row > layoutRows_ || k >= static_cast<int>(rows_.size())) return;
+    const story::StoryEnding& e = *rows_[static_cast<std::size_t>(k)];
     if (e.clear || e.marker < 0) return;
     if (!story::ReachedEndings(engine().prefs(), story::storyEndings()).reached(e)) return;
     story::Progress progress(engine().prefs());

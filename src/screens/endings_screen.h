@@ -11,7 +11,9 @@
 // The layout holds the rows: objects "Row01", "Row02", ... each with the
 // children "RowNNQuestion", "RowNNTitle", "RowNNSilhouette" and "RowNNReplay"
 // (an EndingReplay button), and per day a tab "TabN" (an EndingsTab button)
-// with its mark "TabNMark".
+// with its mark "TabNMark". A day with more endings than the layout has rows
+// shows as many as fit; the wheel, Page Up/Down, the arrow keys and a drag
+// scroll the rest through them.
 
 #include <string>
 #include <vector>
@@ -20,11 +22,12 @@
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/label.h"
+#include "engine/reader_input.h"
 #include "story/model/endings.h"
 
 namespace screens {
 
-class EndingsScreen : public engine::ComponentOf<EndingsScreen> {
+class EndingsScreen : public engine::ComponentOf<EndingsScreen>, public engine::ReaderInput {
 public:
     engine::ComponentRef<engine::Label> DayTitle;  // "1日目　3 / 11"
     engine::ObjectRef Tree;                        // the rows' trunk
@@ -36,9 +39,16 @@ public:
     static void back(engine::Engine& engine);
 
     void bind(engine::Binder& b) override;
+    void awake() override;
     void start() override;
+    void onDestroy() override;
 
     void showDay(int day);
+    // Moves the shown endings by `rows` (later ones for a positive count),
+    // as far as there are; returns whether they moved.
+    bool scroll(int rows);
+    bool command(engine::ReaderCommand c) override;
+    bool drag(float x, float y, float dy) override;
     // Plays the bad end of row `row` (from 1) of the shown day again from its
     // choice; a row that is no reached bad end does nothing.
     void replay(int row);
@@ -47,8 +57,15 @@ public:
 private:
     engine::Object* rowObject(int row, const char* part = "") const;
     void traceEndings();
+    void fillRows();
 
+    // The shown day's endings, the first of them on the first row, and how
+    // many rows the layout has.
     std::vector<const story::StoryEnding*> rows_;
+    int day_ = 1;
+    int first_ = 0;
+    int layoutRows_ = 0;
+    float dragRest_ = 0.0f;
 };
 
 // A tab of the endings screen: shows its day.

@@ -12,7 +12,6 @@
 #include "story/state/k_fade_k_state.h"
 #include "story/state/k_fade_s_state.h"
 #include "story/state/progress.h"
-#include "story/model/story_shape.h"
 #include "story/state/reached_endings.h"
 
 namespace screens {
@@ -42,7 +41,7 @@ void Main::bind(engine::Binder& b) {
 void Main::start() {
     const std::int32_t startLine = I;
     prologue();
-    if (story::isDay(StoryInt)) buildDay(StoryInt);
+    if (AllNovel::hasDay(StoryInt)) buildDay(StoryInt);
     commonTail();
     tracePage(startLine);
 }
@@ -75,39 +74,21 @@ void Main::buildDay(int day) {
 
     if (branches.markerOf(day, line)) raiseChoicePanel(line);
 
-    // The remaining steps come in an order of each day's own; the ones after
-    // the merge jump act on the target line, on the screen being left.
-    switch (day) {
-        case 1:
-            checkpointStep(day);
-            mergeJumpStep(day);
-            sliderStep(day);
-            stagePictures(day);
-            stagePictureFadeFlags(day);
-            stageBlood(day);
-            stageSoundEffects(day);
-            stageMusic(day);
-            break;
-        case 2:
-            stagePictures(day);
-            stagePictureFadeFlags(day);
-            stageBlood(day);
-            checkpointStep(day);
-            sliderStep(day);
-            mergeJumpStep(day);
-            stageMusic(day);
-            stageSoundEffects(day);
-            break;
-        default:  // every later day
-            stagePictures(day);
-            stagePictureFadeFlags(day);
-            stageBlood(day);
-            checkpointStep(day);
-            mergeJumpStep(day);
-            sliderStep(day);
-            stageMusic(day);
-            stageSoundEffects(day);
-            break;
+    // The remaining steps come in an order of each day's own (its branch
+    // table's, or the day's default); the ones after the merge jump act on
+    // the target line, on the screen being left.
+    const story::DayBranches* table = branches.day(day);
+    for (story::BuildStep step : table->effectiveBuildOrder()) {
+        switch (step) {
+            case story::BuildStep::Checkpoint: checkpointStep(day); break;
+            case story::BuildStep::MergeJump: mergeJumpStep(day); break;
+            case story::BuildStep::Slider: sliderStep(day); break;
+            case story::BuildStep::Pictures: stagePictures(day); break;
+            case story::BuildStep::PictureFadeFlags: stagePictureFadeFlags(day); break;
+            case story::BuildStep::Blood: stageBlood(day); break;
+            case story::BuildStep::SoundEffects: stageSoundEffects(day); break;
+            case story::BuildStep::Music: stageMusic(day); break;
+        }
     }
 }
 
@@ -154,7 +135,7 @@ void Main::commonTail() {
         // closed has had its ad (a new draw would show another one time in three).
         InterInt = revisit ? 0 : engine().random().range(1, 3);
     }
-    if (StoryInt == 2) {
+    if (AllNovel::branches().isReviewDay(StoryInt)) {
         story::Progress progress(engine().prefs());
         if (progress.reviewInt() == 0) {
             progress.setReviewInt(1);  // saved before the prompt starts

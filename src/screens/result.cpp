@@ -14,24 +14,34 @@ namespace screens {
 
 using story::MainState;
 
-std::u16string Result::clearText(int day) {
-    return std::u16string(1, static_cast<char16_t>(u'0' + day)) + u"日目\nゲームクリア";
+namespace {
+
+std::u16string dayNumber(int day) {
+    std::u16string n;
+    for (char c : std::to_string(day)) n += static_cast<char16_t>(c);
+    return n;
 }
 
-std::u16string Result::gameOverText(int day) {
-    return std::u16string(1, static_cast<char16_t>(u'0' + day)) + u"日目\nゲームオーバー";
-}
+}  // namespace
+
+std::u16string Result::clearText(int day) { return dayNumber(day) + u"日目\nゲームクリア"; }
+
+std::u16string Result::gameOverText(int day) { return dayNumber(day) + u"日目\nゲームオーバー"; }
 
 std::string Result::dayButtonName(int day) { return "Day" + std::to_string(day); }
 
-engine::ObjectRef& Result::dayButton(int day) { return DayButtons[static_cast<std::size_t>(day - 2)]; }
+engine::Object* Result::dayButton(int day) const { return engine().screenObject(dayButtonName(day)); }
 
 void Result::bind(engine::Binder& b) {
     b.ref("FadeStart", FadeStart, true);
     b.ref("ImaTxt", ImaTxt, true);
     b.ref("Yarinaoshi", Yarinaoshi, true);
-    for (int n = 2; n <= story::kDayCount; ++n)
-        b.ref(dayButtonName(n).c_str(), dayButton(n), true);
+    // A layout may still name the day buttons here (they are found by name on
+    // the screen); the names must then be the screen's objects.
+    for (int n = 2; b.reading() && b.has(dayButtonName(n).c_str()); ++n) {
+        engine::ObjectRef unused;
+        b.ref(dayButtonName(n).c_str(), unused);
+    }
     b.ref("EndingTitle", EndingTitle);
     b.ref("EndingCount", EndingCount);
     b.ref("Credits", Credits);
@@ -42,18 +52,21 @@ void Result::start() {
     endMusic();
     story::Progress progress(engine().prefs());
     const std::int32_t unlocked = progress.days();
-    for (auto& d : DayButtons) d->setActive(false);
-    for (int n = 2; n <= story::kDayCount; ++n)
-        if (unlocked > n - 1) dayButton(n)->setActive(true);
+    const int dayCount = story::AllNovel::dayCount();
+    for (int n = 2; n <= dayCount; ++n)
+        if (engine::Object* button = dayButton(n)) button->setActive(false);
+    for (int n = 2; n <= dayCount; ++n)
+        if (engine::Object* button = dayButton(n); button && unlocked > n - 1)
+            button->setActive(true);
 
     const int d = MainState::StoryInt;
-    if (story::isDay(d)) {
+    if (story::AllNovel::hasDay(d)) {
         if (MainState::I == story::AllNovel::branches().clearLine(d)) {
             ImaTxt->setText(clearText(d));
             Yarinaoshi->setActive(false);
-            if (d < story::kDayCount && unlocked == d) {
+            if (d < dayCount && unlocked == d) {
                 progress.setDays(d + 1);  // saves
-                dayButton(d + 1)->setActive(true);
+                if (engine::Object* next = dayButton(d + 1)) next->setActive(true);
             }
         } else {
             ImaTxt->setText(gameOverText(d));
@@ -74,7 +87,7 @@ void Result::update() {
     if (T1 > 0.0f) return;
     ResultF = false;
     const int d = MainState::StoryInt;
-    if (story::isDay(d))
+    if (story::AllNovel::hasDay(d))
         if (auto marker = story::AllNovel::branches().retryRewind(d, MainState::I))
             MainState::I = *marker;
     engine().loadScreen("StartAdmob");
@@ -85,7 +98,7 @@ void Result::traceResult(const engine::TraceFields& ending) {
     if (!trace.enabled()) return;
     // Every day button on screen: day 1's too, which the layout alone shows.
     engine::TraceFields days = engine::TraceFields::array();
-    for (int n = 1; n <= story::kDayCount; ++n)
+    for (int n = 1; n <= story::AllNovel::dayCount(); ++n)
         if (engine().find(dayButtonName(n))) days.push_back(n);
     trace.emit("result", {{"text", ImaTxt->textUtf8()},
                           {"retry", Yarinaoshi->activeSelf()},

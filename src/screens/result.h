@@ -4,13 +4,12 @@
 // the unlocked days' buttons, and carries out a pending retry 1 s after it
 // was asked for.
 
-#include <array>
+#include <string>
 
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "engine/label.h"
 #include "story/state/result_state.h"
-#include "story/model/story_shape.h"
 #include "engine/trace.h"
 
 namespace screens {
@@ -20,9 +19,9 @@ public:
     engine::ObjectRef FadeStart;
     engine::ComponentRef<engine::Label> ImaTxt;
     engine::ObjectRef Yarinaoshi;
-    // The buttons "Day2" .. of the days after the first (day 1's is always
-    // there and needs no switching).
-    std::array<engine::ObjectRef, story::kDayCount - 1> DayButtons;
+    // The buttons "Day2", "Day3", ... of the days after the first, found by
+    // name on the screen, one per day of the story (day 1's is always there
+    // and needs no switching). `lumitera check` refuses a layout without them.
     // The ending line beside the fixed text, and the staff roll's button
     // (screens/result_ending.h); the layout may leave them out.
     engine::ComponentRef<engine::Label> EndingTitle;
@@ -43,7 +42,7 @@ public:
 
 private:
     static std::string dayButtonName(int day);
-    engine::ObjectRef& dayButton(int day);  // day 2 ..
+    engine::Object* dayButton(int day) const;  // day 2 ..; null when the layout has none
     void traceResult(const engine::TraceFields& ending);
     void endMusic();
     bool interstitialLoaded() const;

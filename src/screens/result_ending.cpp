@@ -3,7 +3,7 @@
 #include "engine/utf.h"
 #include "story/state/main_state.h"
 #include "story/state/reached_endings.h"
-#include "story/model/story_shape.h"
+#include "story/model/all_novel.h"
 
 namespace screens {
 namespace {
@@ -18,7 +18,7 @@ void setActive(engine::Label* label, bool on) {
 
 bool offersCredits(int day, std::int32_t line) {
     const story::StoryEnding* e = story::storyEndings().at(day, line);
-    return e && e->clear && day == story::kDayCount;
+    return e && e->clear && day == story::AllNovel::dayCount();
 }
 
 engine::TraceFields showEnding(engine::Engine& engine, const EndingLine& line) {

@@ -32,6 +32,15 @@ Control button(H handler, const char* forWhat) {
             forWhat};
 }
 
+Control dayButton(int day, const char* forWhat) {
+    return {"Day" + std::to_string(day),
+            [day](const engine::Object& o) {
+                const BTN* b = o.getComponent<BTN>();
+                return b && b->handler() == H::Day && b->day() == day;
+            },
+            forWhat};
+}
+
 Control comfort(const char* handler, const char* forWhat) {
     return {handler,
             [name = std::string(handler)](const engine::Object& o) {
@@ -73,7 +82,7 @@ const std::vector<ScreenNeeds>& needs() {
           // anywhere on them; the settings panel takes every tap but its own.
           comfort("CloseSettings", "closing the settings")}},
         {"Result", controller<Result>("Result", "it shows the result and the days"),
-         {button(H::Day1, "starting day 1 again, always offered")}},
+         {dayButton(1, "starting day 1 again, always offered")}},
         {"Error", {nullptr, {}, nullptr}, {button(H::Back, "the way back from the error screen")}},
         {"Endings", controller<EndingsScreen>("EndingsScreen", "it shows the endings reached"),
          {button(H::EndingsBack, "the way back from the endings")}},

@@ -11,6 +11,7 @@
 #include "engine/sound_player.h"
 #include "screens/comforts.h"
 #include "staging/sound.h"
+#include "story/state/progress.h"
 #include "story/state/read_lines.h"
 #include "story/checks/route_walker.h"
 
@@ -146,7 +147,8 @@ TEST(Skip, StopsOnATapWithoutTurningThePageAndPassesUnreadLinesOnlyWhenSet) {
     EXPECT_EQ(skips[1]["reason"], "choice");
 }
 
-TEST(ReadLines, OneBitALineUnderKeysOfTheirOwnAndAStoreWithoutThemReadsNothing) {
+TEST(ReadLines, OneKeyALineByItsIdentityAndAStoreWithoutThemReadsNothing) {
+    AppHarness app;  // the story built
     engine::MemoryProgressStore store;
     story::ReadLines read(store);
     EXPECT_FALSE(read.isRead(1, 0));
@@ -158,12 +160,17 @@ TEST(ReadLines, OneBitALineUnderKeysOfTheirOwnAndAStoreWithoutThemReadsNothing) 
     EXPECT_FALSE(read.isRead(2, 32));
     EXPECT_FALSE(read.isRead(1, 31));  // another day's line
     EXPECT_FALSE(read.isRead(3, 0));
-    EXPECT_EQ(store.values().at("Read2.0"), 1 << 30);
-    EXPECT_EQ(store.values().at("Read2.1"), 1);
+    EXPECT_FALSE(read.markRead(2, 100000)) << "no line there, nothing kept";
+    const auto& ids = story::storyLineIdentities();
+    EXPECT_EQ(store.values().at("Seen2." + ids.of(2, 30)), 1);
+    EXPECT_EQ(store.values().size(), 4u);
     for (auto& [key, value] : store.values()) {
         EXPECT_TRUE(story::ReadLines::isReadKey(key)) << key;
-        EXPECT_GE(value, 0) << key;  // 31 bits: never the sign bit
+        EXPECT_EQ(story::Progress::mergeRule(key), engine::MergeRule::kHighest) << key;
     }
+    // An earlier release's key: bits by index, merged as bits.
+    EXPECT_TRUE(story::ReadLines::isReadKey("Read2.1"));
+    EXPECT_EQ(story::Progress::mergeRule("Read2.1"), engine::MergeRule::kUnion);
     for (const char* other : {"NowDAYS", "DAYS", "Read", "Read1", "Read1.", "Read.1", "ReadX.1", "SetTextSpeed"})
         EXPECT_FALSE(story::ReadLines::isReadKey(other)) << other;
 }
@@ -241,10 +248,8 @@ namespace {
 
 // The answer that leads on at each marker of the day, from its clearing route.
 std::map<std::string, int> clearingAnswers(int day) {
-    static const std::vector<std::u16string>* const kLines[] = {
-        &story::AllNovel::Bun01, &story::AllNovel::Bun02, &story::AllNovel::Bun03, &story::AllNovel::Bun04};
     const auto& branches = story::AllNovel::branches();
-    story::RouteWalker walker(*kLines[day - 1], *branches.day(day));
+    story::RouteWalker walker(story::AllNovel::Bun(day), *branches.day(day));
     std::map<std::string, int> out;
     for (auto& e : walker.walkAll().endings)
         if (e.line == branches.clearLine(day))

@@ -266,7 +266,7 @@ const std::array<ExpectedDay, 2>& smallDays() {
 class SmallBranchTableTest : public ::testing::TestWithParam<int> {
   protected:
     static void SetUpTestSuite() {
-        std::array<DayBranches, kDayCount> days{};
+        std::vector<DayBranches> days(2);
         const char* const files[] = {kSmallDay1, kSmallDay2};
         for (int d = 1; d <= 2; ++d) {
             Diagnostics faults;
@@ -379,7 +379,7 @@ TEST_F(SmallBranchTableTest, MarkerTextsBelongToTheirOwnDay) {
 
 TEST_F(SmallBranchTableTest, ADayOutsideTheStoryFindsNothing) {
     const BranchTable& t = table();
-    for (int day : {0, kDayCount + 1, -1, 100}) {
+    for (int day : {0, 3, -1, 100}) {
         SCOPED_TRACE(day);
         EXPECT_EQ(t.day(day), nullptr);
         EXPECT_EQ(t.markerOf(day, u"1"), nullptr);

@@ -72,13 +72,22 @@ TEST(CommandsTest, RoutesPrintsTheDays) {
 }
 
 TEST(CommandsTest, BadArgumentsAreRefused) {
-    for (const char* args : {"check --frobnicate", "check --data", "routes --day 5",
-                             "routes --day x", "check --day 1"}) {
+    for (const char* args : {"check --frobnicate", "check --data", "routes --day 0",
+                             "routes --day x", "routes --day 05", "check --day 1"}) {
         SCOPED_TRACE(args);
         const BinaryRun run = lumitera(args);
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_NE(run.output.find("; see lumitera "), std::string::npos) << run.output;
+    }
+    // A day the story does not have: the story says which it has.
+    for (const char* command : {"routes", "map --dot -"}) {
+        SCOPED_TRACE(command);
+        const BinaryRun run =
+            lumitera(std::string(command) + " --day 5 --data=" + quoted(testing::committedData()));
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find("--day 5: the story in "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(" has days 1, 2, 3 or 4\n"), std::string::npos) << run.output;
     }
 }
 

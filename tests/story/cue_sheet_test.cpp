@@ -62,7 +62,7 @@ class CommittedCuesTest : public ::testing::Test {
 
 // Each sheet is built over its day's lines, as many as the day's script has.
 TEST_F(CommittedCuesTest, EachSheetSpansItsDay) {
-    for (int d = 1; d <= kDayCount; ++d) {
+    for (int d = 1; d <= story_->dayCount(); ++d) {
         SCOPED_TRACE(d);
         EXPECT_EQ(static_cast<std::size_t>(day(d).lineCount()), story_->day(d).size());
     }
@@ -234,13 +234,12 @@ TEST_F(CommittedCuesTest, TheAddedEndCues) {
     }
 }
 
-TEST_F(CommittedCuesTest, NoSheetOutsideTheFourDays) {
+TEST_F(CommittedCuesTest, NoSheetOutsideTheStorysDays) {
     EXPECT_EQ(story_->cues(0), nullptr);
     EXPECT_EQ(story_->cues(5), nullptr);
     EXPECT_EQ(story_->cues(-1), nullptr);
     EXPECT_EQ(Story{}.cues(0), nullptr);
-    EXPECT_EQ(AllNovel::cues(5), nullptr);
-    ASSERT_NE(AllNovel::cues(1), nullptr);
+    EXPECT_EQ(AllNovel::cues(AllNovel::dayCount() + 1), nullptr);
 }
 
 // A small sheet through the reader and the tables: every item form, a line

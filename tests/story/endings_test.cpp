@@ -19,7 +19,8 @@ TEST(EndingsModel, EveryMarkersBadEndThenTheClearOnEachDay) {
     const Endings endings(*story);
     EXPECT_EQ(endings.total(), 44);
     std::set<std::u16string> titles;
-    for (int d = 1; d <= kDayCount; ++d) {
+    ASSERT_EQ(story->dayCount(), 4);
+    for (int d = 1; d <= story->dayCount(); ++d) {
         SCOPED_TRACE("day " + std::to_string(d));
         const DayBranches& table = *story->branches().day(d);
         const auto& list = endings.day(d);
@@ -27,7 +28,8 @@ TEST(EndingsModel, EveryMarkersBadEndThenTheClearOnEachDay) {
         for (std::size_t k = 0; k < table.markers.size(); ++k) {
             const StoryEnding& e = list[k];
             EXPECT_FALSE(e.clear);
-            EXPECT_EQ(e.bit, static_cast<int>(k));
+            EXPECT_EQ(e.place, static_cast<int>(k));
+            EXPECT_EQ(e.identity, "M" + engine::utf16ToUtf8(table.markers[k].text));
             EXPECT_EQ(e.line, table.markers[k].badEndSecond);
             EXPECT_EQ(e.marker, table.markers[k].line);
             EXPECT_EQ(u"BADEND「" + e.title + u"」", story->line(d, e.line));
@@ -38,6 +40,8 @@ TEST(EndingsModel, EveryMarkersBadEndThenTheClearOnEachDay) {
         EXPECT_TRUE(clear.clear);
         EXPECT_EQ(clear.line, table.clearLine);
         EXPECT_EQ(clear.title, Endings::clearTitle(d));
+        EXPECT_EQ(engine::utf16ToUtf8(clear.title), std::to_string(d) + "日目クリア");
+        EXPECT_EQ(clear.identity, "D" + std::to_string(d));
         EXPECT_EQ(endings.at(d, table.clearLine - 1), nullptr) << "a line that ends no run";
     }
     EXPECT_TRUE(endings.day(0).empty());
@@ -47,21 +51,24 @@ TEST(EndingsModel, EveryMarkersBadEndThenTheClearOnEachDay) {
 TEST(EndingsModel, TitlesAndCountsFollowTheStoryGiven) {
     const Story* committed = testing::committedStory();
     ASSERT_NE(committed, nullptr);
-    std::array<Story::Lines, kDayCount> days;
-    std::array<CueSheet, kDayCount> cues;
-    std::array<DayBranches, kDayCount> tables;
-    for (int d = 1; d <= kDayCount; ++d) {
-        days[d - 1] = committed->day(d);
-        cues[d - 1] = *committed->cues(d);
-        tables[d - 1] = *committed->branches().day(d);
+    std::vector<Story::Lines> days;
+    std::vector<CueSheet> cues;
+    std::vector<DayBranches> tables;
+    for (int d = 1; d <= committed->dayCount(); ++d) {
+        days.push_back(committed->day(d));
+        cues.push_back(*committed->cues(d));
+        tables.push_back(*committed->branches().day(d));
     }
     days[0][24] = days[0][25] = u"BADEND「書き換えた題」";
     tables[1].markers.pop_back();  // a day with one choice fewer
+    tables[2].clearTitle = u"灯の帰る夜";  // a clear with a title of its own
     const Story changed(days, committed->choices(), BranchTable(tables), cues);
     const Endings endings(changed);
     EXPECT_EQ(endings.day(1).front().title, u"書き換えた題");
     EXPECT_EQ(endings.day(2).size(), 10u);
     EXPECT_EQ(endings.total(), 43);
+    EXPECT_EQ(endings.day(3).back().title, u"3日目クリア「灯の帰る夜」");
+    EXPECT_EQ(endings.day(4).back().title, u"4日目クリア");
     // A line of another form is its own title rather than nothing.
     EXPECT_EQ(Endings::badEndTitle(u"BADEND「」"), u"BADEND「」");
     EXPECT_EQ(Endings::badEndTitle(u"終わり"), u"終わり");
@@ -83,14 +90,15 @@ TEST(ReachedEndingsStore, TwoInstancesSavesKeepBothAndAnOldStoreHasNone) {
     engine::FileProgressStore a(file), b(file);
     a.setMergeRules(&Progress::mergeRule);
     b.setMergeRules(&Progress::mergeRule);
-    for (int d = 1; d <= kDayCount; ++d) EXPECT_EQ(Progress(a).reachedEndings(d), 0);
-    EXPECT_TRUE(Progress(a).addReachedEndings(2, 1 << 0));
-    EXPECT_TRUE(Progress(b).addReachedEndings(2, 1 << 3));
-    EXPECT_FALSE(Progress(b).addReachedEndings(2, 1 << 3)) << "nothing new, nothing saved";
+    for (const char* id : {"M11", "M14", "D2"}) EXPECT_FALSE(Progress(a).reached(id));
+    EXPECT_TRUE(Progress(a).addReached("M11"));
+    EXPECT_TRUE(Progress(b).addReached("M14"));
+    EXPECT_FALSE(Progress(b).addReached("M14")) << "nothing new, nothing saved";
     engine::FileProgressStore after(file);
-    EXPECT_EQ(Progress(after).reachedEndings(2), (1 << 0) | (1 << 3));
+    EXPECT_TRUE(Progress(after).reached("M11"));
+    EXPECT_TRUE(Progress(after).reached("M14"));
+    EXPECT_FALSE(Progress(after).reached("D2"));
     EXPECT_EQ(Progress(after).days(), 3);
-    EXPECT_EQ(Progress(after).reachedEndings(1), 0);
     std::filesystem::remove_all(dir);
 }
 

@@ -12,6 +12,7 @@
 #include "story/state/progress.h"
 #include "story/state/read_lines.h"
 #include "story/state/reader_settings.h"
+#include "story_test_support.h"
 
 namespace {
 
@@ -34,21 +35,24 @@ TEST(ReadLinesInTheStore, TwoInstancesKeepBothReadSetsAndTheSettingSavedLast) {
     engine::FileProgressStore a(file), b(file);
     a.setMergeRules(&story::Progress::mergeRule);
     b.setMergeRules(&story::Progress::mergeRule);
+    const story::Story* committed = story::testing::committedStory();
+    ASSERT_NE(committed, nullptr);
+    const story::LineIdentities ids(*committed);
 
-    story::ReadLines(a).markRead(1, 3);
-    story::ReadLines(a).markRead(1, 40);
+    story::ReadLines(a, ids).markRead(1, 3);
+    story::ReadLines(a, ids).markRead(1, 40);
     story::ReaderSettings sa;
     sa.textSpeed = story::ReaderSettings::kFast;
     sa.save(a);  // saves the read lines with it
 
-    story::ReadLines(b).markRead(1, 4);  // same key as line 3 in the other instance
-    story::ReadLines(b).markRead(2, 0);
+    story::ReadLines(b, ids).markRead(1, 4);
+    story::ReadLines(b, ids).markRead(2, 0);
     story::ReaderSettings sb;
     sb.textSpeed = story::ReaderSettings::kSlow;
     sb.save(b);
 
     engine::FileProgressStore reread(file);
-    story::ReadLines read(reread);
+    story::ReadLines read(reread, ids);
     for (auto [day, line] : {std::pair{1, 3}, {1, 4}, {1, 40}, {2, 0}})
         EXPECT_TRUE(read.isRead(day, line)) << day << ":" << line;
     EXPECT_FALSE(read.isRead(1, 5));

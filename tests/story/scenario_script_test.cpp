@@ -136,17 +136,17 @@ TEST(AllNovelTest, IsBuiltOnceAndReadsLikeTheStory) {
     ASSERT_NE(story, nullptr);
     AllNovel::build(*story);
     ASSERT_TRUE(AllNovel::isBuilt());
-    EXPECT_EQ(AllNovel::Bun01.size(), 465u);
-    EXPECT_EQ(AllNovel::Bun02.size(), 515u);
-    EXPECT_EQ(AllNovel::Bun03.size(), 555u);
-    EXPECT_EQ(AllNovel::Bun04.size(), 670u);
+    EXPECT_EQ(AllNovel::Bun(1).size(), 465u);
+    EXPECT_EQ(AllNovel::Bun(2).size(), 515u);
+    EXPECT_EQ(AllNovel::Bun(3).size(), 555u);
+    EXPECT_EQ(AllNovel::Bun(4).size(), 670u);
     EXPECT_EQ(AllNovel::line(2, 20), u"11");
-    EXPECT_EQ(&AllNovel::line(3, 5), &AllNovel::Bun03[5]);
+    EXPECT_EQ(&AllNovel::line(3, 5), &AllNovel::Bun(3)[5]);
     EXPECT_EQ(AllNovel::branches().clearLine(4), 648);
 
     // A second build changes nothing.
     EXPECT_FALSE(AllNovel::build(Story{}));
-    EXPECT_EQ(AllNovel::Bun01.size(), 465u);
+    EXPECT_EQ(AllNovel::Bun(1).size(), 465u);
 
     std::vector<std::string> log;
     const int sink = engine::Log::addSink([&](std::string_view m) { log.emplace_back(m); });

@@ -111,8 +111,8 @@ const PlantedFault kFaults[] = {
      "Bun02.txt", 190, "entry 189 must be empty: no route reaches it", nullptr, true},
     {"EmptyLineOutOfPlace", [](const DataCopy& d) { setEntry(d, "Bun01.txt", 10, ""); },
      "Bun01.txt", 11, "entry 10 is empty; an empty entry may stand only"},
-    {"AnotherDaysMarkerText", [](const DataCopy& d) { setEntry(d, "Bun01.txt", 10, "11"); },
-     "Bun01.txt", 11, "entry 10 holds \"11\", a marker text of day 2", nullptr, true},
+    {"MarkerTextWhereTheTableHasNone", [](const DataCopy& d) { setEntry(d, "Bun01.txt", 10, "11"); },
+     "Bun01.txt", 11, "entry 10 holds \"11\", a marker text, but the branch table", nullptr, true},
     {"DigitsAlone", [](const DataCopy& d) { setEntry(d, "Bun03.txt", 10, "007"); }, "Bun03.txt", 11,
      "entry 10 consists of digits alone", nullptr, true},
     {"MarkerTextTwice", [](const DataCopy& d) { setEntry(d, "Bun04.txt", 10, "31"); }, "Bun04.txt",
@@ -145,14 +145,28 @@ const PlantedFault kFaults[] = {
                        [](auto& e) { e.at(2) = e.at(2).substr(0, e.at(2).rfind('\t')); });
      },
      "Sentaku.tsv", 3, "row 3 has 3 fields; it needs four", nullptr, true},
-    {"ChoiceRowsOutOfOrder",
-     [](const DataCopy& d) {
-         d.editEntries("Sentaku.tsv", [](auto& e) { std::swap(e.at(2), e.at(3)); });
-     },
-     "Sentaku.tsv", 3, "row 3 begins with \"4\"; the rows follow the marker texts"},
+    {"ChoiceRowTwice",
+     [](const DataCopy& d) { d.editEntries("Sentaku.tsv", [](auto& e) { e.at(3) = e.at(2); }); },
+     "Sentaku.tsv", 4, "row 4 is for the marker \"3\" again; row 3 is already its row", nullptr,
+     true},
     {"ChoiceRowRemoved",
      [](const DataCopy& d) { d.editEntries("Sentaku.tsv", [](auto& e) { e.pop_back(); }); },
-     "Sentaku.tsv", 40, "the file holds 39 rows; it needs 40", nullptr, true},
+     "Sentaku.tsv", 40, "no row for the marker \"40\" (a choice of day 4, ", nullptr, true},
+    {"ChoiceRowOfNoMarker",
+     [](const DataCopy& d) {
+         d.editEntries("Sentaku.tsv", [](auto& e) { e.push_back("41\t問い\t一\t二"); });
+     },
+     "Sentaku.tsv", 41, "row 41 is for the marker \"41\", which no day's branch table names",
+     nullptr, true},
+    {"ChoiceRowNoMarkerText",
+     [](const DataCopy& d) { d.editEntries("Sentaku.tsv", [](auto& e) { e.at(0) = "01" + e.at(0).substr(1); }); },
+     "Sentaku.tsv", 1, "row 1 begins with \"01\"; a row begins with the number of the choice"},
+    {"MarkerOfTwoDays",
+     [](const DataCopy& d) {
+         d.replace("Bun02.branch.json", "\"text\": \"11\"", "\"text\": \"1\"");
+         setEntry(d, "Bun02.txt", 20, "1");
+     },
+     "Bun02.branch.json", 6, "the marker \"1\" is already a choice of day 1"},
     {"JsonSyntaxError",
      [](const DataCopy& d) {
          d.replace("Bun03.branch.json", "\"clearLine\": 546,", "\"clearLine\": 546");
@@ -217,20 +231,12 @@ const PlantedFault kFaults[] = {
          setEntry(d, "Bun01.txt", 10, "1");
      },
      "Bun01.txt", 11, "entry 10 repeats the marker \"1\" of entry 7; each marker text stands once"},
-    {"NoTableMarkersSwapped",
+    {"NoTableMarkerTwice",
      [](const DataCopy& d) {
          std::filesystem::remove(d.file("Bun01.branch.json"));
-         d.editEntries("Bun01.txt", [](auto& e) { std::swap(e.at(7), e.at(46)); });
+         setEntry(d, "Bun01.txt", 46, "1");
      },
-     "Bun01.txt", 47,
-     "the marker \"1\" at entry 46 comes after the marker \"2\" at entry 7; markers stand in "
-     "ascending order"},
-    {"NoTableMarkerMissing",
-     [](const DataCopy& d) {
-         std::filesystem::remove(d.file("Bun01.branch.json"));
-         setEntry(d, "Bun01.txt", 89, kOrdinary);
-     },
-     "Bun01.txt", 1, "the marker \"3\" is missing"},
+     "Bun01.txt", 47, "entry 46 repeats the marker \"1\" of entry 7"},
     {"FileMissing", [](const DataCopy& d) { std::filesystem::remove(d.file("Bun04.branch.json")); },
      "Bun04.branch.json", 1, "cannot read the file: the file is missing"},
     {"EmptyFile", [](const DataCopy& d) { d.write("Bun02.txt", ""); }, "Bun02.txt", 1,
@@ -343,10 +349,11 @@ TEST(StoryCheckTest, EveryFileMissing) {
     testing::TempDir empty;
     const CommandRun run = check(empty.path());
     EXPECT_EQ(run.status, 2);
-    // Fourteen files, each named, then the summary.
-    EXPECT_EQ(run.errLines().size(), 15u) << run.err;
-    for (const char* f : {"Bun01.txt", "Bun04.txt", "Bun02.branch.json", "Sentaku.tsv",
-                          "Bun03.cues.json", "layouts/Main.json"}) {
+    // A folder without days has day 1, whose three files are missing; the
+    // choice texts and the page layout too; then the summary.
+    EXPECT_EQ(run.errLines().size(), 6u) << run.err;
+    for (const char* f : {"Bun01.txt", "Bun01.branch.json", "Bun01.cues.json", "Sentaku.tsv",
+                          "layouts/Main.json"}) {
         EXPECT_NE(run.err.find((empty.path() / f).string() + ":1: cannot read the file"),
                   std::string::npos)
             << f;

@@ -25,8 +25,8 @@ using story::Progress;
 using story::ReaderSettings;
 
 constexpr const char* kPrefix = "lumitera.progress";
-constexpr std::int32_t kBadEnd = 1 << 0;
-constexpr std::int32_t kClear = 1 << 10;
+constexpr const char* kBadEnd = "M1";  // day 1's first bad end
+constexpr const char* kClear = "D1";   // day 1's clear
 
 class WebTabsTest : public ::testing::Test {
 protected:
@@ -86,11 +86,11 @@ TEST_F(WebTabsTest, TwoTabsKeepBothTabsProgressWhicheverSavesLast) {
         auto other = openTab();
         auto clearDay = [&] {
             Progress(*clearer).setDays(2);
-            Progress(*clearer).addReachedEndings(1, kClear);
+            Progress(*clearer).addReached(kClear);
             Progress(*clearer).setNowDays(2);
         };
         auto failAndSet = [&] {
-            Progress(*other).addReachedEndings(1, kBadEnd);
+            Progress(*other).addReached(kBadEnd);
             setAndSave(*other, ReaderSettings::kTextSpeedKey, ReaderSettings::kSlow);
         };
         if (clearerLast) {
@@ -103,7 +103,7 @@ TEST_F(WebTabsTest, TwoTabsKeepBothTabsProgressWhicheverSavesLast) {
 
         const auto after = openTab();
         EXPECT_EQ(Progress(*after).days(), 2);
-        EXPECT_EQ(Progress(*after).reachedEndings(1), kClear | kBadEnd);
+        EXPECT_TRUE(Progress(*after).reached(kClear) && Progress(*after).reached(kBadEnd));
         EXPECT_EQ(Progress(*after).nowDays(), 2);
         EXPECT_EQ(ReaderSettings::load(*after).textSpeed, ReaderSettings::kSlow);
         // Five saves in all, each a generation after the newest, whoever wrote it.
@@ -113,7 +113,7 @@ TEST_F(WebTabsTest, TwoTabsKeepBothTabsProgressWhicheverSavesLast) {
         // instance does after a save; its own choices stay its own.
         WebProgressStore& last = clearerLast ? *clearer : *other;
         EXPECT_EQ(Progress(last).days(), 2);
-        EXPECT_EQ(Progress(last).reachedEndings(1), kClear | kBadEnd);
+        EXPECT_TRUE(Progress(last).reached(kClear) && Progress(last).reached(kBadEnd));
         EXPECT_EQ(Progress(last).nowDays(), clearerLast ? 2 : 1);
     }
 }
@@ -126,12 +126,12 @@ TEST_F(WebTabsTest, ASaveWaitsForTheLockAndMergesWhatCameMeanwhile) {
     auto a = openTab();
     auto b = openTab();
     Progress(*a).setDays(2);
-    Progress(*a).addReachedEndings(1, kClear);
+    Progress(*a).addReached(kClear);
     EXPECT_TRUE(a->saveIsWaiting());
     EXPECT_EQ(page_storage::takeLockRequests(), 1);
     EXPECT_TRUE(page_storage::items().empty()) << "written before the lock was held";
 
-    Progress(*b).addReachedEndings(1, kBadEnd);
+    Progress(*b).addReached(kBadEnd);
     EXPECT_EQ(page_storage::takeLockRequests(), 1);
     b->saveWaiting();  // b was granted the lock first
     EXPECT_EQ(generations(), (std::set<std::uint64_t>{1}));
@@ -145,7 +145,7 @@ TEST_F(WebTabsTest, ASaveWaitsForTheLockAndMergesWhatCameMeanwhile) {
 
     const auto after = openTab();
     EXPECT_EQ(Progress(*after).days(), 2);
-    EXPECT_EQ(Progress(*after).reachedEndings(1), kClear | kBadEnd);
+    EXPECT_TRUE(Progress(*after).reached(kClear) && Progress(*after).reached(kBadEnd));
 }
 
 // Told of another tab's write, a tab takes up what only grows at once, so
@@ -158,7 +158,7 @@ TEST_F(WebTabsTest, AnotherTabsEntryIsTakenUpWhenTheStorageSaysSo) {
     setAndSave(*b, ReaderSettings::kTextSpeedKey, ReaderSettings::kFast);  // waits for the lock
 
     Progress(*a).setDays(2);
-    Progress(*a).addReachedEndings(1, kClear);
+    Progress(*a).addReached(kClear);
     Progress(*a).setNowDays(2);
     setAndSave(*a, ReaderSettings::kLargeTextKey, 1);
     a->saveWaiting();
@@ -167,7 +167,7 @@ TEST_F(WebTabsTest, AnotherTabsEntryIsTakenUpWhenTheStorageSaysSo) {
     EXPECT_EQ(Progress(*b).days(), 1) << "a key of no slot is not read";
     for (int n = 0; n < 2; ++n) b->storageChanged(slot(n));
     EXPECT_EQ(Progress(*b).days(), 2);
-    EXPECT_EQ(Progress(*b).reachedEndings(1), kClear);
+    EXPECT_TRUE(Progress(*b).reached(kClear) && !Progress(*b).reached(kBadEnd));
     EXPECT_EQ(Progress(*b).nowDays(), 1);
     EXPECT_EQ(ReaderSettings::load(*b).largeText, 0);
     EXPECT_EQ(ReaderSettings::load(*b).textSpeed, ReaderSettings::kFast);

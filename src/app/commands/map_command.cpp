@@ -1,4 +1,5 @@
 #include "app/commands/map_command.h"
+#include "app/commands/story_commands.h"
 
 #include <unistd.h>
 
@@ -88,7 +89,13 @@ int runMapCommand(const MapRequest& request) {
     }
 
     std::vector<DayMap> maps;
-    for (int day = 1; day <= kDayCount; ++day) {
+    const int dayCount = loaded.story->dayCount();
+    if (request.day && (*request.day < 1 || *request.day > dayCount)) {
+        std::cerr << kWho << "--day " << *request.day << ": the story in " << request.dataDir.string()
+                  << " has " << dayRange(dayCount) << "\n";
+        return 2;
+    }
+    for (int day = 1; day <= dayCount; ++day) {
         if (!request.day || *request.day == day) maps.push_back(buildDayMap(*loaded.story, day));
     }
     const std::string graph = dayMapsToDot(maps);

@@ -50,14 +50,30 @@ int reportFaults(const char* command, const std::filesystem::path& dataDir,
 
 }  // namespace
 
+std::string dayRange(int days) {
+    if (days <= 1) return "day 1 only";
+    std::string out = "days ";
+    for (int d = 1; d <= days; ++d)
+        out += std::to_string(d) + (d == days ? "" : d + 1 == days ? " or " : ", ");
+    return out;
+}
+
 int runCheckCommand(const std::filesystem::path& dataDir, const ScreenCheck& screenCheck) {
-    const Diagnostics faults = checkStory(readStorySources(dataDir));
+    ParsedStory parsed;
+    const StorySources sources = readStorySources(dataDir);
+    const Diagnostics faults = checkStory(sources, &parsed);
+    std::optional<Story> story;
+    if (faults.empty()) story = loadStory(sources).story;
     const std::vector<std::string> screenFaults =
-        screenCheck ? screenCheck(dataDir / "layouts") : std::vector<std::string>{};
+        screenCheck ? screenCheck(dataDir / "layouts", story ? &*story : nullptr)
+                    : std::vector<std::string>{};
     if (!faults.empty() || !screenFaults.empty())
         return reportFaults("lumitera check", dataDir, faults, "", screenFaults);
-    std::cout << "lumitera check: " << dataDir.string() << ": all checks hold (" << kDayCount
-              << " days, " << kChoiceCount << " choices)\n";
+    std::size_t choices = 0;
+    for (const BranchTableFile& t : parsed.tables) choices += t.table ? t.table->markers.size() : 0;
+    std::cout << "lumitera check: " << dataDir.string() << ": all checks hold ("
+              << parsed.dayCount() << (parsed.dayCount() == 1 ? " day, " : " days, ") << choices
+              << (choices == 1 ? " choice)\n" : " choices)\n");
     return 0;
 }
 
@@ -70,7 +86,12 @@ int runRoutesCommand(const std::filesystem::path& dataDir, std::optional<int> da
         return reportFaults("lumitera routes", dataDir, checked, "; no route walked");
     Diagnostics faults;
     std::cout << "Routes of " << dataDir.string() << " (answers written as marker:answer)\n";
-    for (int d = 1; d <= kDayCount; ++d) {
+    if (day && (*day < 1 || *day > parsed.dayCount())) {
+        std::cerr << "lumitera routes: --day " << *day << ": the story in " << dataDir.string()
+                  << " has " << dayRange(parsed.dayCount()) << "\n";
+        return 2;
+    }
+    for (int d = 1; d <= parsed.dayCount(); ++d) {
         if (day && *day != d) continue;
         const auto k = static_cast<std::size_t>(d - 1);
         const ScriptFile& script = parsed.scripts[k];

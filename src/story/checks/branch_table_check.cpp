@@ -5,7 +5,7 @@
 
 #include "engine/utf.h"
 #include "story/readers/message_text.h"
-#include "story/model/story_shape.h"
+#include "story/readers/choice_texts_file.h"
 
 namespace story {
 namespace {
@@ -17,9 +17,6 @@ std::string at(const std::string& list, std::size_t index) {
 std::string num(std::int32_t n) {
     return std::to_string(n);
 }
-
-const char* const kOrdinals[] = {"first", "second",  "third",  "fourth", "fifth",
-                                 "sixth", "seventh", "eighth", "ninth",  "tenth"};
 
 class TableChecker {
   public:
@@ -74,22 +71,21 @@ class TableChecker {
 
     void checkMarkers() {
         const auto& markers = t_.markers;
-        if (markers.size() != static_cast<std::size_t>(kMarkersPerDay)) {
-            fault("markers", "markers must hold the day's " + num(kMarkersPerDay) +
-                                 " markers; it holds " + std::to_string(markers.size()));
-        }
         for (std::size_t k = 0; k < markers.size(); ++k) {
             const Marker& m = markers[k];
             const std::string p = at("markers", k);
             const std::string text = engine::utf16ToUtf8(m.text);
             const std::string label = "marker \"" + text + "\"";
-            if (k < static_cast<std::size_t>(kMarkersPerDay)) {
-                const std::string expected =
-                    std::to_string(firstMarkerNumber(day_) + static_cast<int>(k));
-                if (text != expected) {
-                    fault(p + ".text", p + ".text is " + quoteText(text) + "; the " + kOrdinals[k] +
-                                           " marker of day " + num(day_) + " must be \"" +
-                                           expected + "\"");
+            if (!isMarkerText(text)) {
+                fault(p + ".text", p + ".text is " + quoteText(text) +
+                                       "; a marker text is the choice's number: digits, no "
+                                       "leading zero");
+            }
+            for (std::size_t j = 0; j < k; ++j) {
+                if (markers[j].text == m.text) {
+                    fault(p + ".text", label + " stands twice in the day, at " +
+                                           at("markers", j) + " and here");
+                    break;
                 }
             }
             if (k > 0 && m.line <= markers[k - 1].line) {
@@ -339,7 +335,7 @@ class TableChecker {
         }
     }
 
-    int day_;
+    [[maybe_unused]] int day_;
     const BranchTableFile& file_;
     const DayBranches& t_;
     Diagnostics& out_;

@@ -14,7 +14,7 @@
 namespace story {
 
 struct RouteAnswer {
-    std::string marker;  // the marker text, "1" .. "40"
+    std::string marker;  // the marker text, "1", "2", ...
     int answer = 0;      // 1 or 2
 };
 

@@ -7,7 +7,7 @@
 #include "engine/utf.h"
 #include "story/readers/fault_tally.h"
 #include "story/readers/message_text.h"
-#include "story/model/story_shape.h"
+#include "story/readers/choice_texts_file.h"
 
 namespace story {
 namespace {
@@ -22,23 +22,6 @@ bool isDigitsOnly(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The marker number a digits-only entry names, when it is written as a marker
-// text is: no leading zero, 1 to 40.
-std::optional<int> markerNumber(std::string_view s) {
-    if (!isDigitsOnly(s) || s[0] == '0' || s.size() > 2) return std::nullopt;
-    const int n = s.size() == 1 ? s[0] - '0' : (s[0] - '0') * 10 + (s[1] - '0');
-    if (n < 1 || n > kChoiceCount) return std::nullopt;
-    return n;
-}
-
-int dayOfMarker(int number) {
-    return (number - 1) / kMarkersPerDay + 1;
-}
-
-std::string dayMarkerRange(int day) {
-    return "\"" + std::to_string(firstMarkerNumber(day)) + "\" to \"" +
-           std::to_string(lastMarkerNumber(day)) + "\"";
-}
 
 bool isWhiteSpace(char16_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -60,7 +43,7 @@ std::optional<std::string_view> badEndTitle(std::string_view entry) {
     return entry.substr(head, entry.size() - head - kCloseBracket.size());
 }
 
-void checkScriptText(int day, const ScriptFile& script, Diagnostics& out) {
+void checkScriptText(int, const ScriptFile& script, Diagnostics& out) {
     const std::string& path = script.path;
     FaultTally tabs(path, "with a tab", out);
     FaultTally spaces(path, "with white space other than U+3000", out);
@@ -110,54 +93,28 @@ void checkScriptText(int day, const ScriptFile& script, Diagnostics& out) {
                            name() + " begins with BADEND but is not a bad-end line; write it as "
                                     "BADEND「title」 with nothing before or after"});
         }
-        if (isDigitsOnly(raw)) {
-            const auto number = markerNumber(raw);
-            if (!number) {
-                out.push_back({path, line,
-                               name() + " consists of digits alone (" + quoteText(raw) +
-                                   "); only the day's marker texts " + dayMarkerRange(day) +
-                                   " may"});
-            } else if (dayOfMarker(*number) != day) {
-                out.push_back({path, line,
-                               name() + " holds \"" + raw + "\", a marker text of day " +
-                                   std::to_string(dayOfMarker(*number)) + "; the markers of day " +
-                                   std::to_string(day) + " are " + dayMarkerRange(day)});
-            }
+        if (isDigitsOnly(raw) && !isMarkerText(raw)) {
+            out.push_back({path, line,
+                           name() + " consists of digits alone (" + quoteText(raw) +
+                               "); only a marker text may: a choice's number, with no leading "
+                               "zero"});
         }
     }
 }
 
-void checkScriptWithoutTable(int day, const ScriptFile& script, Diagnostics& out) {
+void checkScriptWithoutTable(int, const ScriptFile& script, Diagnostics& out) {
     const std::string& path = script.path;
-    std::map<int, std::size_t> firstAt;
-    std::size_t previousAt = 0;
-    int previousNumber = 0;
+    std::map<std::string, std::size_t> firstAt;
     for (std::size_t i = 0; i < script.size(); ++i) {
-        const auto number = markerNumber(script.entries[i]);
-        if (!number || dayOfMarker(*number) != day) continue;
-        if (auto it = firstAt.find(*number); it != firstAt.end()) {
+        const std::string& raw = script.entries[i];
+        if (!isMarkerText(raw)) continue;
+        if (auto it = firstAt.find(raw); it != firstAt.end()) {
             out.push_back({path, entryLine(i),
-                           entryName(i) + " repeats the marker \"" + std::to_string(*number) +
-                               "\" of entry " + std::to_string(it->second) +
-                               "; each marker text stands once"});
+                           entryName(i) + " repeats the marker \"" + raw + "\" of entry " +
+                               std::to_string(it->second) + "; each marker text stands once"});
             continue;
         }
-        firstAt.emplace(*number, i);
-        if (*number < previousNumber) {
-            out.push_back({path, entryLine(i),
-                           "the marker \"" + std::to_string(*number) + "\" at " + entryName(i) +
-                               " comes after the marker \"" + std::to_string(previousNumber) +
-                               "\" at entry " + std::to_string(previousAt) +
-                               "; markers stand in ascending order"});
-        } else {
-            previousNumber = *number;
-            previousAt = i;
-        }
-    }
-    for (int n = firstMarkerNumber(day); n <= lastMarkerNumber(day); ++n) {
-        if (!firstAt.count(n)) {
-            out.push_back({path, 1, "the marker \"" + std::to_string(n) + "\" is missing"});
-        }
+        firstAt.emplace(raw, i);
     }
 
     for (std::size_t i = 0; i < script.size();) {
@@ -234,11 +191,16 @@ void checkScriptAgainstTable(const ScriptFile& script, const DayBranches& table,
                                    "\" (the branch table puts it here); found " + quoteText(raw)});
             }
         } else if (const Marker* own =
-                       markerNumber(raw) ? table.markerOf(script.lines[i]) : nullptr) {
+                       isMarkerText(raw) ? table.markerOf(script.lines[i]) : nullptr) {
             out.push_back({path, line,
                            name + " holds the marker \"" + engine::utf16ToUtf8(own->text) +
                                "\", which the branch table puts at entry " +
                                std::to_string(own->line)});
+        } else if (isMarkerText(raw)) {
+            out.push_back({path, line,
+                           name + " holds \"" + raw +
+                               "\", a marker text, but the branch table (" + tablePath +
+                               ") has no marker here; add the choice to its \"markers\""});
         }
 
         if (const Marker* m = badEndAt[i]) {

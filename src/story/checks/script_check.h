@@ -12,7 +12,7 @@
 namespace story {
 
 // Characters and white space of every entry, the form of bad-end lines, and
-// entries of digits alone (only the day's own marker texts may be).
+// entries of digits alone (only marker texts may be).
 void checkScriptText(int day, const ScriptFile& script, Diagnostics& out);
 
 // Size, marker lines, bad ends, empty lines and repeated lines, each exactly
@@ -20,8 +20,7 @@ void checkScriptText(int day, const ScriptFile& script, Diagnostics& out);
 void checkScriptAgainstTable(const ScriptFile& script, const DayBranches& table,
                              const std::string& tablePath, Diagnostics& out);
 
-// What can be checked without a table: each marker text once and in
-// ascending order, bad-end lines in identical pairs, an empty last entry.
+// What can be checked without a table: each marker text once, bad-end lines in identical pairs, an empty last entry.
 void checkScriptWithoutTable(int day, const ScriptFile& script, Diagnostics& out);
 
 // No two bad ends of any day share a title.

@@ -1,5 +1,8 @@
 #include "story/checks/story_loader.h"
 
+#include <map>
+
+#include "engine/utf.h"
 #include "story/checks/branch_table_check.h"
 #include "story/readers/choice_texts_file.h"
 #include "story/checks/cue_sheet_check.h"
@@ -17,6 +20,61 @@ void append(Diagnostics& out, const Diagnostics& more) {
     out.insert(out.end(), more.begin(), more.end());
 }
 
+// A marker's number names its row in the choice texts and one choice of the
+// whole story: each stands in one day's table only, has its row, and every
+// row belongs to a marker.
+void checkMarkerNumbers(const ParsedStory& parsed, Diagnostics& out) {
+    struct Place {
+        int day;
+        const BranchTableFile* file;
+        std::size_t index;
+    };
+    std::map<std::u16string, Place> markers;
+    bool everyTable = true;
+    for (int day = 1; day <= parsed.dayCount(); ++day) {
+        const BranchTableFile& file = parsed.tables[static_cast<std::size_t>(day - 1)];
+        if (!file.table) {
+            everyTable = false;
+            continue;
+        }
+        for (std::size_t k = 0; k < file.table->markers.size(); ++k) {
+            const Marker& m = file.table->markers[k];
+            const std::string p = "markers[" + std::to_string(k) + "].text";
+            auto [it, fresh] = markers.emplace(m.text, Place{day, &file, k});
+            if (!fresh) {
+                if (it->second.day != day)
+                    out.push_back({file.path, file.lineOf(p),
+                                   "the marker \"" + engine::utf16ToUtf8(m.text) +
+                                       "\" is already a choice of day " +
+                                       std::to_string(it->second.day) + " (" +
+                                       it->second.file->path + "); a marker's number names one "
+                                       "choice of the whole story"});
+                continue;
+            }
+            // A faulty row is reported as such; it is not missing as well.
+            if (parsed.choicesRead && parsed.choiceFaults.empty() &&
+                !parsed.choices.find(m.text)) {
+                const std::string text = engine::utf16ToUtf8(m.text);
+                out.push_back({parsed.choicesPath,
+                               static_cast<int>(parsed.choices.rows().size()) + 1,
+                               "no row for the marker \"" + text + "\" (a choice of day " +
+                                   std::to_string(day) + ", " + file.path + ":" +
+                                   std::to_string(file.lineOf(p)) + "); add one: " + text +
+                                   ", the question, answer 1 and answer 2, separated by tabs"});
+            }
+        }
+    }
+    if (!parsed.choicesRead || !parsed.choiceFaults.empty() || !everyTable) return;
+    for (const ChoiceRow& row : parsed.choices.rows()) {
+        if (!markers.count(row.marker)) {
+            out.push_back({parsed.choicesPath, row.fileLine,
+                           "row " + std::to_string(row.fileLine) + " is for the marker \"" +
+                               engine::utf16ToUtf8(row.marker) +
+                               "\", which no day's branch table names"});
+        }
+    }
+}
+
 }  // namespace
 
 void oneAfterAnother(int n, const std::function<void(int)>& work) {
@@ -25,6 +83,14 @@ void oneAfterAnother(int n, const std::function<void(int)>& work) {
 
 ParsedStory parseStory(const StorySources& sources, const EachOf& eachDay) {
     ParsedStory parsed;
+    const auto days = static_cast<std::size_t>(sources.dayCount());
+    parsed.scripts.resize(days);
+    parsed.scriptRead.assign(days, 0);
+    parsed.scriptFaults.resize(days);
+    parsed.tables.resize(days);
+    parsed.tableFaults.resize(days);
+    parsed.cues.resize(days);
+    parsed.cueFaults.resize(days);
     // Each day's files are read into the day's own slots, so the days may be
     // parsed side by side (a day's script and tables take a millisecond or
     // two, and the app reads them at every start); the faults come out in
@@ -55,7 +121,7 @@ ParsedStory parseStory(const StorySources& sources, const EachOf& eachDay) {
             unreadable(cues, parsed.cueFaults[d]);
         }
     };
-    eachDay(kDayCount, [&](int d) { readDay(d + 1); });
+    eachDay(sources.dayCount(), [&](int d) { readDay(d + 1); });
     if (sources.layout.bytes) {
         parsed.layout =
             readLayoutNames(sources.layout.path, *sources.layout.bytes, parsed.layoutFaults);
@@ -67,6 +133,7 @@ ParsedStory parseStory(const StorySources& sources, const EachOf& eachDay) {
         parsed.choices =
             readChoiceTexts(sources.choices.path, *sources.choices.bytes, parsed.choiceFaults);
         parsed.choicesRead = true;
+        parsed.choicesPath = sources.choices.path;
     } else {
         unreadable(sources.choices, parsed.choiceFaults);
     }
@@ -77,11 +144,18 @@ Diagnostics checkStory(const StorySources& sources, ParsedStory* parsedOut, cons
     Diagnostics out;
     try {
         ParsedStory parsed = parseStory(sources, eachDay);
+        for (const std::string& stray : sources.strayScripts) {
+            out.push_back({stray, 1,
+                           "this day script stands after a gap: the days are " +
+                               scriptFileName(1) + ", " + scriptFileName(2) +
+                               ", ... numbered without gaps, and this folder's end at " +
+                               scriptFileName(sources.dayCount())});
+        }
         append(out, parsed.choiceFaults);
         append(out, parsed.layoutFaults);
         const LayoutNames* layout = parsed.layout.names ? &parsed.layout : nullptr;
         std::vector<const ScriptFile*> readScripts;
-        for (int day = 1; day <= kDayCount; ++day) {
+        for (int day = 1; day <= parsed.dayCount(); ++day) {
             const auto d = static_cast<std::size_t>(day - 1);
             const ScriptFile& script = parsed.scripts[d];
             const BranchTableFile& table = parsed.tables[d];
@@ -117,10 +191,11 @@ Diagnostics checkStory(const StorySources& sources, ParsedStory* parsedOut, cons
             append(out, cueFaults);
         }
         checkBadEndTitles(readScripts, out);
+        checkMarkerNumbers(parsed, out);
         if (parsedOut) *parsedOut = std::move(parsed);
     } catch (const std::exception& e) {
         // Only allocation failure can get here; the data is not fit to load.
-        out.push_back({sources.scripts[0].path, 1,
+        out.push_back({sources.choices.path, 1,
                        std::string("the check could not be completed: ") + e.what()});
     }
     return out;
@@ -132,20 +207,20 @@ LoadResult loadStory(const StorySources& sources, const EachOf& eachDay) {
     result.diagnostics = checkStory(sources, &parsed, eachDay);
     if (!result.diagnostics.empty()) return result;
     try {
-        std::array<Story::Lines, kDayCount> days;
-        std::array<DayBranches, kDayCount> tables;
-        std::array<CueSheet, kDayCount> cues;
-        for (std::size_t d = 0; d < static_cast<std::size_t>(kDayCount); ++d) {
-            days[d] = std::move(parsed.scripts[d].lines);
-            tables[d] = std::move(*parsed.tables[d].table);
-            cues[d] = CueSheet(parsed.cues[d].cues, static_cast<std::int32_t>(days[d].size()));
+        std::vector<Story::Lines> days;
+        std::vector<DayBranches> tables;
+        std::vector<CueSheet> cues;
+        for (std::size_t d = 0; d < static_cast<std::size_t>(parsed.dayCount()); ++d) {
+            days.push_back(std::move(parsed.scripts[d].lines));
+            tables.push_back(std::move(*parsed.tables[d].table));
+            cues.emplace_back(parsed.cues[d].cues, static_cast<std::int32_t>(days.back().size()));
         }
         result.story.emplace(std::move(days), std::move(parsed.choices),
                              BranchTable(std::move(tables)), std::move(cues));
     } catch (const std::exception& e) {
         result.story.reset();
         result.diagnostics.push_back(
-            {sources.scripts[0].path, 1, std::string("the story could not be built: ") + e.what()});
+            {sources.choices.path, 1, std::string("the story could not be built: ") + e.what()});
     }
     return result;
 }

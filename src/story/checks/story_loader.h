@@ -4,7 +4,7 @@
 // The app's start and `lumitera check` go through here, so they agree.
 // Nothing here throws.
 
-#include <array>
+#include <vector>
 #include <functional>
 #include <filesystem>
 #include <optional>
@@ -22,18 +22,22 @@ namespace story {
 
 // Every file read as far as it can be, with the faults of each file's own form.
 struct ParsedStory {
-    std::array<ScriptFile, kDayCount> scripts;
-    std::array<bool, kDayCount> scriptRead{};
-    std::array<Diagnostics, kDayCount> scriptFaults;
+    // One entry a day in each per-day list, day 1 first.
+    std::vector<ScriptFile> scripts;
+    std::vector<char> scriptRead;
+    std::vector<Diagnostics> scriptFaults;
     ChoiceTexts choices;
     bool choicesRead = false;
+    std::string choicesPath;
     Diagnostics choiceFaults;
-    std::array<BranchTableFile, kDayCount> tables;  // .table empty when unreadable
-    std::array<Diagnostics, kDayCount> tableFaults;
-    std::array<CueSheetFile, kDayCount> cues;  // .read false when unreadable
-    std::array<Diagnostics, kDayCount> cueFaults;
+    std::vector<BranchTableFile> tables;  // .table empty when unreadable
+    std::vector<Diagnostics> tableFaults;
+    std::vector<CueSheetFile> cues;  // .read false when unreadable
+    std::vector<Diagnostics> cueFaults;
     LayoutNames layout;  // .names empty when unreadable
     Diagnostics layoutFaults;
+
+    int dayCount() const { return static_cast<int>(scripts.size()); }
 };
 
 // Runs work(0) .. work(n - 1), in any order and on any threads, and returns

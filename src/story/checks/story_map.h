@@ -44,7 +44,7 @@ struct MapNode {
     std::vector<MapBackground> backgrounds;
 
     // Choice
-    std::string marker;  // "1" .. "40"
+    std::string marker;  // the marker text, "1", "2", ...
     std::string question;
     std::string answers[2];
     std::int32_t targets[2] = {0, 0};  // the line each answer leads to
@@ -84,7 +84,7 @@ struct DayMap {
 DayMap buildDayMap(int day, const std::vector<std::u16string>& lines, const DayBranches& table,
                    const ChoiceTexts& choices, const CueSheet* cues);
 
-// The day (1..4) of a loaded story.
+// The day (1 to its last day) of a loaded story.
 DayMap buildDayMap(const Story& story, int day);
 
 }  // namespace story

@@ -3,7 +3,7 @@
 namespace story {
 
 const DayBranches* BranchTable::day(int day) const {
-    return isDay(day) ? &days_[static_cast<std::size_t>(day - 1)] : nullptr;
+    return day >= 1 && day <= dayCount() ? &days_[static_cast<std::size_t>(day - 1)] : nullptr;
 }
 
 const Marker* BranchTable::markerOf(int d, std::u16string_view lineText) const {
@@ -63,6 +63,14 @@ std::optional<std::int32_t> BranchTable::clearLine(int d) const {
 std::optional<std::int32_t> BranchTable::retryRewind(int d, std::int32_t index) const {
     const DayBranches* t = day(d);
     return t ? t->retryRewind(index) : std::nullopt;
+}
+
+bool BranchTable::isReviewDay(int d) const {
+    bool stated = false;
+    for (const DayBranches& t : days_) stated = stated || t.reviewPrompt.has_value();
+    if (!stated) return d == 2 && day(d) != nullptr;
+    const DayBranches* t = day(d);
+    return t && t->reviewPrompt.value_or(false);
 }
 
 }  // namespace story

@@ -10,10 +10,11 @@
 namespace story {
 
 struct ChoiceRow {
-    std::u16string marker;  // "1" .. "40"
+    std::u16string marker;  // the marker text it belongs to, "1", "2", ...
     std::u16string question;
     std::u16string answer1;
     std::u16string answer2;
+    int fileLine = 0;  // its line in Sentaku.tsv, for messages
 };
 
 class ChoiceTexts {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/utf.h"
+
 namespace story {
 namespace {
 
@@ -22,33 +24,44 @@ std::u16string Endings::badEndTitle(const std::u16string& line) {
     return line;
 }
 
-std::u16string Endings::clearTitle(int day) {
-    return std::u16string(1, static_cast<char16_t>(u'0' + day)) + u"日目クリア";
+std::u16string Endings::clearTitle(int day, std::u16string_view title) {
+    std::u16string text;
+    for (char c : std::to_string(day)) text += static_cast<char16_t>(c);
+    text += u"日目クリア";
+    if (!title.empty()) text += u"「" + std::u16string(title) + u"」";
+    return text;
 }
 
 Endings::Endings(const Story& story) {
-    for (int d = 1; d <= kDayCount; ++d) {
+    for (int d = 1; d <= story.dayCount(); ++d) {
         std::vector<StoryEnding> list;
         const DayBranches* table = story.branches().day(d);
         if (table) {
             for (const Marker& m : table->markers) {
                 StoryEnding e;
                 e.day = d;
-                e.bit = static_cast<int>(list.size());
+                e.place = static_cast<int>(list.size());
                 e.line = m.badEndSecond;
                 e.firstLine = m.badEndFirst;
                 e.marker = m.line;
                 e.markerText = m.text;
                 e.title = badEndTitle(story.line(d, m.badEndSecond));
+                e.identity = "M" + engine::utf16ToUtf8(m.text);
                 list.push_back(std::move(e));
             }
+            // An earlier release kept bits by place in its own list of the day.
+            int old = 0;
+            for (StoryEnding& e : list)
+                if (table->originalIndexOf(e.marker)) e.legacyPlace = old++;
             StoryEnding clear;
             clear.day = d;
-            clear.bit = static_cast<int>(list.size());
+            clear.place = static_cast<int>(list.size());
             clear.line = table->clearLine;
             clear.firstLine = table->clearLine - 1;
             clear.clear = true;
-            clear.title = clearTitle(d);
+            clear.title = clearTitle(d, table->clearTitle);
+            clear.identity = "D" + std::to_string(d);
+            clear.legacyPlace = old;
             list.push_back(std::move(clear));
         }
         total_ += static_cast<int>(list.size());

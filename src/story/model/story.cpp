@@ -11,15 +11,22 @@ const Story::Lines kNoLines;
 }  // namespace
 
 const Story::Lines& Story::day(int d) const {
-    return isDay(d) ? days_[static_cast<std::size_t>(d - 1)] : kNoLines;
+    return hasDay(d) ? days_[static_cast<std::size_t>(d - 1)] : kNoLines;
 }
 
 const CueSheet* Story::cues(int d) const {
-    return isDay(d) ? &cues_[static_cast<std::size_t>(d - 1)] : nullptr;
+    return hasDay(d) ? &cues_[static_cast<std::size_t>(d - 1)] : nullptr;
+}
+
+int Story::choiceCount() const {
+    int n = 0;
+    for (int d = 1; d <= dayCount(); ++d)
+        if (const DayBranches* t = branches_.day(d)) n += static_cast<int>(t->markers.size());
+    return n;
 }
 
 const std::u16string& Story::line(int d, std::int32_t index) const {
-    if (!isDay(d)) {
+    if (!hasDay(d)) {
         engine::Log::debug("story: day " + std::to_string(d) + " has no script; line " +
                            std::to_string(index) + " reads as empty");
         return kEmptyLine;

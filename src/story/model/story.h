@@ -1,9 +1,8 @@
 #pragma once
-// The loaded story: the four day scripts, the choice texts, the branch tables
+// The loaded story: the day scripts, the choice texts, the branch tables
 // and the cue sheets. Immutable once built; the run state lives in the story
 // state.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,8 +19,8 @@ class Story {
     using Lines = std::vector<std::u16string>;
 
     Story() = default;
-    Story(std::array<Lines, kDayCount> days, ChoiceTexts choices, BranchTable branches,
-          std::array<CueSheet, kDayCount> cues)
+    Story(std::vector<Lines> days, ChoiceTexts choices, BranchTable branches,
+          std::vector<CueSheet> cues)
         : days_(std::move(days)),
           choices_(std::move(choices)),
           branches_(std::move(branches)),
@@ -31,21 +30,27 @@ class Story {
     // caller does, it gets the empty line and a debug log entry.
     const std::u16string& line(int day, std::int32_t index) const;
 
-    // The day's list; the empty list outside 1..4.
+    // The days are 1 .. dayCount().
+    int dayCount() const { return static_cast<int>(days_.size()); }
+    bool hasDay(int day) const { return day >= 1 && day <= dayCount(); }
+    // Choices over every day.
+    int choiceCount() const;
+
+    // The day's list; the empty list outside the story.
     const Lines& day(int day) const;
 
     const ChoiceTexts& choices() const { return choices_; }
     const BranchTable& branches() const { return branches_; }
-    // The day's cue sheet, or null outside 1..4.
+    // The day's cue sheet, or null outside the story.
     const CueSheet* cues(int day) const;
 
   private:
     friend class AllNovel;
 
-    std::array<Lines, kDayCount> days_{};
+    std::vector<Lines> days_;
     ChoiceTexts choices_;
     BranchTable branches_;
-    std::array<CueSheet, kDayCount> cues_{};
+    std::vector<CueSheet> cues_;
 };
 
 }  // namespace story

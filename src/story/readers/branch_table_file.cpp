@@ -1,5 +1,6 @@
 #include "story/readers/branch_table_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/utf.h"
@@ -68,6 +69,32 @@ class Reader : public JsonFields {
         return list;
     }
 
+    // [from, by] pairs, `by` a whole number of either sign, not 0.
+    std::vector<std::array<std::int32_t, 2>> signedPairs(const JsonNode& node,
+                                                        const std::string& path,
+                                                        const char* shape) {
+        std::vector<std::array<std::int32_t, 2>> out;
+        if (!this->list(node, path)) return out;
+        for (std::size_t i = 0; i < node.items.size(); ++i) {
+            const JsonNode& item = node.items[i];
+            const std::string itemPath = indexPath(path, i);
+            note(itemPath, item);
+            if (!item.isArray() || item.items.size() != 2 ||
+                item.items[1].kind != JsonNode::Kind::Integer) {
+                fault(item.line, itemPath + " must be " + shape);
+                continue;
+            }
+            const auto from = number(item.items[0], indexPath(itemPath, 0));
+            const std::int64_t by = item.items[1].integer;
+            if (by == 0 || by < -kMaxTableNumber || by > kMaxTableNumber) {
+                fault(item.line, itemPath + ": by must be a whole number other than 0, at most " +
+                                     std::to_string(kMaxTableNumber) + " either way");
+                continue;
+            }
+            if (from) out.push_back({*from, static_cast<std::int32_t>(by)});
+        }
+        return out;
+    }
 };
 
 void readMarkers(Reader& r, const JsonNode& node, DayBranches& t) {
@@ -108,6 +135,37 @@ void readMarkers(Reader& r, const JsonNode& node, DayBranches& t) {
     }
 }
 
+void readBuildOrder(Reader& r, const JsonNode& node, DayBranches& t) {
+    if (!r.list(node, "buildOrder")) return;
+    std::vector<BuildStep> steps;
+    for (std::size_t i = 0; i < node.items.size(); ++i) {
+        const std::string p = indexPath("buildOrder", i);
+        const auto name = r.text(node.items[i], p);
+        if (!name) continue;
+        const auto step = buildStepNamed(engine::utf16ToUtf8(*name));
+        if (!step) {
+            r.fault(node.items[i].line, p + " is \"" + engine::utf16ToUtf8(*name) +
+                                            "\", no step of a page build");
+            continue;
+        }
+        if (std::find(steps.begin(), steps.end(), *step) != steps.end()) {
+            r.fault(node.items[i].line, p + " names \"" + buildStepName(*step) + "\" again");
+            continue;
+        }
+        steps.push_back(*step);
+    }
+    if (steps.size() != static_cast<std::size_t>(kBuildStepCount) && r.ok()) {
+        std::string all;
+        for (BuildStep s : DayBranches::defaultBuildOrder(1)) {
+            bool named = std::find(steps.begin(), steps.end(), s) != steps.end();
+            if (!named) all += std::string(all.empty() ? "" : ", ") + buildStepName(s);
+        }
+        r.fault(node.line, "buildOrder must name every step once; missing: " + all);
+        return;
+    }
+    t.buildOrder = std::move(steps);
+}
+
 void readSlider(Reader& r, const JsonNode& node, DayBranches& t) {
     if (!r.object(node, "slider", {"max", "label", "segments"}).complete) return;
     if (auto max = r.number(*node.member("max"), "slider.max")) t.sliderMax = *max;
@@ -128,7 +186,8 @@ BranchTableFile readBranchTable(int day, const std::string& path, std::string_vi
     const JsonNode* root =
         r.dayFile(bytes, day,
                   {"day", "lines", "clearLine", "markers", "runEnds", "retryRewinds", "autoAdvance",
-                   "checkpoints", "mergeJumps", "slider", "neverShown"});
+                   "checkpoints", "mergeJumps", "slider", "neverShown"},
+                  {"clearTitle", "buildOrder", "reviewPrompt", "renumbered"});
     if (!root) return file;
 
     DayBranches t;
@@ -156,6 +215,26 @@ BranchTableFile readBranchTable(int day, const std::string& path, std::string_vi
     }
     if (const JsonNode* n = member("slider")) readSlider(r, *n, t);
     if (const JsonNode* n = member("neverShown")) t.neverShown = r.numbers(*n, "neverShown");
+    if (const JsonNode* n = member("clearTitle")) {
+        if (auto v = r.text(*n, "clearTitle")) {
+            if (v->empty() || v->find_first_of(u"\n\r\t") != std::u16string::npos)
+                r.fault(n->line, "clearTitle must be one line of text, not empty");
+            else
+                t.clearTitle = *v;
+        }
+    }
+    if (const JsonNode* n = member("buildOrder")) readBuildOrder(r, *n, t);
+    if (const JsonNode* n = member("reviewPrompt")) {
+        r.note("reviewPrompt", *n);
+        if (n->kind != JsonNode::Kind::Boolean)
+            r.fault(n->line, "reviewPrompt must be true or false");
+        else
+            t.reviewPrompt = n->boolean;
+    }
+    if (const JsonNode* n = member("renumbered")) {
+        const auto list = r.signedPairs(*n, "renumbered", "[from, by]");
+        for (const auto& p : list) t.renumbered.push_back({p[0], p[1]});
+    }
 
     if (r.ok()) file.table = std::move(t);
     return file;

@@ -12,6 +12,12 @@
 //     "slider": {"max": 447, "label": "DAY 1", "segments": [[7, 32, 7], ...]},
 //                                         [first, last, shown value]
 //     "neverShown": [464]                 lines that no route reaches
+//
+//     optional:
+//     "clearTitle": "灯の帰る夜",          the clear's title, shown as 1日目クリア「灯の帰る夜」
+//     "buildOrder": ["checkpoint", ...],  the page build's later steps, every one once
+//     "reviewPrompt": true,               the review prompt comes on this day
+//     "renumbered": [[120, 3], ...]       [from, by], written by `lumitera renumber`
 //   }
 //
 // Only the form is checked here (keys, types, ranges); what the numbers must

@@ -1,5 +1,6 @@
 #include "story/readers/choice_texts_file.h"
 
+#include <map>
 #include <vector>
 
 #include "engine/utf.h"
@@ -29,15 +30,22 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
 
 }  // namespace
 
+bool isMarkerText(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text[0] == '0') return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 ChoiceTexts readChoiceTexts(const std::string& path, std::string_view bytes, Diagnostics& out) {
     const TextLines text = splitTextFile(
         path, bytes, [](std::size_t i) { return "row " + std::to_string(i + 1); }, out);
 
     std::vector<ChoiceRow> rows;
-    for (std::size_t i = 0; i < text.lines.size() && i < kChoiceCount; ++i) {
+    std::map<std::string_view, int> rowOf;  // marker text -> its first row
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
         const int line = static_cast<int>(i + 1);
         const std::string row = "row " + std::to_string(line);
-        const std::string expectedMarker = std::to_string(line);
         const auto fields = splitTabs(text.lines[i]);
         if (fields.size() != 4) {
             out.push_back({path, line,
@@ -54,24 +62,26 @@ ChoiceTexts readChoiceTexts(const std::string& path, std::string_view bytes, Dia
                 whole = false;
             }
         }
-        if (!fields[0].empty() && fields[0] != expectedMarker) {
+        if (!fields[0].empty() && !isMarkerText(fields[0])) {
             out.push_back({path, line,
                            row + " begins with " + quoteText(fields[0]) +
-                               "; the rows follow the marker texts \"1\" to \"40\" in order, "
-                               "so this one must be \"" +
-                               expectedMarker + "\""});
+                               "; a row begins with the number of the choice it belongs to "
+                               "(its marker text: digits, no leading zero)"});
             whole = false;
+        } else if (!fields[0].empty()) {
+            auto [it, fresh] = rowOf.emplace(fields[0], line);
+            if (!fresh) {
+                out.push_back({path, line,
+                               row + " is for the marker \"" + std::string(fields[0]) +
+                                   "\" again; row " + std::to_string(it->second) +
+                                   " is already its row"});
+                whole = false;
+            }
         }
         if (!whole) continue;
         rows.push_back({engine::utf8ToUtf16Lossy(fields[0]), engine::utf8ToUtf16Lossy(fields[1]),
-                        engine::utf8ToUtf16Lossy(fields[2]), engine::utf8ToUtf16Lossy(fields[3])});
-    }
-    if (text.lines.size() != static_cast<std::size_t>(kChoiceCount)) {
-        const int line =
-            static_cast<int>(std::min<std::size_t>(text.lines.size(), kChoiceCount) + 1);
-        out.push_back({path, line,
-                       "the file holds " + std::to_string(text.lines.size()) +
-                           " rows; it needs 40, one per marker text \"1\" to \"40\""});
+                        engine::utf8ToUtf16Lossy(fields[2]), engine::utf8ToUtf16Lossy(fields[3]),
+                        line});
     }
     return ChoiceTexts(std::move(rows));
 }

@@ -22,7 +22,8 @@ void JsonFields::note(const std::string& path, const JsonNode& node) {
 }
 
 JsonFields::ObjectCheck JsonFields::object(const JsonNode& node, const std::string& path,
-                                           std::initializer_list<const char*> allowed) {
+                                           std::initializer_list<const char*> allowed,
+                                           std::initializer_list<const char*> optional) {
     note(path, node);
     if (!node.isObject()) {
         fault(node.line,
@@ -34,6 +35,7 @@ JsonFields::ObjectCheck JsonFields::object(const JsonNode& node, const std::stri
         const std::string& key = node.keys[i];
         bool known = false;
         for (const char* a : allowed) known = known || key == a;
+        for (const char* a : optional) known = known || key == a;
         if (!known) {
             fault(node.items[i].line, "unknown key " + quoteText(key) + where);
             continue;
@@ -84,13 +86,14 @@ bool JsonFields::list(const JsonNode& node, const std::string& path) {
 }
 
 const JsonNode* JsonFields::dayFile(std::string_view bytes, int day,
-                                    std::initializer_list<const char*> keys) {
+                                    std::initializer_list<const char*> keys,
+                                    std::initializer_list<const char*> optional) {
     parse_ = parseJsonFile(path_, bytes, out_);
     if (!parse_->root) return nullptr;
     const JsonNode& root = *parse_->root;
     // Read what is there even when keys are missing, so that one pass shows
     // every fault.
-    if (!object(root, "", keys).isObject) return nullptr;
+    if (!object(root, "", keys, optional).isObject) return nullptr;
     if (const JsonNode* n = root.member("day")) {
         if (auto v = number(*n, "day"); v && *v != day) {
             fault(n->line, "day is " + std::to_string(*v) + ", but this is the file of day " +

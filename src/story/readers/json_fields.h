@@ -40,10 +40,11 @@ public:
         bool isObject = false;
         bool complete = false;  // every allowed key is there
     };
-    // An object with exactly the given keys, each once; unknown, repeated and
-    // missing keys are faults.
+    // An object with exactly the given keys, each once, and any of the
+    // optional ones; unknown, repeated and missing keys are faults.
     ObjectCheck object(const JsonNode& node, const std::string& path,
-                       std::initializer_list<const char*> allowed);
+                       std::initializer_list<const char*> allowed,
+                       std::initializer_list<const char*> optional = {});
     // A whole number between 0 and kMaxTableNumber.
     std::optional<std::int32_t> number(const JsonNode& node, const std::string& path);
     // A list of at most kMaxTableEntries entries.
@@ -53,7 +54,8 @@ public:
     // file this reads, and checks that it is an object of exactly `keys`
     // whose "day" is `day`. Returns the root object, or null when the text is
     // no JSON object; the root lives as long as this reader.
-    const JsonNode* dayFile(std::string_view bytes, int day, std::initializer_list<const char*> keys);
+    const JsonNode* dayFile(std::string_view bytes, int day, std::initializer_list<const char*> keys,
+                            std::initializer_list<const char*> optional = {});
 
 private:
     std::string path_;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <system_error>
 
 namespace story {
@@ -46,13 +47,12 @@ void readInto(SourceFile& file) {
 
 }  // namespace
 
-StorySources emptyStorySources(const std::filesystem::path& dataDir) {
+StorySources emptyStorySources(const std::filesystem::path& dataDir, int days) {
     StorySources sources;
-    for (int day = 1; day <= kDayCount; ++day) {
-        const auto i = static_cast<std::size_t>(day - 1);
-        sources.scripts[i].path = (dataDir / scriptFileName(day)).string();
-        sources.tables[i].path = (dataDir / branchFileName(day)).string();
-        sources.cues[i].path = (dataDir / cueFileName(day)).string();
+    for (int day = 1; day <= days; ++day) {
+        sources.scripts.push_back({(dataDir / scriptFileName(day)).string(), {}, {}});
+        sources.tables.push_back({(dataDir / branchFileName(day)).string(), {}, {}});
+        sources.cues.push_back({(dataDir / cueFileName(day)).string(), {}, {}});
     }
     sources.choices.path = (dataDir / kChoiceFileName).string();
     sources.layout.path = (dataDir / kMainLayoutFile).string();
@@ -60,7 +60,19 @@ StorySources emptyStorySources(const std::filesystem::path& dataDir) {
 }
 
 StorySources readStorySources(const std::filesystem::path& dataDir) {
-    StorySources sources = emptyStorySources(dataDir);
+    namespace fs = std::filesystem;
+    // Every day script the folder holds, by day; a folder that cannot be
+    // listed has none, and day 1 is reported missing.
+    std::set<int> present;
+    std::error_code ec;
+    for (fs::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (const int day = dayOfScriptFileName(it->path().filename().string())) present.insert(day);
+    }
+    int days = 0;
+    while (present.count(days + 1)) ++days;
+    StorySources sources = emptyStorySources(dataDir, days == 0 ? 1 : days);
+    for (int day : present)
+        if (day > days) sources.strayScripts.push_back((dataDir / scriptFileName(day)).string());
     auto read = [](SourceFile& f) {
         try {
             readInto(f);

@@ -1,11 +1,15 @@
 #include "story/state/progress.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "engine/log.h"
+#include "story/model/all_novel.h"
 #include "story/state/read_lines.h"
 
 namespace story {
@@ -18,10 +22,23 @@ const Progress::Key* keyOf(std::string_view name) {
     return nullptr;
 }
 
+bool hasPrefix(const std::string& key, const char* prefix) {
+    return key.rfind(prefix, 0) == 0 && key.size() > std::char_traits<char>::length(prefix);
+}
+
+std::int32_t highestOf(const Progress::Key& k) {
+    if (k.highest != Progress::kStoryDays) return k.highest;
+    // Before the story is loaded nothing reads these; no day is refused then.
+    return AllNovel::isBuilt() ? std::max(1, AllNovel::dayCount()) : INT32_MAX;
+}
+
 }  // namespace
 
 engine::MergeRule Progress::mergeRule(const std::string& key) {
-    if (ReadLines::isReadKey(key)) return engine::MergeRule::kUnion;
+    if (ReadLines::isLegacyReadKey(key)) return engine::MergeRule::kUnion;
+    if (ReadLines::isReadKey(key)) return engine::MergeRule::kHighest;
+    if (hasPrefix(key, kReachedPrefix)) return engine::MergeRule::kHighest;
+    if (hasPrefix(key, kLegacyEndingsPrefix)) return engine::MergeRule::kUnion;
     const Key* k = keyOf(key);
     return k ? k->merge : engine::MergeRule::kLastSaved;
 }
@@ -29,13 +46,14 @@ engine::MergeRule Progress::mergeRule(const std::string& key) {
 std::int32_t Progress::get(const char* key) const {
     const Key& k = *keyOf(key);
     const std::int32_t value = store_.getInt(std::string(key), k.defaultValue);
-    if (value >= k.lowest && value <= k.highest) return value;
+    const std::int32_t highest = highestOf(k);
+    if (value >= k.lowest && value <= highest) return value;
     // Said once per key and value, not at every page.
     static std::set<std::pair<std::string, std::int32_t>> told;
     if (told.emplace(key, value).second) {
         engine::Log::debug(std::string("the saved \"") + key + "\" is " + std::to_string(value) +
                            ", outside " + std::to_string(k.lowest) + "-" +
-                           std::to_string(k.highest) + "; using " +
+                           std::to_string(highest) + "; using " +
                            std::to_string(k.defaultValue));
     }
     return k.defaultValue;
@@ -74,24 +92,28 @@ void Progress::setReviewInt(std::int32_t value) {
     setAndSave(kReviewInt, value);
 }
 
-const char* Progress::endingsKey(int day) {
-    static constexpr const char* kNames[] = {kEndingsDay1, kEndingsDay2, kEndingsDay3,
-                                             kEndingsDay4};
-    return isDay(day) ? kNames[day - 1] : nullptr;
+std::string Progress::reachedKey(const std::string& endingIdentity) {
+    return kReachedPrefix + endingIdentity;
 }
 
-std::int32_t Progress::reachedEndings(int day) const {
-    const char* key = endingsKey(day);
-    return key ? get(key) : kEndingsDefault;
+std::string Progress::legacyEndingsKey(int day) {
+    return kLegacyEndingsPrefix + std::to_string(day);
 }
 
-bool Progress::addReachedEndings(int day, std::int32_t bits) {
-    const char* key = endingsKey(day);
-    const std::int32_t kept = reachedEndings(day);
-    if (!key || (kept | bits) == kept) return false;
-    store_.setInt(key, kept | bits);
+bool Progress::reached(const std::string& endingIdentity) const {
+    return store_.getInt(reachedKey(endingIdentity), 0) != 0;
+}
+
+bool Progress::addReached(const std::string& endingIdentity) {
+    if (reached(endingIdentity)) return false;
+    store_.setInt(reachedKey(endingIdentity), 1);
     store_.save();
     return true;
+}
+
+std::int32_t Progress::legacyEndings(int day) const {
+    const std::int32_t bits = store_.getInt(legacyEndingsKey(day), 0);
+    return bits < 0 ? 0 : bits;
 }
 
 void Progress::save() {

@@ -9,7 +9,6 @@
 
 #include "engine/progress_store.h"
 #include "story/state/reader_settings.h"
-#include "story/model/story_shape.h"
 
 namespace story {
 
@@ -25,18 +24,19 @@ class Progress {
     static constexpr std::int32_t kPushFDefault = 0;
     static constexpr std::int32_t kReviewIntDefault = 0;
 
-    // The endings reached on day d, one bit per ending in the day's story
-    // order (story/endings.h). Bits are only ever added, so two instances'
-    // saves keep both sets. A store from before endings were kept has none
-    // of these keys: none reached.
-    static constexpr const char* kEndingsDay1 = "EndingsDay1";
-    static constexpr const char* kEndingsDay2 = "EndingsDay2";
-    static constexpr const char* kEndingsDay3 = "EndingsDay3";
-    static constexpr const char* kEndingsDay4 = "EndingsDay4";
-    static constexpr std::int32_t kEndingsDefault = 0;
-    static constexpr std::int32_t kEndingBitsHighest = 0x7fffffff;
-    // "EndingsDay1" .. "EndingsDay4"; null outside the story's days.
-    static const char* endingsKey(int day);
+    // A reached ending: "Reached." and the ending's identity ("Reached.M12"
+    // for the bad end of marker "12", "Reached.D3" for day 3's clear), 1 once
+    // reached. Only ever set, so two instances' saves keep both.
+    static constexpr const char* kReachedPrefix = "Reached.";
+    static std::string reachedKey(const std::string& endingIdentity);
+    // Earlier releases kept them as one key a day, "EndingsDay1" ..., one bit
+    // per ending in the day's story order of that release: still read
+    // (story/state/reached_endings.h), never written, merged as bits.
+    static constexpr const char* kLegacyEndingsPrefix = "EndingsDay";
+    static std::string legacyEndingsKey(int day);
+
+    // A range's highest value that is the story's day count.
+    static constexpr std::int32_t kStoryDays = -1;
 
     // Every key in one table: its default, the values the app can use, and
     // how a save merges it with what another instance saved. Values that only
@@ -50,14 +50,10 @@ class Progress {
         engine::MergeRule merge;
     };
     static constexpr Key kKeys[] = {
-        {kNowDays, kNowDaysDefault, 1, kDayCount, engine::MergeRule::kLastSaved},
-        {kDays, kDaysDefault, 1, kDayCount, engine::MergeRule::kHighest},
+        {kNowDays, kNowDaysDefault, 1, kStoryDays, engine::MergeRule::kLastSaved},
+        {kDays, kDaysDefault, 1, kStoryDays, engine::MergeRule::kHighest},
         {kPushF, kPushFDefault, 0, 1, engine::MergeRule::kHighest},
         {kReviewInt, kReviewIntDefault, 0, 1, engine::MergeRule::kHighest},
-        {kEndingsDay1, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
-        {kEndingsDay2, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
-        {kEndingsDay3, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
-        {kEndingsDay4, kEndingsDefault, 0, kEndingBitsHighest, engine::MergeRule::kUnion},
         // The reader's settings: each a choice.
         {ReaderSettings::kTextSpeedKey, ReaderSettings::kNormal, ReaderSettings::kInstant,
          ReaderSettings::kSlow, engine::MergeRule::kLastSaved},
@@ -68,8 +64,9 @@ class Progress {
         {ReaderSettings::kLargeTextKey, 0, 0, 1, engine::MergeRule::kLastSaved},
         {ReaderSettings::kSkipUnreadKey, 0, 0, 1, engine::MergeRule::kLastSaved},
     };
-    // Keys beyond the table: the read lines ("Read1.0" ...), one bit a line,
-    // only ever set, so a save takes both sets together (ReadLines).
+    // Keys beyond the table, made from the story: the read lines (ReadLines)
+    // and the reached endings, each only ever set, so a save takes both
+    // sets together.
     // For the store's saves; kLastSaved for a key not in the table.
     static engine::MergeRule mergeRule(const std::string& key);
 
@@ -92,11 +89,12 @@ class Progress {
     std::int32_t reviewInt() const;
     void setReviewInt(std::int32_t value);
 
-    // The reached endings of the day, as bits.
-    std::int32_t reachedEndings(int day) const;
-    // Adds the bits to what is kept (bits are only ever added) and saves when
-    // something was new; returns whether something was.
-    bool addReachedEndings(int day, std::int32_t bits);
+    // Whether the ending with this identity is kept as reached.
+    bool reached(const std::string& endingIdentity) const;
+    // Keeps it as reached and saves, when it was not; returns whether it was new.
+    bool addReached(const std::string& endingIdentity);
+    // An earlier release's bits of day `day` (0 for none or a damaged value).
+    std::int32_t legacyEndings(int day) const;
 
     // A save with nothing pending, as the page loop does before the result screen.
     void save();

@@ -2,19 +2,14 @@
 
 #include <optional>
 
-#include "engine/log.h"
 #include "story/model/all_novel.h"
 #include "story/state/progress.h"
 
 namespace story {
 namespace {
 
-// An int32 of bits holds at most 31 endings a day without touching the sign.
-constexpr int kBitsPerDay = 31;
-
-std::int32_t bitOf(const StoryEnding& e) {
-    return e.bit < kBitsPerDay ? static_cast<std::int32_t>(1) << e.bit : 0;
-}
+// An earlier release's int32 of bits held at most 31 endings a day.
+constexpr int kLegacyBitsPerDay = 31;
 
 }  // namespace
 
@@ -39,8 +34,10 @@ const Endings& storyEndings() {
 }
 
 bool ReachedEndings::reached(const StoryEnding& e) const {
-    const std::int32_t bit = bitOf(e);
-    return bit != 0 && (Progress(store_).reachedEndings(e.day) & bit) != 0;
+    const Progress progress(store_);
+    if (progress.reached(e.identity)) return true;
+    if (e.legacyPlace < 0 || e.legacyPlace >= kLegacyBitsPerDay) return false;
+    return (progress.legacyEndings(e.day) >> e.legacyPlace) & 1;
 }
 
 std::vector<const StoryEnding*> ReachedEndings::reachedOn(int day) const {
@@ -59,12 +56,13 @@ int ReachedEndings::count() const {
 const StoryEnding* ReachedEndings::record(int day, std::int32_t line) {
     const StoryEnding* e = endings_.at(day, line);
     if (!e) return nullptr;
-    const std::int32_t bit = bitOf(*e);
-    if (bit == 0) engine::Log::debug("ending " + std::to_string(e->bit) + " of day " +
-                                     std::to_string(day) + " has no bit to be kept in");
     LastEnding::Day = day;
     LastEnding::Line = line;
-    LastEnding::First = bit != 0 && Progress(store_).addReachedEndings(day, bit);
+    const bool before = reached(*e);
+    // Kept under its identity even when an earlier release's bit says so, so
+    // that the mark no longer hangs on that release's order.
+    const bool added = Progress(store_).addReached(e->identity);
+    LastEnding::First = !before && added;
     return e;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// Which endings the reader has reached, kept in the progress store as one
-// group of bits per day (Progress::reachedEndings), and the ending whose
-// run-end page showed last, for the result screen that follows it.
+// Which endings the reader has reached, kept in the progress store under each
+// ending's identity (Progress::reachedKey; an earlier release's bits a day are
+// read too), and the ending whose run-end page showed last, for the result
+// screen that follows it.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/progress_store.h"
