@@ -1,27 +1,43 @@
 // Figures of the browser build in headless Chromium on this machine, served
-// on loopback, in a phone's viewport (411x869 at 2.625):
+// on loopback, in a phone's viewport (411x869 at 2.625), each beside the
+// same figure of a peer game (bench/web_peer: the same picture, lines and
+// music in a pinned web visual-novel engine), the two measured alternately
+// in one run, a fresh browser context each:
 //   - load to the first frame drawn (the first line starting), and to the
 //     first page's picture being in;
 //   - bytes transferred before the first line (with the phone's own Japanese
 //     font, as on this machine, and without one: the game's first-pages
-//     subset), and the whole build;
+//     subset, ours alone), and the whole build;
 //   - main-thread time per frame while the first line is revealed;
 //   - main-thread share of a core while the page waits, the line complete;
-// the last two in all (the browser's own painting included: headless
-// Chromium without a GPU paints on the CPU) and for the game's script alone;
+//   - a touch to the next page painted: from the touch's release (the
+//     event's time stamp) to the end of the first frame whose rendering
+//     holds the new page (for ours the game's draw after its `page` event,
+//     for the peer its line set), over several page turns;
+// and, ours alone:
 //   - on a throttled profile (400 kbit/s down, 400 ms latency, no worker):
 //     the first paint (the loading view) after the page arrived, and load to
 //     the first line;
 //   - memory over a day's play: day 1 played by touch to its clear, music
 //     on, the JS heap and the decoded sound sampled every ten pages (peak
-//     and end).
+//     and end);
+// the main-thread figures in all (the browser's own painting included:
+// headless Chromium without a GPU paints on the CPU) and for the script alone.
+// Each figure is printed as ours, the peer's and their ratio (the median, with
+// the range of the runs' ratios). --gpu draws through a GPU process on the CPU
+// (SwiftShader) instead; --no-peer measures ours alone; --before DIR adds an
+// earlier build of ours, measured alternately with the rest. BENCH_VERBOSE=1
+// prints each run's turns, and for each the ms from the touch's release to:
+// the page's code seeing it / the page event / the change / the start of the
+// frame that rendered it / the start of the next (the figure).
 //
-//   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N]
+//   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N] [--gpu] [--no-peer] [--before DIR]
 import { readdirSync, statSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startServer } from "../tools/web/serve.mjs";
 import { launchChromium } from "../tests/web/chromium.mjs";
+import { peerSubject } from "./web_peer/subject.mjs";
 import { PHONE, openGame, lastPage, eventCount, pass, touch, runUntil, turnPage, right } from "../tests/web/play.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -29,41 +45,147 @@ const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const runsAt = args.indexOf("--runs");
 const runs = runsAt >= 0 ? Number(args[runsAt + 1]) : 5;
-const buildDir = resolve(args.find((a, i) => !a.startsWith("--") && args[i - 1] !== "--runs") ?? join(here, "../build/web"));
+const gpu = args.includes("--gpu");
+const withPeer = !args.includes("--no-peer");
+const beforeAt = args.indexOf("--before");
+const beforeDir = beforeAt >= 0 ? resolve(args[beforeAt + 1]) : null;
+const buildDir = resolve(args.find((a, i) => !a.startsWith("--") && !["--runs", "--before"].includes(args[i - 1])) ?? join(here, "../build/web"));
+const kTurns = 6; // page turns timed in each run
 
 function folderBytes(dir) {
     let n = 0;
     for (const e of readdirSync(dir, { withFileTypes: true }))
-        n += e.isDirectory() ? folderBytes(join(dir, e.name)) : statSync(join(dir, e.name)).size;
+        // The build's Brotli copies are another form of files counted already.
+        n += e.isDirectory() ? folderBytes(join(dir, e.name)) : e.name.endsWith(".br") ? 0 : statSync(join(dir, e.name)).size;
     return n;
 }
 
-const server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await launchChromium();
+// Until the line of the page shown last is revealed whole.
+export const lineComplete = (page, hook) => page.waitForFunction((hook) => {
+    const ev = window[hook].events;
+    const last = ev.findLastIndex((e) => e.ev === "page");
+    return last >= 0 && ev.slice(last).some((e) => e.ev === "reveal" && e.running === false);
+}, hook, { timeout: 30000 });
+
+const ours = {
+    name: "ours",
+    root: buildDir,
+    hook: "lumitera",
+    picture: /Haikei01\./,
+    lineComplete: (page) => lineComplete(page, "lumitera"),
+    shown: (page) => page.evaluate(() => window.lumitera.events.find((e) => e.ev === "shown").ms),
+    waitShown: async (page) => {
+        await page.evaluate(() => window.lumitera.ready);
+        await page.waitForFunction(() => window.lumitera.events.some((e) => e.ev === "shown"));
+    },
+};
+const subjects = [ours];
+if (beforeDir) subjects.push({ ...ours, name: "before", root: beforeDir });
+if (withPeer) subjects.push(await peerSubject(buildDir, lineComplete));
+for (const s of subjects) {
+    s.server = await startServer({ root: s.root, port: 0, host: "127.0.0.1" });
+    s.url = `http://127.0.0.1:${s.server.address().port}/`;
+}
+const browser = await launchChromium({ gpu });
+
+// Installed before the page's own code: the time each touch is let go, the
+// start of each frame (the time stamp every animation frame callback of it
+// gets), and when the page's code changed the picture: inside a frame's
+// callbacks (rendered by that frame) or between frames (by the next one). A
+// turn is painted when the frame after the one that rendered it begins: by
+// then the frame that holds the new page is on screen.
+function probe() {
+    const state = { releasedAt: 0, seenAt: 0, pageAt: 0, change: null, turns: [], steps: [], waiting: false };
+    window.__bench = state;
+    let frameTime = -1; // the frame whose callbacks run now, else -1
+    window.addEventListener("pointerup", (e) => {
+        state.releasedAt = e.timeStamp;
+        state.seenAt = performance.now();
+    }, { capture: true });
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => raf((t) => {
+        frameTime = t;
+        try { cb(t); } finally { frameTime = -1; }
+    });
+    // A change: { inFrame: the frame time when made inside one, at }.
+    state.noteChange = () => {
+        if (state.waiting && state.pageAt && !state.change) state.change = { inFrame: frameTime, at: performance.now() };
+    };
+    const proto = CanvasRenderingContext2D.prototype;
+    for (const name of ["fillRect", "drawImage", "fillText", "putImageData"]) {
+        const f = proto[name];
+        proto[name] = function (...a) {
+            if (state.drawIsChange) state.noteChange();
+            return f.apply(this, a);
+        };
+    }
+    let rendered = -1; // the frame time of the frame that rendered the change
+    const onFrame = (t) => {
+        if (!state.waiting) return;
+        const c = state.change;
+        if (c && rendered < 0) {
+            if (c.inFrame >= 0) rendered = c.inFrame;
+            else if (t > c.at) rendered = t;
+        }
+        if (rendered >= 0 && t > rendered) {
+            state.turns.push(t - state.releasedAt);
+            state.steps.push([state.seenAt, state.pageAt, c.at, rendered, t].map((x) => (x - state.releasedAt).toFixed(1)).join("/"));
+            state.waiting = false;
+            return;
+        }
+        raf(onFrame);
+    };
+    state.await = () => {
+        state.waiting = true;
+        state.pageAt = 0;
+        state.change = null;
+        rendered = -1;
+        raf(onFrame);
+    };
+}
+
+// The page events of a game, stamped with the time they came. Ours draws
+// on a 2D canvas: the change is its first draw after the page event; the
+// peer's line is the page's own text, set with the page event.
+function watchPages(hook) {
+    const state = window.__bench;
+    const events = window[hook].events;
+    const push = events.push.bind(events);
+    state.drawIsChange = hook === "lumitera";
+    events.push = (...items) => {
+        for (const e of items)
+            if (e.ev === "page" && state.waiting && !state.pageAt) {
+                state.pageAt = performance.now();
+                if (!state.drawIsChange) state.noteChange();
+            }
+        return push(...items);
+    };
+}
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
-const results = [];
-for (let r = 0; r < runs; ++r) {
+
+async function measure(s) {
     const context = await browser.newContext({ viewport: { width: 411, height: 869 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true, serviceWorkers: "block" });
+    await context.addInitScript(probe);
     const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
     const cdp = await context.newCDPSession(page);
     await cdp.send("Performance.enable");
-    await page.goto(url);
-    await page.evaluate(() => window.lumitera.ready);
-    await page.waitForFunction(() => window.lumitera.events.some((e) => e.ev === "shown"));
-    const load = await page.evaluate(() => {
-        const shown = window.lumitera.events.find((e) => e.ev === "shown").ms;
+    await page.goto(s.url);
+    await s.waitShown(page);
+    const shown = await s.shown(page);
+    const load = await page.evaluate(({ shown, picture }) => {
         const entries = performance.getEntriesByType("resource");
         const before = entries.filter((e) => e.responseEnd <= shown);
         const nav = performance.getEntriesByType("navigation")[0];
-        const picture = entries.find((e) => /Haikei01\./.test(e.name));
+        const pic = entries.find((e) => new RegExp(picture).test(e.name));
         return {
             shown,
-            pictureIn: picture ? picture.responseEnd : null,
+            pictureIn: pic ? pic.responseEnd : null,
             bytesBefore: before.reduce((n, e) => n + e.encodedBodySize, 0) + (nav ? nav.encodedBodySize : 0),
         };
-    });
+    }, { shown, picture: s.picture.source });
     // While the line is revealed (it takes several seconds): main-thread time per frame.
     const metric = async () => Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
     await page.waitForTimeout(300);
@@ -72,25 +194,49 @@ for (let r = 0; r < runs; ++r) {
     await page.waitForTimeout(1500);
     const m1 = await metric();
     const f1 = await page.evaluate(() => performance.now());
-    const revealing = await page.evaluate(() => !window.lumitera.events.some((e) => e.ev === "reveal" && e.running === false));
     const frames = (f1 - f0) / (1000 / 60);
     const perFrame = ((m1.TaskDuration - m0.TaskDuration) * 1000) / frames;
     const scriptPerFrame = ((m1.ScriptDuration - m0.ScriptDuration) * 1000) / frames;
     // Waiting: the line complete, nothing changing on screen.
-    await page.evaluate(() => window.lumitera.run("until reveal running=false max 30\nwait 0.5"));
+    await s.lineComplete(page);
+    await page.waitForTimeout(500);
     const i0 = await metric();
     await page.waitForTimeout(4000);
     const i1 = await metric();
     const idle = ((i1.TaskDuration - i0.TaskDuration) / 4) * 100;
     const idleScript = ((i1.ScriptDuration - i0.ScriptDuration) / 4) * 100;
-    results.push({ ...load, perFrame, scriptPerFrame, revealing, idle, idleScript });
+    // Page turns by touch, each from a line complete and the page at rest.
+    await page.evaluate(`(${watchPages.toString()})(${JSON.stringify(s.hook)})`);
+    const x = 411 / 2, y = 869 / 2;
+    for (let i = 0; i < kTurns; ++i) {
+        await page.evaluate(() => window.__bench.await());
+        await page.touchscreen.tap(x, y);
+        await page.waitForFunction((n) => window.__bench.turns.length > n, i, { timeout: 5000 }).catch(async (e) => {
+            const st = await page.evaluate(() => JSON.stringify(window.__bench));
+            throw new Error(`${s.name}: no page turn painted within 5 s of a touch (${st})`);
+        });
+        await page.waitForTimeout(400);
+        await page.touchscreen.tap(x, y); // completes the line
+        await s.lineComplete(page);
+        await page.waitForTimeout(400);
+    }
+    const turns = await page.evaluate(() => window.__bench.turns);
+    if (process.env.BENCH_VERBOSE) console.error(s.name, turns.map((t) => t.toFixed(1)).join(" "), await page.evaluate(() => window.__bench.steps.join(" ")));
     await context.close();
+    if (errors.length) throw new Error(`${s.name}: ${errors.join("; ")}`);
+    return { ...load, perFrame, scriptPerFrame, idle, idleScript, turn: median(turns), turnMax: Math.max(...turns) };
 }
 
+const results = new Map(subjects.map((s) => [s.name, []]));
+for (let r = 0; r < runs; ++r) {
+    // Alternately: who goes first changes from one run to the next.
+    const order = subjects.map((_, i) => subjects[(i + r) % subjects.length]);
+    for (const s of order) results.get(s.name).push(await measure(s));
+}
 // A day's play: every page of day 1 to its clear, by touch, music playing.
 async function dayOfPlay() {
     const context = await browser.newContext(PHONE);
-    const { page } = await openGame(context, `${url}?ads=interstitial=never`);
+    const { page } = await openGame(context, `${ours.url}?ads=interstitial=never`);
     const cdp = await context.newCDPSession(page);
     const sample = async () => {
         await cdp.send("HeapProfiler.collectGarbage");
@@ -133,7 +279,7 @@ async function bytesWithoutSystemFont() {
         window.FontFace.prototype = Real.prototype;
     });
     const page = await context.newPage();
-    await page.goto(url);
+    await page.goto(ours.url);
     await page.waitForFunction(() => window.lumitera && window.lumitera.events.some((e) => e.ev === "shown"));
     const bytes = await page.evaluate(() => {
         const shown = window.lumitera.events.find((e) => e.ev === "shown").ms;
@@ -154,7 +300,7 @@ async function throttled() {
     const cdp = await context.newCDPSession(page);
     await cdp.send("Network.enable");
     await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 400, downloadThroughput: 50000, uploadThroughput: 50000 });
-    await page.goto(url, { waitUntil: "commit" });
+    await page.goto(ours.url, { waitUntil: "commit" });
     await page.waitForFunction(() => window.lumitera && window.lumitera.events.some((e) => e.ev === "shown"), null, { timeout: 120000 });
     const t = await page.evaluate(() => ({
         arrived: performance.getEntriesByType("navigation")[0].responseEnd,
@@ -168,16 +314,36 @@ const slow = [];
 for (let r = 0; r < Math.min(runs, 3); ++r) slow.push(await throttled());
 const day = await dayOfPlay();
 await browser.close();
-server.close();
+for (const s of subjects) s.server.close();
 
-const pick = (k) => median(results.map((x) => x[k]));
-console.log(`runs: ${runs} (medians)`);
-console.log(`load to the first frame drawn (first line starting): ${pick("shown").toFixed(0)} ms`);
-console.log(`load to the first page's picture in: ${pick("pictureIn")?.toFixed(0)} ms`);
-console.log(`bytes before the first line: ${(pick("bytesBefore") / 1024).toFixed(0)} KiB with the phone's own Japanese font, ${(median(noSystemFont) / 1024).toFixed(0)} KiB without one`);
-console.log(`whole build (everything the game can load): ${(folderBytes(buildDir) / 1024).toFixed(0)} KiB`);
-console.log(`main-thread time per frame while the line is revealed: ${pick("perFrame").toFixed(2)} ms, of which the game's script and wasm ${pick("scriptPerFrame").toFixed(2)} ms${results.every((x) => x.revealing) ? "" : " (the reveal ended inside the window in some runs)"}`);
-console.log(`main thread while the page waits: ${pick("idle").toFixed(2)} % of a core, of which the game's script and wasm ${pick("idleScript").toFixed(2)} %`);
+const figures = [
+    ["load to the first frame drawn (first line starting)", "shown", "ms", 0],
+    ["load to the first page's picture in", "pictureIn", "ms", 0],
+    ["bytes before the first line", "bytesBefore", "KiB", 0, 1 / 1024],
+    ["main-thread time per frame while the line is revealed", "perFrame", "ms", 2],
+    ["  of which script (and wasm)", "scriptPerFrame", "ms", 2],
+    ["main thread while the page waits (% of a core)", "idle", "%", 2],
+    ["  of which script (and wasm)", "idleScript", "%", 2],
+    ["touch to the next page painted (median of the runs' medians)", "turn", "ms", 1],
+    ["  the slowest turn of each run, median", "turnMax", "ms", 1],
+];
+const mine = results.get("ours"), theirs = results.get("peer"), earlier = results.get("before");
+console.log(`runs: ${runs}, each ours${theirs ? " and the peer's alternately" : ""}, ${kTurns} page turns a run; Chromium ${gpu ? "with a GPU process drawn on the CPU (SwiftShader)" : "without a GPU (software compositing)"}`);
+const fmt = (v, unit, digits) => (Number.isFinite(v) ? `${v.toFixed(digits)} ${unit}` : "not seen");
+const medianOf = (xs, key, scale) => median(xs.map((x) => x[key]).filter((v) => v !== null)) * scale;
+for (const [label, key, unit, digits, scale = 1] of figures) {
+    let line = `${label}: ${fmt(medianOf(mine, key, scale), unit, digits)}`;
+    if (theirs) {
+        const ratios = mine.map((x, i) => x[key] / theirs[i][key]).filter((v) => Number.isFinite(v) && v > 0);
+        line += `; peer ${fmt(medianOf(theirs, key, scale), unit, digits)}`;
+        if (ratios.length) line += `; ratio ${median(ratios).toFixed(2)} (${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`;
+    }
+    if (earlier) line += `; before ${fmt(medianOf(earlier, key, scale), unit, digits)}`;
+    console.log(line);
+}
+console.log(`whole build (everything the game can load): ${(folderBytes(buildDir) / 1024).toFixed(0)} KiB` +
+    (theirs ? `; peer ${(folderBytes(subjects.find((x) => x.name === "peer").root) / 1024).toFixed(0)} KiB` : ""));
+console.log(`bytes before the first line without a Japanese font of the phone's own (ours, the first pages' letters with it): ${(median(noSystemFont) / 1024).toFixed(0)} KiB`);
 const mb = (n) => (n / 1e6).toFixed(1);
 console.log(`a day's play (day 1 to its clear by touch, ${day.pages} pages, music on): JS heap + decoded sound at peak ${mb(day.peak.total)} MB (heap ${mb(day.peak.heap)}, sound ${mb(day.peak.sound)}), at the end ${mb(day.end.total)} MB (heap ${mb(day.end.heap)}, sound ${mb(day.end.sound)})`);
 const slowPick = (f) => median(slow.map(f));

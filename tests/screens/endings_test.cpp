@@ -14,6 +14,7 @@
 #include "engine/utf.h"
 #include "screens/credits_roll.h"
 #include "story/model/all_novel.h"
+#include "story/model/endings.h"
 
 namespace {
 
@@ -31,6 +32,14 @@ std::string titleAt(int day, int line) {
     const std::string head = "BADEND「", tail = "」";
     EXPECT_EQ(raw.rfind(head, 0), 0u) << "day " << day << " line " << line << ": " << raw;
     return raw.substr(head.size(), raw.size() - head.size() - tail.size());
+}
+
+// The title a day's clear shows ("1日目クリア「…」"), read off the data.
+std::string clearOf(int day) {
+    static const auto loaded = story::loadStory(std::filesystem::path(LUMITERA_DATA_DIR));
+    EXPECT_TRUE(loaded.story);
+    if (!loaded.story) return {};
+    return engine::utf16ToUtf8(story::Endings(*loaded.story).day(day).back().title);
 }
 
 std::string labelText(AppHarness& app, const std::string& name) {
@@ -107,7 +116,7 @@ TEST(Endings, TwoBadEndsAndAClearAreKeptExactlyAcrossARestart) {
         r = playToResult(app, [](int) { return 1; });
         ASSERT_FALSE(r.is_null());
         EXPECT_EQ(r["text"], "1日目\nゲームクリア");
-        EXPECT_EQ(r["ending"]["title"], "1日目クリア");
+        EXPECT_EQ(r["ending"]["title"], clearOf(1));
         EXPECT_EQ(r["ending"]["reached"], 3);
     }
     // A new process on the same file opens the endings screen.
@@ -126,7 +135,7 @@ TEST(Endings, TwoBadEndsAndAClearAreKeptExactlyAcrossARestart) {
     ASSERT_FALSE(endings.is_null()) << "no endings event";
     Json expected = Json::array();
     expected.push_back({{"day", 1},
-                        {"reached", {titleAt(1, 25), titleAt(1, 64), "1日目クリア"}},
+                        {"reached", {titleAt(1, 25), titleAt(1, 64), clearOf(1)}},
                         {"total", 11},
                         {"locked", false}});
     expected.push_back({{"day", 2}, {"reached", Json::array()}, {"total", 11}, {"locked", false}});
@@ -155,9 +164,9 @@ TEST(ResultScreen, TheEndingLineNamesTitleAndCountWhileTheFixedTextStays) {
         {"another day's endings count too", 2, 435, {{"DAYS", 2}, {"EndingsDay1", 0b111}},
          "2日目\nゲームオーバー", true, "NEW 「" + titleAt(2, 435) + "」", true, 4, false},
         {"a first clear", 1, 447, {{"EndingsDay2", 1}}, "1日目\nゲームクリア", false,
-         "NEW 1日目クリア", true, 2, false},
+         "NEW " + clearOf(1), true, 2, false},
         {"the last day's clear offers the staff roll", 4, 648,
-         {{"DAYS", 4}, {"EndingsDay4", 1 << 10}}, "4日目\nゲームクリア", false, "4日目クリア",
+         {{"DAYS", 4}, {"EndingsDay4", 1 << 10}}, "4日目\nゲームクリア", false, clearOf(4),
          false, 1, true},
     };
     for (const auto& c : cases) {
@@ -175,7 +184,7 @@ TEST(ResultScreen, TheEndingLineNamesTitleAndCountWhileTheFixedTextStays) {
         EXPECT_EQ(labelText(app, "EndingTitle"), c.title);
         EXPECT_EQ(labelText(app, "EndingCount"), "エンディング " + std::to_string(c.reached) + " / 44");
         const std::string plain = c.line == 447 || c.line == 648
-                                      ? std::to_string(c.day) + "日目クリア"
+                                      ? clearOf(c.day)
                                       : titleAt(c.day, c.line);
         EXPECT_EQ(r["ending"], Json({{"day", c.day},
                                      {"title", plain},
@@ -210,7 +219,7 @@ TEST(EndingsScreen, ListsReachedTitlesAndSilhouettesAsTheStoreSays) {
     ASSERT_EQ(listed.size(), 1u);
     const Json& days = listed[0]["days"];
     ASSERT_EQ(days.size(), 4u);
-    EXPECT_EQ(days[0]["reached"], Json({titleAt(1, 25), titleAt(1, 148), "1日目クリア"}));
+    EXPECT_EQ(days[0]["reached"], Json({titleAt(1, 25), titleAt(1, 148), clearOf(1)}));
     EXPECT_EQ(days[1]["reached"], Json({titleAt(2, 435), titleAt(2, 508)}));
     EXPECT_EQ(days[2]["reached"], Json::array());
     EXPECT_EQ(days[2]["locked"], true);
@@ -239,7 +248,7 @@ TEST(EndingsScreen, ListsReachedTitlesAndSilhouettesAsTheStoreSays) {
     app.run("tap Tab1\nframes 1");
     EXPECT_EQ(labelText(app, "DayTitle"), "1日目　3 / 11");
     EXPECT_EQ(labelText(app, row(4, "Title")), "└ 「" + titleAt(1, 148) + "」");
-    EXPECT_EQ(labelText(app, row(11, "Title")), "└ 1日目クリア");
+    EXPECT_EQ(labelText(app, row(11, "Title")), "└ " + clearOf(1));
     EXPECT_TRUE(shown(app, row(1, "Replay")));
     EXPECT_FALSE(shown(app, row(11, "Replay"))) << "a clear is no choice to play again";
     EXPECT_FALSE(shown(app, row(2, "Title")));

@@ -146,6 +146,25 @@ TEST_F(XDisplayTest, WorkFromAnotherThreadAndQueuedEventsWakeItAtOnce) {
     EXPECT_EQ(lastTapTarget(), "Sentaku2");
 }
 
+// SDL turns SIGTERM and SIGINT into a quit only when its events are pumped:
+// a window asleep on a still page still ends on one, within about a second.
+class XDisplaySignalTest : public XDisplayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(XDisplaySignalTest, ATerminationSignalEndsALongSleep) {
+    ASSERT_FALSE(window->closed());
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        raise(GetParam());
+    });
+    const auto start = Clock::now();
+    while (!window->closed() && Clock::now() - start < std::chrono::seconds(5)) waitLong();
+    signaller.join();
+    EXPECT_TRUE(window->closed()) << "slept on through the signal";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, XDisplaySignalTest, ::testing::Values(SIGTERM, SIGINT));
+
 TEST_F(XDisplayTest, TheWheelAndAKeyHeldOnTheDisplayReachTheGameOnceEach) {
     const unsigned long id = sdltest::x11WindowId(window->sdlWindow());
     ASSERT_NE(id, 0u) << "not on the X display";

@@ -39,8 +39,11 @@ TEST(EndingsModel, EveryMarkersBadEndThenTheClearOnEachDay) {
         const StoryEnding& clear = list.back();
         EXPECT_TRUE(clear.clear);
         EXPECT_EQ(clear.line, table.clearLine);
-        EXPECT_EQ(clear.title, Endings::clearTitle(d));
-        EXPECT_EQ(engine::utf16ToUtf8(clear.title), std::to_string(d) + "日目クリア");
+        EXPECT_EQ(clear.title, Endings::clearTitle(d, table.clearTitle));
+        // Each of the committed days names its clear.
+        EXPECT_FALSE(table.clearTitle.empty());
+        EXPECT_EQ(engine::utf16ToUtf8(clear.title),
+                  std::to_string(d) + "日目クリア「" + engine::utf16ToUtf8(table.clearTitle) + "」");
         EXPECT_EQ(clear.identity, "D" + std::to_string(d));
         EXPECT_EQ(endings.at(d, table.clearLine - 1), nullptr) << "a line that ends no run";
     }
@@ -61,7 +64,8 @@ TEST(EndingsModel, TitlesAndCountsFollowTheStoryGiven) {
     }
     days[0][24] = days[0][25] = u"BADEND「書き換えた題」";
     tables[1].markers.pop_back();  // a day with one choice fewer
-    tables[2].clearTitle = u"灯の帰る夜";  // a clear with a title of its own
+    tables[2].clearTitle = u"灯の帰る夜";  // a clear with a title of another
+    tables[3].clearTitle.clear();        // and one with none
     const Story changed(days, committed->choices(), BranchTable(tables), cues);
     const Endings endings(changed);
     EXPECT_EQ(endings.day(1).front().title, u"書き換えた題");

@@ -13,8 +13,10 @@ export function chromiumPath() {
     throw new Error("no chromium on PATH (tools/install-deps.sh installs it)");
 }
 
-export function launchChromium() {
-    const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+// gpu: a GPU process drawn on the CPU (SwiftShader), closer to a phone than
+// software compositing.
+export function launchChromium({ gpu = false } = {}) {
+    const args = [...(gpu ? ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] : ["--disable-gpu"]), "--disable-background-networking", "--disable-component-update",
         "--disable-sync", "--no-first-run", "--disable-default-apps", "--disable-dev-shm-usage"];
     if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
     return chromium.launch({ executablePath: chromiumPath(), args });

@@ -12,7 +12,7 @@ import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { gunzipSync, brotliDecompressSync } from "node:zlib";
+import { gunzipSync, brotliCompressSync, brotliDecompressSync } from "node:zlib";
 import { startServer } from "../../tools/web/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -183,4 +183,32 @@ test("at most maxConnections at once, and a request that does not arrive whole i
         assert.ok(slowClosed !== null, "a request trickled in is never cut off");
         assert.equal((await getFrom(p, "/")).body, "<p>the page</p>\n");
     });
+});
+
+test("the build's Brotli copy is sent where it is as new as its file, never through a link", async () => {
+    const top = mkdtempSync(join(tmpdir(), "lumitera-serve-br-"));
+    const root = join(top, "root");
+    mkdirSync(root);
+    writeFileSync(join(root, "a.js"), "let a = 1;\n".repeat(50));
+    writeFileSync(join(root, "a.js.br"), brotliCompressSync(Buffer.from("let made = 'at build';\n")));
+    writeFileSync(join(top, "secret.txt"), "outside\n");
+    writeFileSync(join(root, "b.js"), "let b = 2;\n".repeat(50));
+    symlinkSync(join(top, "secret.txt"), join(root, "b.js.br"));
+    const s = await startServer({ root, port: 0, host: "127.0.0.1" });
+    try {
+        const at = (path) => new Promise((done, fail) => {
+            const req = request({ host: "127.0.0.1", port: s.address().port, path, headers: { "Accept-Encoding": "br" }, agent: false }, (res) => {
+                const parts = [];
+                res.on("data", (c) => parts.push(c));
+                res.on("end", () => done(brotliDecompressSync(Buffer.concat(parts)).toString()));
+            });
+            req.on("error", fail);
+            req.end();
+        });
+        assert.equal(await at("/a.js"), "let made = 'at build';\n", "the build's copy");
+        assert.equal(await at("/b.js"), "let b = 2;\n".repeat(50), "a link beside it is not followed");
+    } finally {
+        s.close();
+        rmSync(top, { recursive: true, force: true });
+    }
 });

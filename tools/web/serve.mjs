@@ -16,7 +16,7 @@
 // that dawdles or opens connection after connection takes no more than that.
 import { createServer } from "node:http";
 import { constants, realpathSync } from "node:fs";
-import { open, realpath, stat } from "node:fs/promises";
+import { lstat, open, readFile, realpath, stat } from "node:fs/promises";
 import { join, normalize, extname, sep } from "node:path";
 import { gzipSync, brotliCompressSync, constants as zlib } from "node:zlib";
 
@@ -27,11 +27,25 @@ const packers = {
     gzip: (body) => gzipSync(body, { level: 9 }),
 };
 
+// The build leaves FILE.br beside each file the first line needs, packed at
+// Brotli's best (which takes a second or more for the code): taken when it
+// is as new as the file; anything else is packed at the first request.
 async function packedOf(encoding, file, body) {
     const { mtimeMs } = await stat(file);
     const key = `${encoding} ${file}`;
     const kept = packedFiles.get(key);
     if (kept && kept.mtimeMs === mtimeMs) return kept.body;
+    if (encoding === "br") {
+        try {
+            // Not followed if a link: only a regular file beside it is taken.
+            const ready = await lstat(`${file}.br`);
+            if (ready.isFile() && ready.mtimeMs >= mtimeMs) {
+                const packed = await readFile(`${file}.br`);
+                packedFiles.set(key, { mtimeMs, body: packed });
+                return packed;
+            }
+        } catch { /* none: packed here */ }
+    }
     const packed = packers[encoding](body);
     packedFiles.set(key, { mtimeMs, body: packed });
     return packed;

@@ -6,6 +6,7 @@
 //   node tools/web/write_index.mjs OUT_DIR
 import { readdirSync, readFileSync, writeFileSync, statSync } from "node:fs";
 import { createHash } from "node:crypto";
+import { brotliCompressSync, constants as zlib } from "node:zlib";
 import { join, extname, basename } from "node:path";
 
 const out = process.argv[2];
@@ -44,3 +45,11 @@ const template = readFileSync(join(out, "sw.js.in"), "utf8");
 writeFileSync(join(out, "sw.js"), template.replace("@VERSION@", hash.digest("hex").slice(0, 16))
     .replace("@CORE@", JSON.stringify(core)).replace("@ASSETS@", JSON.stringify(assets))
     .replace("@FILES@", JSON.stringify(files)));
+
+// What the first line needs, packed at Brotli's best beside it, so that the
+// server sends it at once (tools/web/serve.mjs); a host that serves
+// precompressed files can take them as they are.
+for (const f of ["index.html", "shell.js", "lumitera.js", "lumitera.wasm", "lumitera.data", "assets.json"]) {
+    const bytes = readFileSync(join(out, f));
+    writeFileSync(join(out, `${f}.br`), brotliCompressSync(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: bytes.length } }));
+}
