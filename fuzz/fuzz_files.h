@@ -65,7 +65,7 @@ public:
         return 0;
     }
     int unlink(const std::string& path) override { return files.erase(path) ? 0 : -ENOENT; }
-    int makeFolders(const std::string&) override { return 0; }
+    int makeFolder(const std::string&) override { return -EEXIST; }
     int list(const std::string&, std::vector<std::string>& names) override {
         names.clear();
         for (const auto& f : files) names.push_back(f.first.substr(3));

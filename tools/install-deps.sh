@@ -31,8 +31,8 @@ packages=(
 # The browser build (tools/web.sh).
 web_packages=(emscripten binaryen node-acorn nodejs python3-fonttools python3-brotli webp)
 # Running the tests: a display of their own, the desktop files' validators,
-# the browser and its driver.
-test_packages=(xvfb xauth desktop-file-utils appstream lintian chromium)
+# the browser and its driver, and strace (the system calls of a first save).
+test_packages=(xvfb xauth desktop-file-utils appstream lintian chromium strace)
 
 case "$want" in
     web) packages+=("${web_packages[@]}") ;;

@@ -26,7 +26,7 @@ void PhoneStandIns::install(engine::Engine& engine) {
     services::phone().setNotifications(notify_.get());
     installed_ = true;
     engine.addFrameStartHook([this, &engine] {
-        ads_->advance(engine.time());
+        ads_->advance(engine.ticks());
         review_->tick();
     });
     engine.addChangeSource([this, &engine] {

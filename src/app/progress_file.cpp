@@ -7,6 +7,7 @@ namespace app {
 ProgressFile::ProgressFile(const std::filesystem::path& path, std::ostream& err)
     : file_(path), folder_(path.parent_path()), err_(err) {
     file_.setMergeRules(&story::Progress::mergeRule);
+    file_.setValueRules(&story::Progress::valueRange);
 }
 
 std::unique_ptr<ProgressFile> ProgressFile::open(const Options& o, std::ostream& err) {

@@ -30,6 +30,11 @@ public:
     }
     void setInt(const std::string& key, std::int32_t value) override { file_.setInt(key, value); }
     void save() override;
+    // Saves what was set and not yet saved (the lines read are saved a moment
+    // into their page); at the end of a run, however it ends.
+    void savePending() {
+        if (file_.hasUnsaved()) save();
+    }
     std::string lastSaveError() const override { return file_.lastSaveError(); }
 
     // Whether the last save failed: the reader is shown a notice until one succeeds.

@@ -9,7 +9,6 @@
 #include "app/startup.h"
 #include "app/phone_stand_ins.h"
 #include "app/progress_file.h"
-#include "screens/comforts.h"
 #include "screens/game_components.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -99,8 +98,7 @@ int runHeadless(const Options& o, const char* argv0) {
     driver.addCommand("close-ad", phone->closeAdCommand());
     engine.boot(o.screen);
     int status = driver.run(*script, scriptName, std::cerr);
-    // The marks of a page turned just before the end are kept.
-    screens::Comforts::saveUnsavedReadLines(engine.untracedPrefs());
+    store.savePending();
     trace.flush();
     if (stderrSink) engine::Log::removeSink(stderrSink);
     return status;

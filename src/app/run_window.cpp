@@ -27,7 +27,6 @@
 #include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_platform.h"
-#include "screens/comforts.h"
 #include "screens/game_components.h"
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
@@ -270,7 +269,7 @@ int playFrames(const Options& o, Playing p) {
     // periods) can look alike in the middle of a fade.
     const bool shotWhenDrawn = !o.screenshot.empty() && !o.frames;
     constexpr float kSteadyFor = 0.2f;
-    float steadySince = -1.0f;
+    engine::ClockTime steadySince = -1.0;
     p.window.watchSteadiness(shotWhenDrawn);
     // A script, a screenshot and frames counted run at the display's pace;
     // else a still page sleeps until its next change.
@@ -295,7 +294,7 @@ int playFrames(const Options& o, Playing p) {
         if (o.frames ? p.loop.frames() >= static_cast<std::uint64_t>(*o.frames)
                      : shotWhenDrawn && p.loop.frames() >= 2 &&
                            ((steadySince >= 0 && p.engine.time() - steadySince >= kSteadyFor) ||
-                            p.engine.time() >= 10.0f)) {
+                            p.engine.time() >= 10.0)) {
             std::string error;
             if (o.screenshot.empty() || p.window.saveScreenshot(o.screenshot, error)) return 0;
             std::cerr << "lumitera: " << error << '\n';
@@ -375,8 +374,7 @@ int runWindow(const Options& o, const char* argv0) {
                 script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
                                                         std::cerr, phone->closeAdCommand());
             status = playFrames(o, {*window, engine, loop, mixer.get(), script.get(), jsonl.get()});
-            // Quit or closed: the marks of a page turned just before are kept.
-            screens::Comforts::saveUnsavedReadLines(engine.untracedPrefs());
+            store.savePending();
             engine.mainThread().setWakeHook({});
         }
         if (jsonl) jsonl->flush();

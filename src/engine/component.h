@@ -47,7 +47,7 @@ public:
     // frame does, kNoChange when only input (or a change elsewhere, which
     // reports itself) sets it going. A component whose update changes
     // nothing keeps the default.
-    virtual float nextChange() const { return kNoChange; }
+    virtual ClockTime nextChange() const { return kNoChange; }
 
     // Settings and object references of the component, read from a layout
     // (and re-pointed at the new screen's objects on every build).

@@ -102,7 +102,7 @@ void Engine::TracedStore::setInt(const std::string& key, std::int32_t value) {
 void Engine::TracedStore::save() {
     inner_.save();
     // A save that waits is traced by its store once it is carried out.
-    if (!trace_.enabled() || inner_.savePending()) return;
+    if (!trace_.enabled() || inner_.saveDeferred()) return;
     const std::string error = inner_.lastSaveError();
     if (error.empty())
         trace_.emit("save", {{"ok", true}});
@@ -195,11 +195,11 @@ void Engine::frame(float dt) {
     commitLoads();
 }
 
-float Engine::nextChange() {
-    const float now = clock_.time;
+ClockTime Engine::nextChange() {
+    const ClockTime now = clock_.time();
     if (loadedThisFrame_ || pendingLoad_ || !startQueue_.empty() || !queue_.empty() || tweens_.running() > 0)
         return now;
-    float due = kNoChange;
+    ClockTime due = kNoChange;
     for (const auto& source : changeSources_) due = std::min(due, source());
     std::vector<Component*>& live = updateList_;
     live.clear();

@@ -88,10 +88,10 @@ public:
     // The frame clock time of the next frame that changes anything by itself
     // (see above): time() or less when the next frame must run at once,
     // kNoChange when nothing does until input.
-    float nextChange();
+    ClockTime nextChange();
     // A service kept in time by a frame-start hook says when it next needs a
     // frame, as a component's nextChange() does.
-    void addChangeSource(std::function<float()> due) { changeSources_.push_back(std::move(due)); }
+    void addChangeSource(std::function<ClockTime()> due) { changeSources_.push_back(std::move(due)); }
 
     // ---- objects ----
     Object* find(std::string_view name) const;
@@ -126,7 +126,13 @@ public:
     // ---- services ----
     const FrameClock& clock() const { return clock_; }
     float deltaTime() const { return clock_.deltaTime; }
-    float time() const { return clock_.time; }
+    ClockTime time() const { return clock_.time(); }
+    Ticks ticks() const { return clock_.ticks; }
+    // Seconds from a tick of the frame clock to now.
+    float secondsSince(Ticks then) const { return clock_.since(then); }
+    // Where the clock stands before the first frame (0 unless set): a test
+    // or a soak runs the app as after a long run. Before boot().
+    void startClockAt(Ticks ticks) { clock_.ticks = ticks; }
     std::uint64_t frameCount() const { return clock_.frame; }
     Random& random() { return random_; }
     Tweens& tweens() { return tweens_; }
@@ -164,7 +170,7 @@ private:
         void setInt(const std::string& key, std::int32_t value) override;
         void save() override;
         std::string lastSaveError() const override { return inner_.lastSaveError(); }
-        bool savePending() const override { return inner_.savePending(); }
+        bool saveDeferred() const override { return inner_.saveDeferred(); }
         ProgressStore& inner() { return inner_; }
 
     private:
@@ -210,7 +216,7 @@ private:
     std::vector<Component*> updateList_;
     std::vector<Object*> scratch_;
     std::vector<std::function<void()>> frameStartHooks_;
-    std::vector<std::function<float()>> changeSources_;
+    std::vector<std::function<ClockTime()>> changeSources_;
     bool loadedThisFrame_ = false;  // the new screen's components have had no update yet
     std::optional<std::string> pendingLoad_;
     std::string screenName_;

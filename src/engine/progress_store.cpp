@@ -1,5 +1,6 @@
 #include "engine/progress_store.h"
 
+#include "engine/log.h"
 #include "engine/store_files.h"
 
 #include <pwd.h>
@@ -322,7 +323,9 @@ FileProgressStore::FileProgressStore(std::filesystem::path path, std::string_vie
 
 std::int32_t FileProgressStore::getInt(const std::string& key, std::int32_t defaultValue) const {
     auto it = values_.find(key);
-    return it == values_.end() ? defaultValue : it->second;
+    if (it == values_.end()) return defaultValue;
+    std::int32_t sound = 0;
+    return unsound(key, it->second, sound) ? sound : it->second;
 }
 
 void FileProgressStore::setInt(const std::string& key, std::int32_t value) {
@@ -352,6 +355,7 @@ void FileProgressStore::takeUpStored() {
         std::map<std::string, std::int32_t> stored;
         std::string error;
         if (readStored(stored, error) != Stored::kRead) return;
+        makeSound(stored);
         // As a save takes up what it merged: the values that only grow.
         for (const auto& [key, value] : stored) {
             const MergeRule rule = ruleOf(key);
@@ -364,6 +368,30 @@ void FileProgressStore::takeUpStored() {
         }
     } catch (...) {
         // Out of memory: nothing more is taken up; the next save merges it.
+    }
+}
+
+bool FileProgressStore::unsound(const std::string& key, std::int32_t value, std::int32_t& defaultValue) const {
+    if (!ranges_) return false;
+    const std::optional<ValueRange> range = ranges_(key);
+    if (!range || (value >= range->lowest && value <= range->highest)) return false;
+    defaultValue = range->defaultValue;
+    // Said once per key and value, however often it is read or saved.
+    try {
+        if (toldUnsound_.emplace(key, value).second)
+            Log::debug("the saved \"" + key + "\" is " + std::to_string(value) + ", outside " +
+                       std::to_string(range->lowest) + "-" + std::to_string(range->highest) + "; using " +
+                       std::to_string(range->defaultValue));
+    } catch (...) {
+        // Out of memory: not said.
+    }
+    return true;
+}
+
+void FileProgressStore::makeSound(std::map<std::string, std::int32_t>& values) const {
+    for (auto& [key, value] : values) {
+        std::int32_t def = 0;
+        if (unsound(key, value, def)) value = def;
     }
 }
 
@@ -545,10 +573,45 @@ void FileProgressStore::removeLeftoverTemps() {
     for (const std::string& entry : leftovers()) files_.unlink(folderOf(file) + "/" + entry);
 }
 
+std::string FileProgressStore::syncFolder(const std::string& dir) {
+    const int fd = files_.openFolder(dir);
+    if (fd < 0) return "cannot sync the folder " + dir + ": " + reason(fd);
+    const int r = files_.fsync(fd);
+    files_.close(fd);
+    // Some file systems cannot sync a folder at all; what is in it stands there.
+    if (r < 0 && r != -EINVAL) return "cannot sync the folder " + dir + ": " + reason(r);
+    return {};
+}
+
+// The folders up to `dir` that are missing, from the outermost in, each one
+// synced into the folder that holds it before anything goes into it: until
+// then a power cut may take the new folder, and the saved file with it.
+std::string FileProgressStore::makeFolders(const std::string& dir) {
+    std::vector<std::string> missing;
+    for (std::string d = dir;;) {
+        StoreFiles::Kind kind = StoreFiles::Kind::kMissing;
+        std::uint64_t size = 0;
+        if (const int r = files_.stat(d, kind, size); r < 0)
+            return "cannot make the folder " + d + ": " + reason(r);
+        if (kind == StoreFiles::Kind::kFolder) break;
+        if (kind != StoreFiles::Kind::kMissing) return "cannot make the folder " + d + ": " + reason(-ENOTDIR);
+        missing.push_back(d);
+        const std::string parent = folderOf(d);
+        if (parent == d) break;
+        d = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        // Made meanwhile by another instance, which may not have synced it yet.
+        if (const int r = files_.makeFolder(*it); r < 0 && r != -EEXIST)
+            return "cannot make the folder " + *it + ": " + reason(r);
+        if (std::string error = syncFolder(folderOf(*it)); !error.empty()) return error;
+    }
+    return {};
+}
+
 std::string FileProgressStore::saveLocked() {
     const std::string dir = folderOf(file_.string());
-    if (const int r = files_.makeFolders(dir); r < 0)
-        return "cannot make the folder " + dir + ": " + reason(r);
+    if (std::string error = makeFolders(dir); !error.empty()) return error;
     StoreLock lock(files_, file_.string() + ".lock", true);
     if (lock.error() != 0)
         return "cannot lock " + file_.string() + ".lock: " + reason(lock.error());
@@ -573,6 +636,8 @@ std::string FileProgressStore::writeFile() {
         case Stored::kRead:
             break;
     }
+    makeSound(merged);
+    makeSound(values_);
     for (const auto& [key, value] : values_) {
         const auto it = merged.find(key);
         if (it == merged.end()) {
@@ -626,13 +691,7 @@ std::string FileProgressStore::writeFile() {
     changed_.clear();
 
     // Until the folder is synced the rename may not survive a power cut.
-    const int dirFd = files_.openFolder(dir);
-    if (dirFd < 0) return "cannot sync the folder " + dir + ": " + reason(dirFd);
-    int r = files_.fsync(dirFd);
-    files_.close(dirFd);
-    // Some file systems cannot sync a folder at all; the rename stands there.
-    if (r < 0 && r != -EINVAL) return "cannot sync the folder " + dir + ": " + reason(r);
-    return {};
+    return syncFolder(dir);
 }
 
 }  // namespace engine

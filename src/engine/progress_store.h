@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,7 +28,7 @@ public:
     // Whether the last save is still to be carried out (it waits its turn
     // behind another instance of the game): lastSaveError() does not tell of
     // it yet, and the store reports its outcome once it is carried out.
-    virtual bool savePending() const { return false; }
+    virtual bool saveDeferred() const { return false; }
 };
 
 // Keeps values in memory only; for tests and tools.
@@ -52,6 +53,15 @@ enum class MergeRule {
     kUnion,      // a set of bits that only grows: both together
 };
 using MergeRules = std::function<MergeRule(const std::string& key)>;
+
+// The values a key may hold. A stored value outside lowest..highest (a file
+// edited by hand, written by another build or by a fault) is of no use: it
+// reads as the default.
+struct ValueRange {
+    std::int32_t defaultValue, lowest, highest;
+};
+// None: any value will do.
+using ValueRules = std::function<std::optional<ValueRange>(const std::string& key)>;
 
 class StoreFiles;
 
@@ -80,6 +90,12 @@ public:
 
     // How each key merges with a stored value; kLastSaved for every key by default.
     void setMergeRules(MergeRules rules) { rules_ = std::move(rules); }
+    // What each key may hold. A stored value outside its key's range reads
+    // as the default and is logged once (when it is first read, so the log
+    // is there to take it); the next save writes the default in its place,
+    // also over what it reads from the file to merge with, so that a set of
+    // bits merged as a union is healed, not kept bad for good.
+    void setValueRules(ValueRules rules) { ranges_ = std::move(rules); }
     // Reads the file and takes up what other instances saved as a save would,
     // without writing: a value that only grows takes the stored one where that
     // is higher or holds more bits; a choice stays this instance's own. What
@@ -97,6 +113,8 @@ public:
     const std::filesystem::path& damagedCopy() const { return damagedCopy_; }
     // Whether the last save reached the disk.
     bool lastSaveOk() const { return lastSaveError_.empty(); }
+    // Whether values were set since the last save that reached the disk.
+    bool hasUnsaved() const { return !changed_.empty(); }
 
     // The default location: $XDG_DATA_HOME/lumitera/progress.dat when that is
     // an absolute path, else $HOME/.local/share/lumitera/progress.dat, else
@@ -124,7 +142,13 @@ private:
     void removeLeftoverTemps();
     std::string writeFile();
     std::string saveLocked();
+    std::string makeFolders(const std::string& dir);
+    std::string syncFolder(const std::string& dir);
     MergeRule ruleOf(const std::string& key) const;
+    // Whether the value is outside its key's range, logged the first time.
+    bool unsound(const std::string& key, std::int32_t value, std::int32_t& defaultValue) const;
+    // Replaces what `values` holds outside its key's range with the default.
+    void makeSound(std::map<std::string, std::int32_t>& values) const;
 
     StoreFiles& files_;
     std::filesystem::path path_;
@@ -137,6 +161,8 @@ private:
     // Keys set since the last save that reached the disk.
     std::set<std::string> changed_;
     MergeRules rules_;
+    ValueRules ranges_;
+    mutable std::set<std::pair<std::string, std::int32_t>> toldUnsound_;
     std::string lastSaveError_;
 };
 

@@ -113,17 +113,8 @@ public:
     }
     int unlink(const std::string& path) override { return result(::unlink(path.c_str())); }
 
-    int makeFolders(const std::string& path) override {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : -ENOTDIR;
-        if (errno != ENOENT) return -errno;
-        const std::string parent = folderOf(path);
-        if (parent != path) {
-            const int r = makeFolders(parent);
-            if (r < 0) return r;
-        }
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -errno;
-        return 0;
+    int makeFolder(const std::string& path) override {
+        return ::mkdir(path.c_str(), 0700) == 0 ? 0 : -errno;
     }
 
     int list(const std::string& folder, std::vector<std::string>& names) override {

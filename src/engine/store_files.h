@@ -43,7 +43,9 @@ public:
 
     virtual int rename(const std::string& from, const std::string& to) = 0;
     virtual int unlink(const std::string& path) = 0;
-    virtual int makeFolders(const std::string& path) = 0;
+    // Makes one folder (mode 0700) in a folder that exists; -EEXIST when
+    // something is there.
+    virtual int makeFolder(const std::string& path) = 0;
     virtual int list(const std::string& folder, std::vector<std::string>& names) = 0;
 
     // The machine's own files.

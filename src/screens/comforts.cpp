@@ -248,10 +248,10 @@ void Comforts::turnPage() {
     if (BTN* b = np ? np->getComponent<BTN>() : nullptr) b->NextPage();
 }
 
-float Comforts::nextChange() const {
-    const float now = engine().time();
+engine::ClockTime Comforts::nextChange() const {
+    const engine::ClockTime now = engine().time();
     if (skipping_) return now;
-    float due = engine::kNoChange;
+    engine::ClockTime due = engine::kNoChange;
     if (readUnsaved_) due = now + std::max(0.0f, kReadSaveDelay - pageTime_);
     // The reveal has just stopped: the next update notes it.
     if (!revealDone_ && reveal_ && !reveal_->enabled()) return now;

@@ -54,7 +54,7 @@ public:
     void start() override;
     void update() override;
     // Skip a page a frame; the read lines' save and auto's pause as timers.
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
     void onDestroy() override;
 
     // ---- what the menu's controls and the keys ask for ----

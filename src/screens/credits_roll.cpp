@@ -33,7 +33,7 @@ void CreditsRoll::start() {
     if (trace.enabled()) trace.emit("credits", {{"event", "start"}});
 }
 
-float CreditsRoll::nextChange() const {
+engine::ClockTime CreditsRoll::nextChange() const {
     return finished_ ? engine::kNoChange : engine().time();
 }
 

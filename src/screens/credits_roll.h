@@ -26,7 +26,7 @@ public:
     void start() override;
     void update() override;
     // Every frame while the roll rises.
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
 
 
 private:

@@ -78,7 +78,7 @@ void EndCard::update() {
     if (shown_) showAt(revealed());
 }
 
-float EndCard::nextChange() const {
+engine::ClockTime EndCard::nextChange() const {
     return shown_ && alpha_ < 1.0f ? engine().time() : engine::kNoChange;
 }
 

@@ -34,7 +34,7 @@ public:
     void bind(engine::Binder& b) override;
     void start() override;
     void update() override;
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
 
     // The title the card shows on the page of `line`, or empty when that page
     // is no bad end's.

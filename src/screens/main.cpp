@@ -180,8 +180,8 @@ void Main::tracePage(std::int32_t startLine) {
 // Page loop
 // ===========================================================================
 
-float Main::nextChange() const {
-    const float now = engine().time();
+engine::ClockTime Main::nextChange() const {
+    const engine::ClockTime now = engine().time();
     // The review stand-in's operations count frames.
     if (reviewStep_ == 1 || reviewStep_ == 2) return now;
     if (GameEndF) return now + T2;

@@ -53,7 +53,7 @@ public:
     void start() override;   // the page builder
     void update() override;  // the page loop
     // The page loop's timers, and every frame while the review routine waits.
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
 
 private:
     // ---- page builder (main.cpp) ----

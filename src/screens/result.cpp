@@ -76,7 +76,7 @@ void Result::start() {
     traceResult(showEnding(engine(), {EndingTitle.get(), EndingCount.get(), Credits.get()}));
 }
 
-float Result::nextChange() const {
+engine::ClockTime Result::nextChange() const {
     return ResultF ? engine().time() + T1 : engine::kNoChange;
 }
 

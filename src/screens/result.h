@@ -34,7 +34,7 @@ public:
     void start() override;
     void update() override;
     // Until the run's retry takes the reader back by itself.
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
 
     // "1日目\nゲームクリア" ... for each day.
     static std::u16string clearText(int day);

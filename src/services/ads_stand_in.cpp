@@ -211,14 +211,14 @@ std::shared_ptr<services::InterstitialAd> AdsStandIn::createInterstitial(const s
     return std::make_shared<StandInInterstitial>(ad);
 }
 
-float AdsStandIn::now() const {
+engine::Ticks AdsStandIn::now() const {
     std::lock_guard lock(mutex_);
     return now_;
 }
 
 void AdsStandIn::schedule(const std::shared_ptr<Ad>& ad, int kind, float delay) {
     std::lock_guard lock(mutex_);
-    events_.push_back({now_ + delay, kind, ad});
+    events_.push_back({now_ + engine::ticksOf(delay), kind, ad});
     // Free-running, what is due already (a close, a load without latency)
     // is reported at once, not at the next frame.
     if (settings_.delivery == AdsSettings::Delivery::FreeRunning && delay <= 0.0f) requestTick();
@@ -228,11 +228,12 @@ bool AdsStandIn::anyDue() const {
     return std::any_of(events_.begin(), events_.end(), [this](const Event& e) { return e.due <= now_; });
 }
 
-float AdsStandIn::nextEventAt() const {
+engine::ClockTime AdsStandIn::nextEventAt() const {
     std::lock_guard lock(mutex_);
-    float due = engine::kNoChange;
+    if (events_.empty()) return engine::kNoChange;
+    engine::Ticks due = events_.front().due;
     for (const Event& e : events_) due = std::min(due, e.due);
-    return due;
+    return engine::secondsOf(due);
 }
 
 void AdsStandIn::requestTick() {
@@ -252,7 +253,7 @@ void AdsStandIn::markShown(const std::shared_ptr<Ad>& ad) {
 
 void AdsStandIn::traceAd(const char* event) { trace_.emit("ad", {{"event", event}}); }
 
-void AdsStandIn::advance(float now) {
+void AdsStandIn::advance(engine::Ticks now) {
     std::vector<std::string> fired;
     {
         std::unique_lock lock(mutex_);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "services/ads_sdk.h"
+#include "engine/frame_clock.h"
 #include "engine/platform.h"
 #include "engine/trace.h"
 
@@ -71,10 +72,12 @@ public:
     std::shared_ptr<services::InterstitialAd> createInterstitial(const std::string& unitId) override;
 
     // Main thread, at the start of each frame.
-    void advance(float now);
+    // `now` is the frame clock's tick, so that its timers fire on the same
+    // frames at any run length.
+    void advance(engine::Ticks now);
     // The frame clock time of the next event to fire (kNoChange: none is
     // scheduled), for a frame loop that sleeps until then.
-    float nextEventAt() const;
+    engine::ClockTime nextEventAt() const;
     // The reader closes the shown interstitial; false when none is shown.
     bool closeShown();
 
@@ -89,13 +92,13 @@ public:
     void cancel(const std::shared_ptr<Ad>& ad);
     void traceAd(const char* event);  // main thread only
     void markShown(const std::shared_ptr<Ad>& ad);
-    float now() const;
+    engine::Ticks now() const;
     const AdsSettings& settings() const { return settings_; }
     std::mutex& mutex() const { return mutex_; }
 
 private:
     struct Event {
-        float due;
+        engine::Ticks due;
         int kind;
         std::weak_ptr<Ad> ad;
     };
@@ -119,7 +122,7 @@ private:
     std::vector<std::function<void()>> handlersToCall_;
     std::weak_ptr<Ad> banner_;
     std::weak_ptr<Ad> shown_;
-    float now_ = 0.0f;
+    engine::Ticks now_ = 0;
     // Ticks asked of the stand-in's thread and ticks it has finished.
     std::uint64_t ticksAsked_ = 0;
     std::uint64_t ticksDone_ = 0;

@@ -12,17 +12,17 @@ void Fade::bind(engine::Binder& b) {
 }
 
 void Fade::start() {
-    startTime = engine().time();
+    startTime = engine().ticks();
     fadeStart = "FadeIn";
 }
 
-float Fade::nextChange() const {
+engine::ClockTime Fade::nextChange() const {
     return fadeStart == "FadeIn" && alpha.a > 0.0f ? engine().time() : engine::kNoChange;
 }
 
 void Fade::update() {
     if (fadeStart != "FadeIn") return;
-    const float a = 1.0f - (engine().time() - startTime) / static_cast<float>(fadeTime);
+    const float a = 1.0f - engine().secondsSince(startTime) / static_cast<float>(fadeTime);
     alpha.a = a;
     if (auto* img = fadeObj ? fadeObj->getComponent<engine::Image>() : nullptr) img->setColor({0, 0, 0, a});
 }

@@ -14,7 +14,7 @@ namespace staging {
 class Fade : public engine::ComponentOf<Fade> {
 public:
     engine::ObjectRef fadeObj;
-    float startTime = 0.0f;
+    engine::Ticks startTime = 0;
     std::int32_t fadeTime = 1;
     engine::Color alpha{0, 0, 0, 0};
     std::string fadeStart;
@@ -23,7 +23,7 @@ public:
     void start() override;
     void update() override;
     // Every frame until the overlay is clear.
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
 };
 
 }  // namespace staging

@@ -13,16 +13,16 @@ void FadeOut::bind(engine::Binder& b) {
 
 void FadeOut::start() {
     if (auto* img = fadeObj ? fadeObj->getComponent<engine::Image>() : nullptr) img->setColor({0, 0, 0, 0});
-    startTime = engine().time();
+    startTime = engine().ticks();
 }
 
-float FadeOut::nextChange() const {
+engine::ClockTime FadeOut::nextChange() const {
     return alpha.a < 1.0f ? engine().time() : engine::kNoChange;
 }
 
 void FadeOut::update() {
     if (alpha.a >= 1.0f) return;
-    const float a = (engine().time() - startTime) / fadeTime;
+    const float a = engine().secondsSince(startTime) / fadeTime;
     alpha.a = a;
     if (auto* img = fadeObj ? fadeObj->getComponent<engine::Image>() : nullptr) img->setColor({0, 0, 0, a});
 }

@@ -10,7 +10,7 @@ namespace staging {
 class FadeOut : public engine::ComponentOf<FadeOut> {
 public:
     engine::ObjectRef fadeObj;
-    float startTime = 0.0f;
+    engine::Ticks startTime = 0;
     float fadeTime = 1.0f;
     engine::Color alpha{0, 0, 0, 0};
 
@@ -18,7 +18,7 @@ public:
     void start() override;
     void update() override;
     // Every frame until the overlay is opaque.
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
 };
 
 }  // namespace staging

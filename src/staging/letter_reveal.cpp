@@ -48,7 +48,7 @@ std::int32_t LetterReveal::length() const {
     return textSource ? static_cast<std::int32_t>(textSource->text().size()) : 0;
 }
 
-float LetterReveal::nextChange() const {
+engine::ClockTime LetterReveal::nextChange() const {
     const std::int32_t n = length();
     // Skipping spaces, it waits at the end of the text for more.
     const bool waiting = IgnoreWhiteSpaces && currentLetterIndex >= n;

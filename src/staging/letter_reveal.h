@@ -33,7 +33,7 @@ public:
     void onDisable() override;
     void update() override;
     // Every frame until it stops itself.
-    float nextChange() const override;
+    engine::ClockTime nextChange() const override;
 
     // Restarts from the first letter.
     void PerformAnimation();

@@ -15,7 +15,7 @@ template <typename Self, typename Flags>
 class PictureFade : public engine::ComponentOf<Self>, public Flags {
 public:
     engine::ObjectRef fadeObj;
-    float startTime = 0.0f;
+    engine::Ticks startTime = 0;
     float fadeTime = 1.0f;
     engine::Color alpha{1, 1, 1, 0};
 
@@ -26,20 +26,20 @@ public:
     }
 
     void start() override {
-        if (Flags::FadeStart || Flags::FadeIn) startTime = this->engine().time();
+        if (Flags::FadeStart || Flags::FadeIn) startTime = this->engine().ticks();
     }
 
     void update() override {
-        const float now = this->engine().time();
+        const float elapsed = this->engine().secondsSince(startTime);
         if (Flags::FadeStart) {
-            write(1.0f - (now - startTime) / fadeTime);
+            write(1.0f - elapsed / fadeTime);
         } else if (Flags::FadeIn && alpha.a < 1.0f) {
-            write((now - startTime) / fadeTime);
+            write(elapsed / fadeTime);
         }
     }
 
     // Every frame until the picture is gone (FadeStart) or whole (FadeIn).
-    float nextChange() const override {
+    engine::ClockTime nextChange() const override {
         const bool moving = Flags::FadeStart ? alpha.a > 0.0f : Flags::FadeIn && alpha.a < 1.0f;
         return moving ? this->engine().time() : engine::kNoChange;
     }

@@ -12,8 +12,8 @@ namespace {
 
 // A component that says when it next changes, as the test sets it.
 struct Timer final : engine::ComponentOf<Timer> {
-    static inline float dueIn = engine::kNoChange;
-    float nextChange() const override { return engine().time() + dueIn; }
+    static inline engine::ClockTime dueIn = engine::kNoChange;
+    engine::ClockTime nextChange() const override { return engine().time() + dueIn; }
 };
 
 struct NextChangeTest : EngineFixture, ::testing::Test {
@@ -28,7 +28,7 @@ struct NextChangeTest : EngineFixture, ::testing::Test {
         engine.boot("S");
         engine.frame(0.1f);
     }
-    float now() const { return engine.time(); }
+    engine::ClockTime now() const { return engine.time(); }
 };
 
 TEST_F(NextChangeTest, WhatKeepsTheNextFrameDue) {
@@ -66,12 +66,12 @@ TEST_F(NextChangeTest, TheFrameThatLoadsAScreenIsFollowedByOneMore) {
 
 TEST_F(NextChangeTest, TheEarliestOfTheComponentsAndTheChangeSources) {
     Timer::dueIn = 2.0f;
-    EXPECT_FLOAT_EQ(engine.nextChange(), now() + 2.0f);
-    float sourceDue = now() + 0.5f;
+    EXPECT_DOUBLE_EQ(engine.nextChange(), now() + 2.0);
+    engine::ClockTime sourceDue = now() + 0.5;
     engine.addChangeSource([&] { return sourceDue; });
-    EXPECT_FLOAT_EQ(engine.nextChange(), now() + 0.5f);
+    EXPECT_DOUBLE_EQ(engine.nextChange(), now() + 0.5);
     sourceDue = engine::kNoChange;
-    EXPECT_FLOAT_EQ(engine.nextChange(), now() + 2.0f);
+    EXPECT_DOUBLE_EQ(engine.nextChange(), now() + 2.0);
     // A component switched off says nothing.
     engine.find("T")->setActive(false);
     EXPECT_EQ(engine.nextChange(), engine::kNoChange);

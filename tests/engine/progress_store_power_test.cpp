@@ -26,7 +26,9 @@ using Values = std::map<std::string, std::int32_t>;
 
 // One folder of files as a disk holds them: what a program sees now, and what
 // survives a power cut (the synced contents, the entries of the last folder
-// sync) with the folder's later changes in the order they were made.
+// sync) with the folder's later changes in the order they were made; and the
+// folders a save made on the way to it, each of which survives a power cut
+// for sure only once the folder that holds it was synced.
 struct Disk {
     struct Inode {
         std::string now, durable;
@@ -39,6 +41,11 @@ struct Disk {
     std::vector<Inode> inodes;
     std::map<std::string, int> entries, durableEntries;
     std::vector<Change> unsynced;
+    struct Made {
+        std::string path;
+        bool synced = false;  // its entry in the folder that holds it
+    };
+    std::vector<Made> made;
 
     static void apply(std::map<std::string, int>& e, const Change& c) {
         switch (c.kind) {
@@ -56,8 +63,12 @@ struct Disk {
     }
 };
 
+// The store's folder, and the folders there are before any save.
+std::string g_folder = kFolder;
+const std::set<std::string> kThere = {"/", "/s"};
+
 std::string nameIn(const std::string& path) {
-    const std::string prefix = std::string(kFolder) + "/";
+    const std::string prefix = g_folder + "/";
     return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : std::string();
 }
 
@@ -78,13 +89,21 @@ public:
     // Called after every operation that was carried out.
     std::function<void(const Disk&)> afterOp;
 
+    bool folderThere(const std::string& path) const {
+        if (kThere.count(path)) return true;
+        for (const auto& m : disk_.made)
+            if (m.path == path) return true;
+        return false;
+    }
+
     int stat(const std::string& path, Kind& kind, std::uint64_t& size) override {
         size = 0;
         kind = Kind::kMissing;
-        if (path == kFolder) {
+        if (folderThere(path)) {
             kind = Kind::kFolder;
             return 0;
         }
+        if (!folderThere(g_folder)) return 0;
         auto it = disk_.entries.find(nameIn(path));
         if (it != disk_.entries.end()) {
             kind = Kind::kRegular;
@@ -114,8 +133,8 @@ public:
     }
     int openFolder(const std::string& path) override {
         if (int r = fault("open-folder")) return r;
-        if (path != kFolder) return -ENOENT;
-        return descriptor(-1, "");
+        if (!folderThere(path)) return -ENOENT;
+        return descriptor(-1, path);
     }
     long read(int fd, void* buf, std::size_t size) override {
         if (int r = fault("read " + shown(fds_[fd].name))) return r;
@@ -135,10 +154,14 @@ public:
     }
     int fsync(int fd) override {
         const Fd& f = fds_[fd];
-        if (int r = fault(f.inode < 0 ? "fsync-folder" : "fsync " + shown(f.name))) return r;
+        if (int r = fault(f.inode < 0 ? "fsync-folder " + f.name : "fsync " + shown(f.name))) return r;
         if (f.inode < 0) {
-            disk_.durableEntries = disk_.entries;
-            disk_.unsynced.clear();
+            if (f.name == g_folder) {
+                disk_.durableEntries = disk_.entries;
+                disk_.unsynced.clear();
+            }
+            for (auto& m : disk_.made)
+                if (folderOf(m.path) == f.name) m.synced = true;
         } else {
             auto& inode = disk_.inodes[static_cast<std::size_t>(f.inode)];
             inode.durable = inode.now;
@@ -169,7 +192,14 @@ public:
         change({Disk::Change::kUnlink, nameIn(path), {}});
         return 0;
     }
-    int makeFolders(const std::string& path) override { return path == kFolder ? 0 : -EACCES; }
+    int makeFolder(const std::string& path) override {
+        if (int r = fault("mkdir " + path)) return r;
+        if (folderThere(path)) return -EEXIST;
+        if (!folderThere(folderOf(path))) return -ENOENT;
+        disk_.made.push_back({path});
+        done();
+        return 0;
+    }
     int list(const std::string&, std::vector<std::string>& names) override {
         names.clear();
         for (const auto& e : disk_.entries) names.push_back(e.first);
@@ -238,10 +268,45 @@ Values valuesIn(const FileProgressStore& store) {
     return v;
 }
 
-// Every disk a power cut can leave: any number of the folder's unsynced
-// changes kept in order, and each file whose writes were not synced found
-// with them dropped, cut at any length, or its unsynced bytes zeroed.
+std::vector<Disk> afterPowerCutInFolder(const Disk& d);
+
+// Every disk a power cut can leave: each folder made whose entry was not yet
+// synced kept or lost (and all in it with a lost one), any number of the
+// store folder's unsynced changes kept in order, and each file whose writes
+// were not synced found with them dropped, cut at any length, or its
+// unsynced bytes zeroed.
 std::vector<Disk> afterPowerCut(const Disk& d) {
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < d.made.size(); ++i)
+        if (!d.made[i].synced) open.push_back(i);
+    std::vector<Disk> out;
+    for (std::size_t keep = 0; keep < (std::size_t{1} << open.size()); ++keep) {
+        Disk folders = d;
+        folders.made.clear();
+        std::set<std::string> there = kThere;
+        for (std::size_t i = 0; i < d.made.size(); ++i) {
+            const auto k = std::find(open.begin(), open.end(), i);
+            const bool kept = k == open.end() || (keep >> (k - open.begin())) & 1;
+            if (kept && there.count(folderOf(d.made[i].path))) {
+                there.insert(d.made[i].path);
+                folders.made.push_back({d.made[i].path, true});
+            }
+        }
+        if (!there.count(g_folder)) {
+            // The store's folder is gone, and every file that was in it.
+            folders.entries.clear();
+            folders.durableEntries.clear();
+            folders.unsynced.clear();
+        }
+        for (Disk& cut : afterPowerCutInFolder(folders)) {
+            cut.made = folders.made;
+            out.push_back(std::move(cut));
+        }
+    }
+    return out;
+}
+
+std::vector<Disk> afterPowerCutInFolder(const Disk& d) {
     std::vector<Disk> out;
     for (std::size_t kept = 0; kept <= d.unsynced.size(); ++kept) {
         std::map<std::string, int> entries = d.durableEntries;
@@ -300,7 +365,7 @@ TEST(ProgressStoreSave, SyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
     }
     const std::vector<std::string> expected = {"create tmp", "write tmp", "fsync tmp",
                                                "close tmp", "rename tmp progress.dat",
-                                               "fsync-folder"};
+                                               "fsync-folder /s"};
     EXPECT_EQ(writing, expected);
     // All of it under the lock, after reading what is stored now.
     ASSERT_GE(files.log.size(), 3u);
@@ -346,6 +411,66 @@ TEST(ProgressStoreSave, APowerCutAnywhereLeavesTheOldValuesOrTheNew) {
     RecordProperty("crash_points", static_cast<int>(points.size()));
     RecordProperty("states_loaded", loaded);
     EXPECT_GT(loaded, 100);
+}
+
+// The first save, with no data folder yet: the store makes the three folders
+// on the way, from the outermost in.
+struct FirstSave : ::testing::Test {
+    static constexpr const char* kDeepStore = "/s/a/b/c/progress.dat";
+    FirstSave() { g_folder = "/s/a/b/c"; }
+    ~FirstSave() override { g_folder = kFolder; }
+};
+
+TEST_F(FirstSave, EachFolderMadeIsSyncedIntoItsParentBeforeAnythingGoesInIt) {
+    MemoryFiles files;
+    FileProgressStore store(kDeepStore, files);
+    for (const auto& [k, v] : kNew) store.setInt(k, v);
+    files.log.clear();
+    store.save();
+    ASSERT_TRUE(store.lastSaveOk()) << store.lastSaveError();
+    std::vector<std::string> folders;
+    for (const std::string& op : files.log)
+        if (op.rfind("mkdir", 0) == 0 || op.rfind("fsync-folder", 0) == 0 || op.rfind("rename", 0) == 0)
+            folders.push_back(op);
+    const std::vector<std::string> expected = {
+        "mkdir /s/a",           "fsync-folder /s",        "mkdir /s/a/b", "fsync-folder /s/a",
+        "mkdir /s/a/b/c",       "fsync-folder /s/a/b",    "rename tmp progress.dat",
+        "fsync-folder /s/a/b/c"};
+    EXPECT_EQ(folders, expected);
+}
+
+TEST_F(FirstSave, APowerCutAnywhereLeavesNothingOrTheNewValuesAndNothingOnceItReturned) {
+    MemoryFiles files;
+    FileProgressStore store(kDeepStore, files);
+    for (const auto& [k, v] : kNew) store.setInt(k, v);
+    std::vector<Disk> points = {files.disk_};
+    files.afterOp = [&](const Disk& d) { points.push_back(d); };
+    store.save();
+    files.afterOp = nullptr;
+    ASSERT_TRUE(store.lastSaveOk()) << store.lastSaveError();
+
+    int loaded = 0, lost = 0;
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        const bool saveReturned = p + 1 == points.size();
+        for (const Disk& cut : afterPowerCut(points[p])) {
+            MemoryFiles after(cut);
+            FileProgressStore reopened(kDeepStore, after);
+            ++loaded;
+            const Values v = valuesIn(reopened);
+            if (v != Values{} && v != kNew)
+                ADD_FAILURE() << "after operation " << p << " a power cut gave " << v.size() << " values";
+            if (saveReturned && v != kNew) {
+                ++lost;
+                std::string kept;
+                for (const auto& m : cut.made) kept += " " + m.path;
+                ADD_FAILURE() << "the first save had returned, but a power cut took it back (folders left:"
+                              << kept << ")";
+            }
+        }
+    }
+    std::cout << "first save: " << points.size() << " crash points, " << loaded << " disk states, " << lost
+              << " saved but lost\n";
+    EXPECT_GT(loaded, 20);
 }
 
 TEST(ProgressStoreSave, AFailingOperationKeepsTheOldFileAndTheFailureIsSeen) {

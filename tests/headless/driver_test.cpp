@@ -82,7 +82,7 @@ TEST(JsonlTraceTest, EachLineCarriesTheFrameClockToTheMicrosecond) {
     engine::FrameClock clock;
     trace.setClock(&clock);
     for (const float at : {1.0f / 60, 2.0f / 60, 1000.0f + 0.0004f}) {
-        clock.time = at;
+        clock.ticks = engine::ticksOf(at);
         ++clock.frame;
         trace.emit("echo", {{"text", "x"}});
     }

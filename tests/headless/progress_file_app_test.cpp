@@ -296,3 +296,160 @@ TEST(ProgressFileApp, ASecondInstancesSavesAreNotTakenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last quoted path of a traced system call line, and what it returned.
+std::string quotedPath(const std::string& line) {
+    const auto a = line.find('"');
+    const auto b = a == std::string::npos ? a : line.find('"', a + 1);
+    return b == std::string::npos ? std::string() : line.substr(a + 1, b - a - 1);
+}
+long returned(const std::string& line) {
+    const auto eq = line.rfind("= ");
+    return eq == std::string::npos ? -1 : std::strtol(line.c_str() + eq + 2, nullptr, 10);
+}
+
+}  // namespace
+
+// The first save of a new user, as the kernel sees it: the app makes
+// ~/.local/share/lumitera/ (three folders) and syncs each one into its parent
+// before it writes anything inside it, so that the saved file survives a
+// power cut right after the save.
+TEST(ProgressFileApp, TheFirstSaveSyncsEveryFolderItMadeIntoItsParent) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no strace (tools/install-deps.sh installs it)";
+    const fs::path dir = testsupport::scratchDir("store-first");
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    std::ofstream(dir / "script.txt") << "frames 2\nquit\n";
+    // Under a sanitizer build the leak check at exit cannot stop the
+    // process's threads while strace holds them; it is not what is watched.
+    AppRun r = testsupport::runApp(
+        "env -u XDG_DATA_HOME HOME=" + home.string() + " ASAN_OPTIONS=detect_leaks=0 strace -o " + (dir / "calls.txt").string() +
+            " -e trace=mkdir,mkdirat,open,openat,fsync,fdatasync " + LUMITERA_BINARY +
+            " --headless --script " + (dir / "script.txt").string() + " --trace " +
+            (dir / "trace.jsonl").string(),
+        dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path data = home / ".local/share/lumitera";
+    ASSERT_TRUE(fs::exists(data / "progress.dat"));
+    EXPECT_EQ(engine::FileProgressStore(data / "progress.dat").getInt("PushF", 0), 1);
+
+    std::ifstream calls(dir / "calls.txt");
+    std::map<long, std::string> folderFds;
+    std::vector<std::string> made, unsynced;
+    bool wroteInside = false;
+    for (std::string line; std::getline(calls, line);) {
+        const std::string path = quotedPath(line);
+        const long result = returned(line);
+        if (line.rfind("mkdir", 0) == 0 && result == 0) {
+            made.push_back(path);
+            unsynced.push_back(path);
+        } else if (line.rfind("open", 0) == 0 && result >= 0 && line.find("O_DIRECTORY") != std::string::npos) {
+            folderFds[result] = path;
+        } else if (line.rfind("fsync(", 0) == 0 && result == 0) {
+            const long fd = std::strtol(line.c_str() + 6, nullptr, 10);
+            if (auto it = folderFds.find(fd); it != folderFds.end())
+                std::erase_if(unsynced, [&](const std::string& f) { return fs::path(f).parent_path() == it->second; });
+        } else if (line.rfind("open", 0) == 0 && line.find("O_CREAT") != std::string::npos &&
+                   path.rfind(data.string(), 0) == 0 && !wroteInside) {
+            wroteInside = true;
+            for (const auto& f : unsynced) ADD_FAILURE() << f << " was not synced into its parent before the first file in it";
+        }
+    }
+    const std::vector<std::string> expected = {(home / ".local").string(), (home / ".local/share").string(),
+                                               data.string()};
+    EXPECT_EQ(made, expected);
+    EXPECT_TRUE(wroteInside);
+    for (const auto& f : unsynced) ADD_FAILURE() << f << " was never synced into its parent";
+    for (const auto& f : made) EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_all) << f;
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// The stored values as they lie in the file, with no range applied.
+std::map<std::string, std::int32_t> rawValues(const fs::path& file, const std::vector<std::string>& keys) {
+    engine::FileProgressStore raw(file);
+    std::map<std::string, std::int32_t> out;
+    for (const auto& k : keys) {
+        const std::int32_t v = raw.getInt(k, INT32_MIN);
+        if (v != INT32_MIN) out[k] = v;
+    }
+    return out;
+}
+
+int logLinesNaming(const AppRun& r, const std::string& text) {
+    int n = 0;
+    for (const auto& l : r.events("log")) n += l["msg"].get<std::string>().find(text) != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+// A stored value the app cannot use, under any key: read as its default, said
+// once, and saved sound by the next save.
+TEST(ProgressFileApp, AValueOutOfRangeUnderAnyKeyIsReadAsItsDefaultLoggedOnceAndSavedSound) {
+    const struct {
+        const char* key;
+        std::int32_t value;
+    } cases[] = {
+        {"NowDAYS", 9},         {"DAYS", 0},           {"PushF", 2},          {"ReviewInt", -1},
+        {"EndingsDay1", -1},    {"EndingsDay2", INT32_MIN}, {"EndingsDay3", -5}, {"EndingsDay4", -1},
+        {"SetTextSpeed", 99},   {"SetAutoPause", -100}, {"SetMusicVolume", 1000},
+        {"SetEffectsVolume", -1}, {"SetLargeText", 2},  {"SetSkipUnread", 7},  {"Read2.3", -1},
+        {"Seen1.0123456789abcdef", 3}, {"Reached.M12", 2},
+    };
+    const fs::path dir = testsupport::scratchDir("store-range");
+    const fs::path store = dir / "progress.dat";
+    std::map<std::string, std::int32_t> bad = {{"PushF", 1}};
+    std::vector<std::string> keys;
+    for (const auto& c : cases) {
+        bad[c.key] = c.value;
+        keys.push_back(c.key);
+    }
+    writeStore(store, bad);
+    AppRun r = runGame(dir, store, "frames 2\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(logLinesNaming(r, std::string("\"") + c.key + "\" is " + std::to_string(c.value)), 1);
+    }
+    // The page shows day 1 and the settings at their defaults.
+    ASSERT_FALSE(r.events("page").empty());
+    EXPECT_EQ(r.events("page")[0]["day"], 1);
+    const auto after = rawValues(store, keys);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto it = after.find(c.key);
+        ASSERT_NE(it, after.end());
+        EXPECT_NE(it->second, c.value) << "kept as it was";
+    }
+    EXPECT_EQ(after.at("EndingsDay1"), 0);
+    EXPECT_EQ(after.at("SetMusicVolume"), 100);
+    EXPECT_EQ(after.at("NowDAYS"), 1);
+    fs::remove_all(dir);
+}
+
+// EndingsDay1 = -1 (an earlier release's endings of day 1 as bits) holds bit
+// 31, which no ending has: it merged as a union, so it stayed -1 through every
+// save, and read as bits it says every ending reached. It reads as none, the
+// first ending reached is new, and the next save writes it sound.
+TEST(ProgressFileApp, AnUnusableSetOfEndingsHealsAndTheNextEndingIsNew) {
+    const fs::path dir = testsupport::scratchDir("store-heal");
+    const fs::path store = dir / "progress.dat";
+    writeStore(store, {{"EndingsDay1", -1}, {"PushF", 1}});
+    AppRun r = runGame(dir, store, testsupport::playToTheFirstResultScreen() + "quit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto results = r.events("result");
+    ASSERT_FALSE(results.empty()) << "no result screen";
+    ASSERT_TRUE(results[0]["ending"].is_object()) << results[0].dump();
+    EXPECT_EQ(results[0]["ending"]["first"], true) << results[0].dump();
+    EXPECT_EQ(results[0]["ending"]["reached"], 1) << results[0].dump();
+    EXPECT_EQ(rawValues(store, {"EndingsDay1"}).at("EndingsDay1"), 0) << "kept unusable";
+    // The next start finds nothing unusable.
+    AppRun again = runGame(dir, store, "frames 2\nquit\n");
+    EXPECT_EQ(logLinesNaming(again, "EndingsDay1"), 0) << "still unsound";
+    fs::remove_all(dir);
+}

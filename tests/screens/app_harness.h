@@ -41,6 +41,7 @@ struct AppConfig {
     std::map<std::string, std::int32_t> saved;  // progress from an earlier run
     std::filesystem::path storeFile;            // a progress file instead of memory
     std::uint64_t seed = 5;
+    engine::Ticks clockStart = 0;  // the frame clock before the first frame, as after a long run
 };
 
 class AppHarness {
@@ -70,7 +71,8 @@ public:
         if (config.ads) {
             ads_ = std::make_unique<services::AdsStandIn>(*config.ads, config.display, trace_);
             services::phone().setAds(ads_.get());
-            engine_.addFrameStartHook([this] { ads_->advance(engine_.time()); });
+            ads_->advance(config.clockStart);  // the stand-in keeps the engine's time from its first call
+            engine_.addFrameStartHook([this] { ads_->advance(engine_.ticks()); });
             engine_.addChangeSource([this] { return ads_->nextEventAt(); });
             driver_.addCommand("close-ad", [this](const std::vector<std::string>& args) {
                 return services::closeAdCommand(*ads_, args);
@@ -103,6 +105,7 @@ public:
         for (auto& f : faults) ADD_FAILURE() << f;
         if (day != 1) prefs().setInt("NowDAYS", day);
         story::MainState::I = line;
+        engine_.startClockAt(config.clockStart);
         engine_.boot("StartAdmob");
     }
     ~AppHarness() {

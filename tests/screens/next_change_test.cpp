@@ -18,14 +18,14 @@ struct Watch {
     AppHarness& app;
     int quietFrames = 0;  // frames the scene said would change nothing
     int timedWaits = 0;   // of those, the ones with a time to wake at
-    float due = 0;        // what the last frame said
+    double due = 0;       // what the last frame said
 
     // One frame; fails when it changed something before the time it was
     // said to be quiet until.
     void frame() {
         const std::size_t from = app.mark();
         app.run("frames 1");
-        const float now = app.engine().time();
+        const double now = app.engine().time();
         if (now < due - 1e-4f) {
             ++quietFrames;
             for (std::size_t i = from; i < app.events().size(); ++i)

@@ -288,10 +288,10 @@ TEST(AdsDelivery, EachDeliveryCallsTheHandlersOnItsThreadAndStartsOnlyThat) {
         auto banner = standIn.createBanner("unit", {411, 62}, services::AdPosition::Bottom);
         banner->onFailedToLoad([&calledOn] { calledOn.set_value(std::this_thread::get_id()); });
         banner->load({});
-        standIn.advance(0.4f);
+        standIn.advance(engine::ticksOf(0.4));
         EXPECT_EQ(seen.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
             << "reported before it was due";
-        standIn.advance(0.5f);
+        standIn.advance(engine::ticksOf(0.5));
         if (k.delivery != Delivery::FreeRunning) {
             EXPECT_EQ(seen.wait_for(std::chrono::seconds(0)), std::future_status::ready)
                 << "advance() returned before the handler had run";

@@ -614,7 +614,7 @@ TEST_F(WindowTest, AStillPageRunsNoFrameUntilWoken) {
 // it moves the clock on by the time slept, so the change comes on time.
 TEST_F(WindowTest, ASleepEndsForTheNextChangeWithTheClockMovedOn) {
     sdl::FrameLoop loop(*window, f.engine, f.trace);
-    float due = engine::kNoChange;
+    engine::ClockTime due = engine::kNoChange;
     f.engine.addChangeSource([&due] { return due; });
     ASSERT_TRUE(loop.waitForFrame());
     loop.runFrame();

@@ -9,10 +9,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/progress_store.h"
+#include "story/checks/story_loader.h"
+#include "story/model/all_novel.h"
+#include "story/state/read_lines.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/window.h"
 #include "sdl/sdl_test_support.h"
@@ -206,6 +213,79 @@ TEST_F(XDisplayTest, TheWheelAndAKeyHeldOnTheDisplayReachTheGameOnceEach) {
     EXPECT_EQ(f.trace.named("tap").size(), before + 1) << "Space held on the display";
     EXPECT_EQ(lastTapTarget(), "NextPage");
     f.engine.setReaderInput(nullptr);
+}
+
+// `lumitera` as a user starts it on a desktop (its window on the X display,
+// no driver named, the progress file in the user's data folder) closes on
+// Ctrl-C or SIGTERM, idle or not, and saves what it had not saved yet.
+TEST(WindowSignals, CtrlCOrSigtermClosesTheWindowAtOnceAndSavesWhatIsPending) {
+    namespace fs = std::filesystem;
+    if (!story::AllNovel::isBuilt()) {
+        auto loaded = story::loadStory(fs::path(LUMITERA_DATA_DIR));
+        ASSERT_TRUE(loaded.story) << "the committed story does not load";
+        story::AllNovel::build(std::move(*loaded.story));
+    }
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Xvfb (tools/install-deps.sh installs it)";
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    struct Case {
+        const char* name;
+        int signal;
+        // How long after its first page is built the signal comes: at once,
+        // while the line read is not yet saved, or once the line is revealed
+        // and the window sits idle, drawing nothing and reading no events.
+        std::chrono::milliseconds after;
+    } cases[] = {
+        {"SIGINT when idle", SIGINT, std::chrono::milliseconds(8000)},
+        {"SIGTERM when idle", SIGTERM, std::chrono::milliseconds(8000)},
+        {"SIGTERM at the first page", SIGTERM, std::chrono::milliseconds(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = testsupport::scratchDir("signal");
+        const fs::path store = home / ".local/share/lumitera/progress.dat";
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("HOME", home.c_str(), 1);
+            setenv("DISPLAY", xvfb.display().c_str(), 1);
+            for (const char* v : {"XDG_DATA_HOME", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_AUDIODRIVER",
+                                  "WAYLAND_DISPLAY"})
+                unsetenv(v);
+            const std::string err = (home / "err.txt").string();
+            freopen(err.c_str(), "w", stderr);
+            execl(LUMITERA_BINARY, LUMITERA_BINARY, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The first page build saves the progress file.
+        const auto started = Clock::now();
+        while (!fs::exists(store) && Clock::now() - started < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(fs::exists(store)) << "the window never built its first page";
+        std::this_thread::sleep_for(c.after);
+
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        const auto sent = Clock::now();
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - sent < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "still open 10 s after the signal";
+            continue;
+        }
+        std::cout << c.name << ": closed " << took.count() << " ms after the signal\n";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "not a clean exit: status " << status;
+        // The first line of day 1 is read, saved a moment into its page or at the quit.
+        engine::FileProgressStore saved(store);
+        EXPECT_TRUE(story::ReadLines(saved).isRead(1, 0)) << "the line read was lost";
+        fs::remove_all(home);
+    }
 }
 
 }  // namespace

@@ -6,9 +6,9 @@ namespace frontends::headless {
 
 void JsonlTrace::emit(std::string_view event, engine::TraceFields fields) {
     engine::TraceFields line = engine::TraceFields::object();
-    // Microsecond precision keeps the float clock readable.
-    const float t = clock_ ? clock_->time : 0.0f;
-    line["t"] = std::round(static_cast<double>(t) * 1e6) / 1e6;
+    // Microsecond precision keeps the clock readable.
+    const double t = clock_ ? clock_->time() : 0.0;
+    line["t"] = std::round(t * 1e6) / 1e6;
     line["frame"] = clock_ ? clock_->frame : 0;
     line["ev"] = event;
     if (fields.is_object())

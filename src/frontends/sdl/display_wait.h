@@ -31,6 +31,16 @@ public:
     // Any thread: ends the current or the next wait at once.
     static void wake();
 
+    // Ctrl-C and SIGTERM close the window, however idle it is: from
+    // catchQuitSignals() on, the first of them marks the quit (quitSignalled())
+    // and wakes the wait at once, as wake() does; a second one ends the
+    // process as it would without a window. releaseQuitSignals() puts back
+    // what was there before (SDL's own handlers, which only note the signal
+    // for the next read of events, and so leave an idle window open).
+    static void catchQuitSignals();
+    static void releaseQuitSignals();
+    static bool quitSignalled();
+
 private:
     explicit DisplayWait(int displayFd) : displayFd_(displayFd) {}
     int displayFd_;

@@ -1,6 +1,7 @@
 #include "frontends/sdl/picture_cache.h"
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -86,12 +87,16 @@ SDL_Surface* filteredTo(SDL_Surface* s, int w, int h) {
 }
 }  // namespace
 
-void PictureCache::noteRead(const std::string& name, SDL_Surface* surface, bool opaque) {
+void PictureCache::noteRead(const std::string& name, SDL_Surface* surface, bool opaque,
+                            const std::string& refused) {
     auto [it, fresh] = infos_.try_emplace(name);
     if (!fresh) return;
     it->second.present = surface != nullptr;
     it->second.opaque = surface && opaque;
-    if (!surface)
+    if (!surface && !refused.empty()) {
+        std::cerr << "lumitera: " << refused << '\n';
+        engine::Log::debug(refused);
+    } else if (!surface)
         engine::Log::debug("picture \"" + name + "\" not found as " + fileOf(assets_, name).string() +
                            "; drawn as a flat rectangle");
 }
@@ -103,9 +108,10 @@ SDL_Surface* PictureCache::load(const std::string& name, const std::filesystem::
         return s;
     }
     bool opaque = false;
-    SDL_Surface* surface = readPicture(half.empty() ? fileOf(assets_, name) : half, &opaque);
+    std::string refused;
+    SDL_Surface* surface = readPicture(half.empty() ? fileOf(assets_, name) : half, &opaque, &refused);
     if (surface && !opaque && !infos_.count(name)) opaque = allOpaque(surface);
-    noteRead(name, surface, opaque);
+    noteRead(name, surface, opaque, refused);
     return surface;
 }
 
@@ -141,6 +147,7 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
         bool fresh = false;  // not read before: see whether it is opaque
         SDL_Surface* surface = nullptr;
         bool opaque = false;
+        std::string refused;
         std::vector<SDL_Surface*> results;
     };
     std::vector<Job> jobs;
@@ -171,7 +178,7 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
     if (jobs.empty() || (jobs.size() == 1 && !meanwhile)) return;
 
     const auto run = [this](Job& job) {
-        job.surface = readPicture(job.file, &job.opaque);
+        job.surface = readPicture(job.file, &job.opaque, &job.refused);
         if (!job.surface) return;
         if (job.fresh && !job.opaque) job.opaque = allOpaque(job.surface);
         for (const auto& [w, h] : job.sizes) {
@@ -191,7 +198,13 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
     for (std::size_t i = meanwhile ? 0 : 1; i < jobs.size(); ++i)
-        threads.emplace_back(run, std::ref(jobs[i]));
+        threads.emplace_back([&run, &job = jobs[i]] {
+            run(job);
+            // What SDL keeps for this thread (the text of its last error, set
+            // by a picture that cannot be read) is freed only on threads SDL
+            // started itself.
+            SDL_TLSCleanup();
+        });
     if (meanwhile)
         meanwhile();
     else
@@ -201,7 +214,7 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
 
     // Textures are made here, on the thread that draws.
     for (Job& job : jobs) {
-        if (job.fresh) noteRead(job.name, job.surface, job.opaque);
+        if (job.fresh) noteRead(job.name, job.surface, job.opaque, job.refused);
         // A missing file is left to get() and sized(), which record it.
         if (!job.surface) continue;
         for (std::size_t k = 0; k < job.sizes.size(); ++k) {

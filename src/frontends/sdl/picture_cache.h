@@ -81,8 +81,10 @@ private:
         bool used = true;
     };
     const Info& info(const std::string& name);
-    // Records what reading a file found, the first time.
-    void noteRead(const std::string& name, SDL_Surface* surface, bool opaque);
+    // Records what reading a file found, the first time; a picture refused
+    // for its size (`refused` says why) is said on standard error.
+    void noteRead(const std::string& name, SDL_Surface* surface, bool opaque,
+                  const std::string& refused = {});
     // The picture, or its half-size copy when `half` names one; null:
     // missing (reported once).
     SDL_Surface* load(const std::string& name, const std::filesystem::path& half = {});

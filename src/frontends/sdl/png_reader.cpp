@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace frontends::sdl {
@@ -212,6 +215,57 @@ SDL_Surface* readOtherFormat(const std::vector<unsigned char>& bytes) {
     return rw ? load(rw, 1) : nullptr;
 }
 
+std::uint32_t littleEndian16(const unsigned char* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
+std::uint32_t littleEndian32(const unsigned char* p) {
+    return littleEndian16(p) | littleEndian16(p + 2) << 16;
+}
+
+// The width and height a picture file names in its header (PNG, JPEG, GIF,
+// BMP); none for a format not looked into or a header cut short.
+std::optional<std::pair<long long, long long>> namedSize(const std::vector<unsigned char>& b) {
+    const std::size_t n = b.size();
+    if (n >= 24 && b[0] == 0x89 && std::memcmp(&b[12], "IHDR", 4) == 0)
+        return std::pair{static_cast<long long>(bigEndian(&b[16])), static_cast<long long>(bigEndian(&b[20]))};
+    if (n >= 10 && std::memcmp(b.data(), "GIF8", 4) == 0)
+        return std::pair{static_cast<long long>(littleEndian16(&b[6])),
+                         static_cast<long long>(littleEndian16(&b[8]))};
+    if (n >= 26 && b[0] == 'B' && b[1] == 'M') {
+        const auto h = static_cast<std::int32_t>(littleEndian32(&b[22]));
+        return std::pair{static_cast<long long>(static_cast<std::int32_t>(littleEndian32(&b[18]))),
+                         h < 0 ? -static_cast<long long>(h) : static_cast<long long>(h)};
+    }
+    if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+        // The first start-of-frame marker holds the size.
+        std::size_t pos = 2;
+        while (pos + 4 <= n && b[pos] == 0xFF) {
+            const unsigned marker = b[pos + 1];
+            if (marker == 0xFF) {
+                ++pos;
+                continue;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+                pos += 2;
+                continue;
+            }
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                               marker != 0xCC;
+            if (frame && pos + 9 <= n)
+                return std::pair{static_cast<long long>(b[pos + 7] << 8 | b[pos + 8]),
+                                 static_cast<long long>(b[pos + 5] << 8 | b[pos + 6])};
+            pos += 2 + (std::size_t{b[pos + 2]} << 8 | b[pos + 3]);
+        }
+    }
+    return std::nullopt;
+}
+
+bool overBudget(long long w, long long h) { return w > 0 && h > 0 && w * h > kMaxPicturePixels; }
+
+std::string refusal(const std::filesystem::path& file, long long w, long long h) {
+    return "the picture " + file.string() + " is " + std::to_string(w) + "x" + std::to_string(h) +
+           " pixels, more than the app draws (at most " + std::to_string(kMaxPicturePixels) +
+           "); drawn as a flat rectangle";
+}
+
 }  // namespace
 
 bool savePngFile(SDL_Surface* surface, const std::filesystem::path& file, std::string& error) {
@@ -233,7 +287,7 @@ bool savePngFile(SDL_Surface* surface, const std::filesystem::path& file, std::s
     return ok;
 }
 
-SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque) {
+SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque, std::string* refused) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         SDL_SetError("cannot open %s", file.string().c_str());
@@ -247,10 +301,20 @@ SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque) {
         SDL_SetError("cannot read %s", file.string().c_str());
         return nullptr;
     }
+    if (const auto named = namedSize(bytes); named && overBudget(named->first, named->second)) {
+        if (refused) *refused = refusal(file, named->first, named->second);
+        return nullptr;
+    }
     if (SDL_Surface* s = readPlainPng(bytes, opaque)) return s;
     static const unsigned char kSignature[4] = {0x89, 'P', 'N', 'G'};
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), kSignature, 4) == 0) return readAnyPng(bytes, opaque);
-    return readOtherFormat(bytes);
+    SDL_Surface* s = readOtherFormat(bytes);
+    if (s && overBudget(s->w, s->h)) {
+        if (refused) *refused = refusal(file, s->w, s->h);
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
 }
 
 }  // namespace frontends::sdl

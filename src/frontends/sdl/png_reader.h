@@ -15,10 +15,20 @@
 
 namespace frontends::sdl {
 
-// Null when the file is missing or unreadable (SDL_GetError says why).
-// `opaque`, when given, is set when the reader knows every pixel opaque
-// (the picture has no alpha channel), else left as it is.
-SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque = nullptr);
+// The most pixels a picture may decode to: twice the canvas's width and
+// height (the largest picture the app draws fills the 1080x1920 canvas). A
+// small file can name a huge picture (a PNG of 16384x16384 zeros packs into
+// 1 MB and would decode to 1 GB): such a picture is refused from its header,
+// before anything is decoded. A format whose header this reader does not
+// look into is refused once decoded.
+inline constexpr long long kMaxPicturePixels = 2160LL * 3840LL;
+
+// Null when the file is missing, unreadable or refused. On a refusal for its
+// size `refused`, when given, is set to why (naming the file); otherwise
+// SDL_GetError says why. `opaque`, when given, is set when the reader knows
+// every pixel opaque (the picture has no alpha channel), else left as it is.
+SDL_Surface* readPicture(const std::filesystem::path& file, bool* opaque = nullptr,
+                         std::string* refused = nullptr);
 
 // Writes the surface as an RGBA PNG; false and `error` when it cannot.
 bool savePngFile(SDL_Surface* surface, const std::filesystem::path& file, std::string& error);

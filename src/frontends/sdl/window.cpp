@@ -172,6 +172,8 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
     }
     w->canvas_ = std::make_unique<CanvasRenderer>(w->renderer_, s.font, s.assets);
     w->displayWait_ = DisplayWait::open(w->window_);
+    // After SDL's start, which puts its own in place.
+    DisplayWait::catchQuitSignals();
     // Only presses matter; motion would wake the loop for nothing.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
@@ -182,12 +184,15 @@ std::unique_ptr<Window> Window::open(const Settings& s, std::string& error, bool
 }
 
 Window::~Window() {
+    DisplayWait::releaseQuitSignals();
     canvas_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (fontLibrary_) TTF_Quit();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+bool Window::closed() const { return closed_ || DisplayWait::quitSignalled(); }
 
 void Window::attach(engine::Engine& engine) {
     engine_ = &engine;
@@ -238,10 +243,11 @@ void Window::waitUntil(std::uint64_t deadline) {
         if (takeQueuedEvents()) return;
         for (;;) {
             const std::uint64_t now = SDL_GetPerformanceCounter();
-            if (now >= deadline) return;
+            if (now >= deadline || closed()) return;
             const DisplayWait::Woke woke = displayWait_->wait(msUntil(now));
-            // Pumped after a timeout too: a signal's quit reaches the queue
-            // only through a pump.
+            if (closed()) return;
+            // Pumped after a timeout too: what SDL notes outside this wait
+            // reaches the queue only through a pump.
             SDL_PumpEvents();
             if (takeQueuedEvents() || woke == DisplayWait::Woke::Wake) return;
         }
@@ -249,7 +255,7 @@ void Window::waitUntil(std::uint64_t deadline) {
     bool read = false;
     for (;;) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
-        if (now >= deadline) break;
+        if (now >= deadline || closed()) break;
         SDL_Event e;
         const bool got = SDL_WaitEventTimeout(&e, msUntil(now));
         read = true;

@@ -100,7 +100,8 @@ public:
     void waitUntil(std::uint64_t deadline);
     // Handles the events queued now, without waiting.
     void handleEvents();
-    bool closed() const { return closed_; }
+    // Closed by the reader, the window manager, or Ctrl-C / SIGTERM.
+    bool closed() const;
 
     // Queues a click at a canvas point as a mouse event at its window
     // point; the next handleEvents() takes it through the click's own path.

@@ -50,6 +50,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     display.safeWidth = page.pixelW;
     app->platform_ = std::make_unique<WebPlatform>(app->trace_, display);
     app->store_ = std::make_unique<WebProgressStore>(kStorePrefix, &story::Progress::mergeRule);
+    app->store_->setValueRules(&story::Progress::valueRange);
     std::string error;
     app->services_ = WebServices::create(review, ads, display, app->trace_, error);
     if (!app->services_) {
@@ -152,9 +153,9 @@ bool WebApp::frame(float dt) {
 
 double WebApp::quietFor() {
     if (script_->busy()) return 0;
-    const float due = engine_->nextChange();
+    const engine::ClockTime due = engine_->nextChange();
     if (due == engine::kNoChange) return std::numeric_limits<double>::infinity();
-    return std::max(0.0, static_cast<double>(due) - static_cast<double>(engine_->time()));
+    return std::max(0.0, due - engine_->time());
 }
 
 void WebApp::pointer(PointerPhase phase, int id, float x, float y) {

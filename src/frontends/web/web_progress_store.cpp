@@ -135,6 +135,8 @@ WebProgressStore::WebProgressStore(std::string prefix, engine::MergeRules rules,
 
 WebProgressStore::~WebProgressStore() = default;
 
+void WebProgressStore::setValueRules(engine::ValueRules rules) { file_->setValueRules(std::move(rules)); }
+
 void WebProgressStore::readSlots(bool keepDamaged) {
     int best = -1;
     std::uint64_t bestGeneration = 0;

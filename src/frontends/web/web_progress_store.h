@@ -53,7 +53,7 @@ public:
     // while one waits are one save.
     void save() override;
     std::string lastSaveError() const override { return lastSaveError_; }
-    bool savePending() const override { return waiting_; }
+    bool saveDeferred() const override { return waiting_; }
     // Told after every save carried out, with whether it had waited for the
     // lock (a save that waited is reported by no one else).
     void setSaveListener(std::function<void(bool waited)> listener) { listener_ = std::move(listener); }
@@ -65,6 +65,8 @@ public:
     // and what only grows is taken up.
     void storageChanged(const std::string& key);
 
+    // What each key may hold (engine::FileProgressStore::setValueRules).
+    void setValueRules(engine::ValueRules rules);
     // Keys under which damaged entries found at start were kept, or empty.
     const std::string& keptAside() const { return keptAside_; }
     // Whether a damaged entry was found at start (kept aside or not).

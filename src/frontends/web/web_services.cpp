@@ -64,7 +64,7 @@ void WebServices::install(engine::Engine& engine) {
     services::phone().setNotifications(reminders_.get());
     // As on a desktop: what the ads have due is fired first, at each frame's start.
     engine.addFrameStartHook([this, &engine] {
-        ads_->advance(engine.time());
+        ads_->advance(engine.ticks());
         review_->tick();
     });
     // A sleeping page wakes for the review's wait and the ads' next event.

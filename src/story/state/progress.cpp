@@ -43,6 +43,17 @@ engine::MergeRule Progress::mergeRule(const std::string& key) {
     return k ? k->merge : engine::MergeRule::kLastSaved;
 }
 
+std::optional<engine::ValueRange> Progress::valueRange(const std::string& key) {
+    // Sets of bits, 31 to a key: bit 31 (a negative value) is no line and no ending.
+    if (ReadLines::isLegacyReadKey(key) || hasPrefix(key, kLegacyEndingsPrefix))
+        return engine::ValueRange{0, 0, 0x7fffffff};
+    // Marks: 1 once set.
+    if (ReadLines::isReadKey(key) || hasPrefix(key, kReachedPrefix)) return engine::ValueRange{0, 0, 1};
+    const Key* k = keyOf(key);
+    if (!k) return std::nullopt;
+    return engine::ValueRange{k->defaultValue, k->lowest, highestOf(*k)};
+}
+
 std::int32_t Progress::get(const char* key) const {
     const Key& k = *keyOf(key);
     const std::int32_t value = store_.getInt(std::string(key), k.defaultValue);

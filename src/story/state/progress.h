@@ -5,6 +5,7 @@
 // after a restart the story begins again at line 0 of the saved day.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/progress_store.h"
@@ -69,6 +70,11 @@ class Progress {
     // sets together.
     // For the store's saves; kLastSaved for a key not in the table.
     static engine::MergeRule mergeRule(const std::string& key);
+    // What each key may hold, for the store to read a value outside it as
+    // the default (and save it sound): the table's ranges; a line's or an
+    // ending's mark 0 or 1; an earlier release's set of lines or endings 31
+    // bits. None for a key of no one's.
+    static std::optional<engine::ValueRange> valueRange(const std::string& key);
 
     explicit Progress(engine::ProgressStore& store) : store_(store) {}
 
