@@ -29,7 +29,7 @@ public:
         left_ -= engine().deltaTime();
         if (left_ <= 0.0f) object().setActive(false);
     }
-    float nextChange() const override { return engine().time() + (left_ > 0.0f ? left_ : 0.0f); }
+    engine::ClockTime nextChange() const override { return engine().time() + (left_ > 0.0f ? left_ : 0.0f); }
 
 private:
     float left_ = 0.0f;
