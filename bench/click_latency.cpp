@@ -9,7 +9,9 @@
 // (unmeasured) with the next answer of --answers.
 //
 // Usage: click_latency --pid PID --trace FILE --pages N [--answers 2,2,1,...]
+//        click_latency --pid PID --trace FILE --to-end [--answers ...]
 // Prints one latency in milliseconds a line; exits 1 when it cannot go on.
+// With --to-end it plays until the run ends (the result screen) and exits 0 there.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -81,6 +83,7 @@ struct Args {
     long pid = 0;
     std::string trace;
     int pages = 200;
+    bool toEnd = false;
     std::vector<int> answers;
 };
 
@@ -88,7 +91,14 @@ struct Args {
 
 int main(int argc, char** argv) {
     Args a;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
+        if (std::string(argv[i]) == "--to-end") {
+            a.toEnd = true;
+            a.pages = 1 << 30;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) break;
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--pid") a.pid = std::atol(v.c_str());
         else if (k == "--trace") a.trace = v;
@@ -180,6 +190,10 @@ int main(int argc, char** argv) {
         }
         if (line->find("\"ev\":\"screen\"") != std::string::npos &&
             line->find("\"name\":\"Result\"") != std::string::npos) {
+            if (a.toEnd) {
+                XCloseDisplay(d);
+                return 0;
+            }
             std::fprintf(stderr, "click_latency: the run ended after %d page turns\n", measured);
             return 1;
         }

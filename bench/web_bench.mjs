@@ -5,13 +5,22 @@
 // in one run, a fresh browser context each:
 //   - load to the first frame drawn (the first line starting), and to the
 //     first page's picture being in;
-//   - bytes transferred before the first line, and the whole build;
+//   - bytes transferred before the first line (with the phone's own Japanese
+//     font, as on this machine, and without one: the game's first-pages
+//     subset, ours alone), and the whole build;
 //   - main-thread time per frame while the first line is revealed;
 //   - main-thread share of a core while the page waits, the line complete;
 //   - a touch to the next page painted: from the touch's release (the
 //     event's time stamp) to the end of the first frame whose rendering
 //     holds the new page (for ours the game's draw after its `page` event,
 //     for the peer its line set), over several page turns;
+// and, ours alone:
+//   - on a throttled profile (400 kbit/s down, 400 ms latency, no worker):
+//     the first paint (the loading view) after the page arrived, and load to
+//     the first line;
+//   - memory over a day's play: day 1 played by touch to its clear, music
+//     on, the JS heap and the decoded sound sampled every ten pages (peak
+//     and end);
 // the main-thread figures in all (the browser's own painting included:
 // headless Chromium without a GPU paints on the CPU) and for the script alone.
 // Each figure is printed as ours, the peer's and their ratio (the median, with
@@ -29,6 +38,7 @@ import { fileURLToPath } from "node:url";
 import { startServer } from "../tools/web/serve.mjs";
 import { launchChromium } from "../tests/web/chromium.mjs";
 import { peerSubject } from "./web_peer/subject.mjs";
+import { PHONE, openGame, lastPage, eventCount, pass, touch, runUntil, turnPage, right } from "../tests/web/play.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -45,7 +55,8 @@ const kTurns = 6; // page turns timed in each run
 function folderBytes(dir) {
     let n = 0;
     for (const e of readdirSync(dir, { withFileTypes: true }))
-        n += e.isDirectory() ? folderBytes(join(dir, e.name)) : statSync(join(dir, e.name)).size;
+        // The build's Brotli copies are another form of files counted already.
+        n += e.isDirectory() ? folderBytes(join(dir, e.name)) : e.name.endsWith(".br") ? 0 : statSync(join(dir, e.name)).size;
     return n;
 }
 
@@ -222,6 +233,86 @@ for (let r = 0; r < runs; ++r) {
     const order = subjects.map((_, i) => subjects[(i + r) % subjects.length]);
     for (const s of order) results.get(s.name).push(await measure(s));
 }
+// A day's play: every page of day 1 to its clear, by touch, music playing.
+async function dayOfPlay() {
+    const context = await browser.newContext(PHONE);
+    const { page } = await openGame(context, `${ours.url}?ads=interstitial=never`);
+    const cdp = await context.newCDPSession(page);
+    const sample = async () => {
+        await cdp.send("HeapProfiler.collectGarbage");
+        const heap = (await cdp.send("Runtime.getHeapUsage")).usedSize;
+        const sound = await page.evaluate(() => window.lumitera.soundBytes());
+        return { heap, sound, total: heap + sound };
+    };
+    await runUntil(page, 0, (e) => e.ev === "page", "the first page");
+    let peak = { total: 0 }, pages = 0;
+    for (;;) {
+        const p = await lastPage(page);
+        if (p.GameEndF) break;
+        const from = await eventCount(page);
+        if (p.choice) {
+            await pass(page, 800);
+            await touch(page, `Sentaku${right(p.line)}`);
+            await runUntil(page, from, (e) => e.ev === "page" || e.ev === "result", "next page");
+        } else {
+            await turnPage(page);
+        }
+        if (++pages % 10 === 0) {
+            // The decoding of a track just asked for comes in real time.
+            await page.waitForTimeout(300);
+            const s = await sample();
+            if (s.total > peak.total) peak = s;
+        }
+    }
+    const end = await sample();
+    await context.close();
+    return { pages, peak, end };
+}
+// Without a Japanese font of the system's: the page falls back to the game's subset.
+async function bytesWithoutSystemFont() {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers: "block" });
+    await context.addInitScript(() => {
+        const Real = window.FontFace;
+        window.FontFace = function (family, source, d) {
+            return new Real(family, typeof source === "string" && source.includes("local(") ? 'local("No Such Font Anywhere")' : source, d);
+        };
+        window.FontFace.prototype = Real.prototype;
+    });
+    const page = await context.newPage();
+    await page.goto(ours.url);
+    await page.waitForFunction(() => window.lumitera && window.lumitera.events.some((e) => e.ev === "shown"));
+    const bytes = await page.evaluate(() => {
+        const shown = window.lumitera.events.find((e) => e.ev === "shown").ms;
+        const nav = performance.getEntriesByType("navigation")[0];
+        return performance.getEntriesByType("resource").filter((e) => e.responseEnd <= shown)
+            .reduce((n, e) => n + e.encodedBodySize, 0) + (nav ? nav.encodedBodySize : 0);
+    });
+    await context.close();
+    return bytes;
+}
+const noSystemFont = [];
+for (let r = 0; r < Math.min(runs, 3); ++r) noSystemFont.push(await bytesWithoutSystemFont());
+
+// A slow phone network: what the reader sees first, and when the first line comes.
+async function throttled() {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers: "block" });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 400, downloadThroughput: 50000, uploadThroughput: 50000 });
+    await page.goto(ours.url, { waitUntil: "commit" });
+    await page.waitForFunction(() => window.lumitera && window.lumitera.events.some((e) => e.ev === "shown"), null, { timeout: 120000 });
+    const t = await page.evaluate(() => ({
+        arrived: performance.getEntriesByType("navigation")[0].responseEnd,
+        paint: performance.getEntriesByName("first-contentful-paint")[0]?.startTime,
+        shown: window.lumitera.events.find((e) => e.ev === "shown").ms,
+    }));
+    await context.close();
+    return t;
+}
+const slow = [];
+for (let r = 0; r < Math.min(runs, 3); ++r) slow.push(await throttled());
+const day = await dayOfPlay();
 await browser.close();
 for (const s of subjects) s.server.close();
 
@@ -252,3 +343,8 @@ for (const [label, key, unit, digits, scale = 1] of figures) {
 }
 console.log(`whole build (everything the game can load): ${(folderBytes(buildDir) / 1024).toFixed(0)} KiB` +
     (theirs ? `; peer ${(folderBytes(subjects.find((x) => x.name === "peer").root) / 1024).toFixed(0)} KiB` : ""));
+console.log(`bytes before the first line without a Japanese font of the phone's own (ours, the first pages' letters with it): ${(median(noSystemFont) / 1024).toFixed(0)} KiB`);
+const mb = (n) => (n / 1e6).toFixed(1);
+console.log(`a day's play (day 1 to its clear by touch, ${day.pages} pages, music on): JS heap + decoded sound at peak ${mb(day.peak.total)} MB (heap ${mb(day.peak.heap)}, sound ${mb(day.peak.sound)}), at the end ${mb(day.end.total)} MB (heap ${mb(day.end.heap)}, sound ${mb(day.end.sound)})`);
+const slowPick = (f) => median(slow.map(f));
+console.log(`throttled (400 kbit/s, 400 ms latency; median of ${slow.length}): first paint (the title and the loading bar) ${slowPick((x) => x.paint - x.arrived).toFixed(0)} ms after the page arrived; load to the first line ${(slowPick((x) => x.shown) / 1000).toFixed(1)} s`);

@@ -5,7 +5,8 @@
 # next page, CPU while a line is revealed (with and without the full-screen
 # fade over it) and while a page waits idle, threads and peak memory, and the
 # latency from a real click (XTest) to the next page on screen over 200 page
-# turns (bench/click_latency, about 2 minutes). CPU is read from the running
+# turns (bench/click_latency, about 2 minutes), and the peak memory over a
+# day's play (day 1 to its clear by real clicks, about 3 minutes). CPU is read from the running
 # process (every thread's run time, in nanoseconds) over a stretch of the
 # run, so start-up does not blur it.
 # Usage: bench/window_bench.sh [BUILD_DIR]
@@ -156,6 +157,22 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     exit $status' _ "$bin" "$clicker" "$work" "$answers" || { cat "$work/click.err"; exit 1; }
 clicks=$(sort -n "$work/click.txt" | awk '{a[NR] = $1} END {printf "median %.1f ms, p95 %.1f ms, max %.1f ms (%d page turns)", a[int((NR + 1) / 2)], a[int(NR * 0.95 + 0.999)], a[NR], NR}')
 
+# 5. A day's play: day 1 played to its clear by real clicks, music on (SDL's
+#    dummy audio device mixes as a real one does): the window's peak memory.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    /usr/bin/time -f "%M" -o "$3/day.time" \
+        "$1" --store "$3/day.dat" --trace "$3/day.jsonl" --ads interstitial=never >/dev/null 2>"$3/day.err" &
+    runner=$!
+    for _ in $(seq 500); do app=$(pgrep -n -f "^$1 --store $3/day.dat" || true); [ -n "$app" ] && break; sleep 0.01; done
+    "$2" --pid "$app" --trace "$3/day.jsonl" --to-end --answers "$4" > /dev/null
+    status=$?
+    sleep 1
+    # An idle window may wait for its next X event to hear SIGTERM.
+    kill "$app"; sleep 1; kill -KILL "$app" 2>/dev/null; wait "$runner" 2>/dev/null
+    exit $status' _ "$bin" "$clicker" "$work" "$answers" || { cat "$work/day.err"; exit 1; }
+dayPages=$(grep -c '"ev":"page"' "$work/day.jsonl")
+dayPeak=$(cat "$work/day.time" | tail -1)
+
 printf 'first frame on screen:      %s ms after the launch (median of 9 starts; %s ms)\n' "$firstMs" "$range"
 printf '  launch to main            %s ms\n' "$mMain"
 printf '  display connection        %s ms (beside it: story read and checked %s ms, font found %s ms)\n' \
@@ -174,4 +191,5 @@ printf 'CPU on a still page:        %s %% of a core with its music, %s %% withou
     "$stillMusic" "$stillQuiet"
 printf 'threads:                    %s\n' "$threads"
 printf 'peak memory:                %.1f MB\n' "$(awk -v k="$peak" 'BEGIN {print k / 1024}')"
+printf "peak over a day's play:     %.1f MiB (day 1 to its clear, %d pages, music on)\n" "$(awk -v k="$dayPeak" 'BEGIN {print k / 1024}')" "$dayPages"
 [ -n "$revealEnd" ] || echo "note: the line's reveal did not end within the run" >&2

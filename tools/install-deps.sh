@@ -25,11 +25,11 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
     libdeflate-dev libxtst-dev libxdamage-dev
     fonts-noto-cjk
-    libpng-dev libvorbis-dev libogg-dev
+    libpng-dev libvorbis-dev libogg-dev libstb-dev
     graphviz libxml2-dev
 )
 # The browser build (tools/web.sh).
-web_packages=(emscripten binaryen node-acorn nodejs libstb-dev python3-fonttools python3-brotli webp)
+web_packages=(emscripten binaryen node-acorn nodejs python3-fonttools python3-brotli webp)
 # Running the tests: a display of their own, the desktop files' validators,
 # the browser and its driver, and strace (the system calls of a first save).
 test_packages=(xvfb xauth desktop-file-utils appstream lintian chromium strace)

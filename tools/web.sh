@@ -63,6 +63,11 @@ build() {
     # The font: Noto Sans CJK JP cut to the letters of the story and the interface.
     /usr/bin/python3 tools/web/make_font.py --out "$out/fonts/lumitera-sans.woff2" \
         data src/screens src/services src/frontends/web src/frontends/ads src/staging
+    # And the letters of the first pages and their screen alone, for a phone
+    # without a Japanese font of its own: the game starts with it while the
+    # whole subset comes.
+    /usr/bin/python3 tools/web/make_font.py --out "$out/fonts/lumitera-first.woff2" \
+        --no-ascii --head data/Bun01.txt:4 src/frontends/layers/store_notice.h
     zcat -f /usr/share/doc/fonts-noto-cjk/copyright | awk '/^License: SIL-1.1/{on=1;next} on&&/^License:/{on=0} on' |
         sed 's/^ \.$//; s/^ //' >"$out/fonts/LICENSE-OFL.txt"
 

@@ -27,33 +27,16 @@ std::unique_ptr<ProgressFile> ProgressFile::open(const Options& o, std::ostream&
     return f;
 }
 
-namespace {
-
-// Small and out of the way: the top edge, clear of the story's text box.
-constexpr const char* kNoticeLayout = R"({"objects": [
-  {"name": "SaveNotice", "active": false, "rect": [0, 0, 1080, 64], "tapTarget": false,
-   "components": [{"type": "Image", "color": "#000000a0"}],
-   "children": [
-     {"name": "SaveNoticeText", "rect": [24, 12, 1032, 40],
-      "components": [{"type": "Label", "text": "進行状況を保存できませんでした",
-                      "fontSize": 30, "align": "center", "color": "#ffe0a0"}]}]}
-]})";
-
-}  // namespace
-
 void ProgressFile::showNoticeIn(engine::Engine& engine) {
-    noticeLayout_ = std::make_unique<engine::LayoutLibrary>(engine);
-    const auto faults =
-        noticeLayout_->loadText("SaveNotice", kNoticeLayout, "save notice", engine.registry());
-    const engine::Layout* layout = noticeLayout_->find("SaveNotice");
-    if (!faults.empty() || !layout) return;
-    for (auto& root : layout->instantiate(engine)) notice_ = &engine.addKept(root);
-    if (notice_ && saveFailing()) notice_->setActive(true);
+    notice_.install(engine);
+    noticeShown_ = true;
+    if (saveFailing()) notice_.saveResult(false);
+    else if (!file_.damagedCopy().empty()) notice_.damagedAtStart();
 }
 
 void ProgressFile::save() {
     file_.save();
-    if (notice_ && notice_->activeSelf() != saveFailing()) notice_->setActive(saveFailing());
+    if (noticeShown_) notice_.saveResult(!saveFailing());
     const std::string error = file_.lastSaveError();
     if (!error.empty() && told_.insert(error).second)
         err_ << "lumitera: progress not saved (" << error << "); playing on, it is tried again at the next save\n";

@@ -11,7 +11,7 @@
 
 #include "app/options.h"
 #include "engine/engine.h"
-#include "engine/layout.h"
+#include "frontends/layers/store_notice.h"
 #include "engine/progress_store.h"
 
 namespace app {
@@ -39,9 +39,12 @@ public:
 
     // Whether the last save failed: the reader is shown a notice until one succeeds.
     bool saveFailing() const { return !file_.lastSaveOk(); }
-    // Builds that notice in `engine`, over every screen and switched off: one
-    // small line at the top of the canvas, switched on while saves fail.
+    // Builds the reader's notices in `engine`, over every screen: one small
+    // line at the top of the canvas while saves fail, and, when the file was
+    // found damaged at open (kept aside, the game begun afresh), for a few
+    // seconds from the start.
     void showNoticeIn(engine::Engine& engine);
+    const frontends::StoreNotice& notice() const { return notice_; }
     const std::filesystem::path& folder() const { return folder_; }
     // Where the file is and why there, for the debug log: "progress file:
     // PATH (from HOME)".
@@ -56,8 +59,8 @@ private:
     std::string where_;
     std::ostream& err_;
     std::set<std::string> told_;
-    std::unique_ptr<engine::LayoutLibrary> noticeLayout_;
-    engine::Object* notice_ = nullptr;
+    frontends::StoreNotice notice_;
+    bool noticeShown_ = false;
 };
 
 }  // namespace app

@@ -101,7 +101,8 @@ void Engine::TracedStore::setInt(const std::string& key, std::int32_t value) {
 
 void Engine::TracedStore::save() {
     inner_.save();
-    if (!trace_.enabled()) return;
+    // A save that waits is traced by its store once it is carried out.
+    if (!trace_.enabled() || inner_.saveDeferred()) return;
     const std::string error = inner_.lastSaveError();
     if (error.empty())
         trace_.emit("save", {{"ok", true}});

@@ -170,6 +170,7 @@ private:
         void setInt(const std::string& key, std::int32_t value) override;
         void save() override;
         std::string lastSaveError() const override { return inner_.lastSaveError(); }
+        bool saveDeferred() const override { return inner_.saveDeferred(); }
         ProgressStore& inner() { return inner_; }
 
     private:

@@ -25,6 +25,10 @@ public:
     virtual void save() = 0;
     // Why the last save did not reach the disk; empty when it did.
     virtual std::string lastSaveError() const { return {}; }
+    // Whether the last save is still to be carried out (it waits its turn
+    // behind another instance of the game): lastSaveError() does not tell of
+    // it yet, and the store reports its outcome once it is carried out.
+    virtual bool saveDeferred() const { return false; }
 };
 
 // Keeps values in memory only; for tests and tools.

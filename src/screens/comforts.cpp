@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "engine/binder.h"
@@ -217,6 +218,7 @@ void Comforts::applySettings() {
 void Comforts::applyPanels() {
     setActive(obj("Menu"), menuOpen_);
     setActive(obj("SkipShade"), skipping_);
+    setActive(obj("AutoMark"), auto_);
     setActive(obj("Backlog"), backlogOpen_);
     if (backlogOpen_) showBacklogRows();
     setActive(obj("Settings"), settingsOpen_);
@@ -224,8 +226,13 @@ void Comforts::applyPanels() {
 }
 
 void Comforts::applyHidden() {
-    for (const char* name : kHideable)
-        if (engine::Object* o = obj(name)) o->setOffset({0.0f, hidden_ ? kHiddenOffset : 0.0f});
+    // Under a choice's panel the text box (empty there) is not shown either.
+    const engine::Object* panel = MainState::SentakuF ? obj("Sentaku") : nullptr;
+    const bool choiceUp = panel && panel->activeInHierarchy();
+    for (const char* name : kHideable) {
+        const bool away = hidden_ || (choiceUp && std::string_view(name) != "MenuButton");
+        if (engine::Object* o = obj(name)) o->setOffset({0.0f, away ? kHiddenOffset : 0.0f});
+    }
     setActive(obj("ShowBox"), hidden_);
 }
 
@@ -307,6 +314,12 @@ void Comforts::stopSkip(const char* reason) {
     saveReadLines();
 }
 
+void Comforts::saveUnsavedReadLines(engine::ProgressStore& store) {
+    if (!readUnsaved_) return;
+    readUnsaved_ = false;
+    store.save();
+}
+
 void Comforts::saveReadLines() {
     if (!story::PageMarks::unsaved) return;
     story::PageMarks::unsaved = false;
@@ -317,6 +330,8 @@ void Comforts::setAuto(bool on) {
     if (auto_ == on) return;
     auto_ = on;
     autoWait_ = 0.0f;
+    // A mark while it runs, as skip has.
+    setActive(obj("AutoMark"), on);
     if (engine().trace().enabled()) engine().trace().emit("auto", {{"on", on}});
 }
 
@@ -441,7 +456,8 @@ void Comforts::stepSetting(const std::string& which, int step) {
     story::ReaderSettings& s = settings_;
     const story::ReaderSettings before = s;
     if (which == "TextSpeed")
-        s.textSpeed = std::clamp(s.textSpeed + step, 0, 3);
+        // ▶ goes the way it points: faster, towards the whole line at once.
+        s.textSpeed = std::clamp(s.textSpeed - step, 0, 3);
     else if (which == "AutoPause")
         s.autoPauseTenths = std::clamp(s.autoPauseTenths + step, story::ReaderSettings::kAutoPauseMin,
                                        story::ReaderSettings::kAutoPauseMax);

@@ -18,6 +18,7 @@
 #include "engine/component.h"
 #include "engine/label.h"
 #include "engine/object.h"
+#include "engine/progress_store.h"
 #include "engine/reader_input.h"
 #include "story/state/reader_settings.h"
 
@@ -77,6 +78,10 @@ public:
 
     // The one on the page shown now, or null.
     static Comforts* live();
+    // Saves the lines marked read and not yet saved, at once: the app quits,
+    // the window closes or the page is hidden, and a page turned within the
+    // save's delay keeps its mark.
+    static void saveUnsavedReadLines(engine::ProgressStore& store);
 
     // ---- class-level, for tests and the trace ----
     static bool autoOn() { return auto_; }

@@ -6,6 +6,7 @@
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/utf.h"
+#include "screens/comforts.h"
 #include "story/model/all_novel.h"
 #include "story/state/main_state.h"
 #include "story/state/progress.h"
@@ -40,6 +41,8 @@ std::string EndingsScreen::OpenedFrom;
 void EndingsScreen::open(engine::Engine& engine) {
     story::addStateReset(&resetOpenedFrom);
     if (engine.screenName() != "Endings") OpenedFrom = engine.screenName();
+    // Opened from the page's menu: the page comes back with the menu closed.
+    if (Comforts* page = Comforts::live()) page->closeMenu();
     engine.loadScreen("Endings");
 }
 

@@ -178,6 +178,50 @@ TEST(ProgressFileApp, AFolderWhereSavesFailIsToldOnceTracedAndPlayGoesOn) {
     fs::remove_all(dir);
 }
 
+// A file that fails its checks: the reader is told on screen that the game
+// begins afresh, for a while, and the damaged file is kept aside.
+TEST(ProgressFileApp, ADamagedFileIsToldOnScreenForAWhile) {
+    const fs::path dir = testsupport::scratchDir("store-damaged");
+    const fs::path store = dir / "progress.dat";
+    writeStore(store, {{"DAYS", 3}, {"NowDAYS", 2}, {"PushF", 1}});
+    std::string bytes = readBytes(store);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+
+    AppRun r = runGame(dir, store, "frames 5\nwait 10\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<bool> notice;
+    for (const auto& e : r.events("active"))
+        if (e["name"] == "DamagedNotice") notice.push_back(e["on"].get<bool>());
+    EXPECT_EQ(notice, (std::vector<bool>{true, false})) << "shown at the start, gone after a while";
+    const auto pages = r.events("page");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages[0]["day"], 1);
+    bool kept = false;
+    for (const std::string& n : namesIn(dir)) kept = kept || n.find(".damaged-") != std::string::npos;
+    EXPECT_TRUE(kept);
+    fs::remove_all(dir);
+}
+
+// Pages turned in quick succession and the app quit at once: every line
+// shown is saved as read, though its save was still to come.
+TEST(ProgressFileApp, LinesReadJustBeforeQuittingAreKept) {
+    const fs::path dir = testsupport::scratchDir("store-read-quit");
+    const fs::path store = dir / "progress.dat";
+    writeStore(store, {{"PushF", 1}});
+    AppRun r = runGame(dir, store, "wait 0.25\ntap NextPage\ntap NextPage\nframes 1\nwait 0.25\ntap NextPage\ntap NextPage\nframes 2\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.events("page").size(), 3u);
+    // Started again, skip runs over the three lines shown and stops at the next.
+    AppRun again = runGame(dir, store, "frames 2\nkey ctrl-down\nuntil skip on=false max 5\nquit\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    const auto stops = again.events("skip");
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.back()["reason"], "unread");
+    EXPECT_EQ(again.events("page").back()["line"], 3);
+    fs::remove_all(dir);
+}
+
 TEST(ProgressFileApp, ASymlinkedStoreIsSavedWhereItPointsAndStaysALink) {
     const fs::path dir = testsupport::scratchDir("store-link");
     const fs::path real = dir / "elsewhere" / "progress.dat";

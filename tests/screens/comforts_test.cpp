@@ -225,14 +225,16 @@ TEST(Auto, PausesWhileThePanelIsUpAndStopsOnTheMenuOrEscape) {
     app.run("key escape\nuntil page line=2 max 10");
     EXPECT_EQ(app.lastPage()["line"], 2);
 
-    // A tap on the page turns it as usual; auto goes on.
+    // A tap on the page turns it as usual; auto goes on, its mark on the new page.
     app.run("frames 20\ntap NextPage\ntap NextPage\nframes 1");
     EXPECT_EQ(app.lastPage()["line"], 3);
     EXPECT_TRUE(screens::Comforts::autoOn());
+    EXPECT_NE(app.engine().find("AutoMark"), nullptr) << "no mark while auto runs";
 
     const std::size_t at = app.mark();
     app.run("key escape");  // opens the menu and stops auto
     EXPECT_FALSE(screens::Comforts::autoOn());
+    EXPECT_EQ(app.engine().find("AutoMark"), nullptr) << "the mark stayed after auto stopped";
     ASSERT_EQ(app.since(at, "auto").size(), 1u);
     ASSERT_EQ(app.since(at, "menu").size(), 1u);
     app.run("tap MenuClose\nwait 8");
@@ -395,6 +397,23 @@ double revealSeconds(AppHarness& app) {
 
 }  // namespace
 
+// The arrows go the way they point: ▶ the text faster (to the whole line at
+// once), ◀ slower, each stopping at its end.
+TEST(Settings, TheTextSpeedArrowsGoTheWayTheyPoint) {
+    AppHarness app;
+    app.run("frames 1\ntap MenuButton\ntap SettingsButton");
+    const auto speedAfter = [&](const char* tap) {
+        const std::size_t at = app.mark();
+        app.run(std::string("tap ") + tap);
+        const auto changes = app.since(at, "settings");
+        return changes.empty() ? std::string("unchanged") : changes.back()["textSpeed"].get<std::string>();
+    };
+    EXPECT_EQ(speedAfter("TextSpeedUp"), "fast");
+    EXPECT_EQ(speedAfter("TextSpeedUp"), "instant");
+    EXPECT_EQ(speedAfter("TextSpeedUp"), "unchanged");
+    for (const char* slower : {"fast", "normal", "slow", "unchanged"}) EXPECT_EQ(speedAfter("TextSpeedDown"), slower);
+}
+
 TEST(Settings, SurviveARestartAndAreTracedAtStartWhenNotAtTheirDefaultsAndOnEveryChange) {
     std::map<std::string, std::int32_t> saved;
     {
@@ -402,7 +421,7 @@ TEST(Settings, SurviveARestartAndAreTracedAtStartWhenNotAtTheirDefaultsAndOnEver
         app.run("frames 1\ntap MenuButton\ntap SettingsButton");
         EXPECT_TRUE(app.since(0, "settings").empty());  // defaults: nothing said at start
         const std::size_t opened = app.mark();
-        app.run("tap TextSpeedUp\ntap AutoPauseUp\ntap AutoPauseUp\ntap MusicVolumeDown\n"
+        app.run("tap TextSpeedDown\ntap AutoPauseUp\ntap AutoPauseUp\ntap MusicVolumeDown\n"
                 "tap EffectsVolumeDown\ntap EffectsVolumeDown\ntap TextSizeUp\ntap SkipUnreadUp\n"
                 "tap SettingsClose");
         auto changes = app.since(0, "settings");
@@ -419,7 +438,7 @@ TEST(Settings, SurviveARestartAndAreTracedAtStartWhenNotAtTheirDefaultsAndOnEver
         saved = app.store().values();
         // Stepping past an end changes nothing.
         const std::size_t at = app.mark();
-        app.run("tap MenuButton\ntap SettingsButton\ntap TextSpeedUp\ntap TextSizeUp\ntap SkipUnreadUp");
+        app.run("tap MenuButton\ntap SettingsButton\ntap TextSpeedDown\ntap TextSizeUp\ntap SkipUnreadUp");
         EXPECT_TRUE(app.since(at, "settings").empty());
     }
     AppConfig again;

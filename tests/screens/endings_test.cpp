@@ -288,9 +288,12 @@ TEST(EndingsScreen, TheMenuOpensItAndBackReturnsToThePage) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["days"][0]["reached"], Json({titleAt(1, 25)}));
     const std::size_t from = app.mark();
-    app.run("tap EndingsBack\nuntil page max 1");
+    app.run("tap EndingsBack\nuntil page max 1\nwait 0.3");
     EXPECT_EQ(app.firstSince(from, "screen")["name"], "Main");
     EXPECT_EQ(app.lastPage()["line"], 30);
+    // With the menu closed: a tap mid-canvas turns the page, as on any page.
+    EXPECT_EQ(app.engine().find("Menu"), nullptr) << "the menu came back open";
+    EXPECT_NE(app.engine().find("NextPage"), nullptr);
 }
 
 // The retry and a replay from the endings screen, each from the same bad end.

@@ -58,6 +58,16 @@ TEST(PageLoop, AChoicePageGuardsItsAnswersForSevenTenthsOfASecond) {
     EXPECT_EQ(page["SentakuF"], true);
     EXPECT_EQ(page["slider"]["value"], 7);
     EXPECT_EQ(page["slider"]["label"], "DAY 1");
+    // The choice's panel stands alone: the empty text box is not under it;
+    // the menu's control stays.
+    const auto onCanvas = [&](const char* name) {
+        const engine::Object* o = app.engine().find(name);
+        return o && o->worldRect().y < 1920 && o->worldRect().y + o->worldRect().h > 0;
+    };
+    EXPECT_FALSE(onCanvas("TextBox"));
+    EXPECT_FALSE(onCanvas("qLabel"));
+    EXPECT_TRUE(onCanvas("MenuButton"));
+    EXPECT_TRUE(onCanvas("Sentaku"));
     const std::size_t from = app.mark();
     app.run("wait 0.5\ntap Sentaku2");
     // The guard lies in front of the answers and takes the tap.
@@ -66,6 +76,7 @@ TEST(PageLoop, AChoicePageGuardsItsAnswersForSevenTenthsOfASecond) {
     EXPECT_EQ(activeFrame(app, from, "NextPage", true), -1);
     EXPECT_EQ(app.lastPage()["line"], 26);  // marker "1"'s answer-2 target
     EXPECT_FALSE(story::MainState::SentakuF);
+    EXPECT_TRUE(onCanvas("TextBox")) << "the next page has no text box";
 }
 
 TEST(PageLoop, AutomaticAdvanceAfterOneSecond) {

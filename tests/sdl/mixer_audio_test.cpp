@@ -1,11 +1,15 @@
 // Sound through SDL_mixer on SDL's dummy audio device.
 #include "frontends/sdl/mixer_audio.h"
+#include "frontends/sdl/music_stream.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -154,6 +158,65 @@ TEST_F(MixerTest, AVoicePlaysItsClipAtItsVolumeUntilStopped) {
     EXPECT_EQ(mixer->channelOf(1), -1);
     EXPECT_FALSE(Mix_Playing(ch));
     EXPECT_TRUE(Mix_Playing(other)) << "stopping one voice leaves the others";
+}
+
+// A looping Ogg Vorbis voice (music) is streamed: no channel holds it
+// decoded, a few hundred kilobytes are held where the track decoded whole is
+// megabytes, and an effect beside it is decoded as before.
+TEST_F(MixerTest, MusicIsStreamedAsItPlaysAndEffectsAreDecodedWhole) {
+    mixer.reset();
+    std::string error;
+    mixer = sdl::MixerAudio::open(LUMITERA_BUILD_ASSETS_DIR, error);
+    ASSERT_TRUE(mixer) << error;
+    mixer->play(1, "BGM14", "BGM14", 0.5f, true);
+    EXPECT_TRUE(mixer->streaming(1));
+    EXPECT_EQ(mixer->channelOf(1), -1);
+    EXPECT_LT(mixer->heldBytes(), 512u << 10);
+    mixer->play(2, "SE01", "SE01", 1.0f, false);
+    EXPECT_FALSE(mixer->streaming(2));
+    EXPECT_GE(mixer->channelOf(2), 0);
+    mixer->stop(1, "BGM14");
+    EXPECT_FALSE(mixer->streaming(1));
+    // Not looped, the track is decoded whole as any clip.
+    mixer->play(3, "BGM14", "BGM14", 0.5f, false);
+    EXPECT_FALSE(mixer->streaming(3));
+    EXPECT_GT(mixer->heldBytes(), 4u << 20);
+}
+
+// The stream's samples: the track at the device's rate and the voice's
+// volume, looped without a gap or ending when it does not loop.
+TEST(MusicStreams, MixesTheTrackAtItsVolumeAndLoopsOrEnds) {
+    const std::filesystem::path se = std::filesystem::path(LUMITERA_BUILD_ASSETS_DIR) / "SE01.ogg";
+    const auto loudest = [](const std::vector<std::int16_t>& v) {
+        int m = 0;
+        for (const std::int16_t x : v) m = std::max(m, std::abs(static_cast<int>(x)));
+        return m;
+    };
+    for (const bool loop : {true, false}) {
+        SCOPED_TRACE(loop ? "looped" : "once");
+        sdl::MusicStreams streams(44100, 2);
+        ASSERT_TRUE(streams.start(1, se, 1.0f, loop));
+        ASSERT_FALSE(streams.start(2, std::filesystem::path(LUMITERA_BUILD_ASSETS_DIR) / "no-such.ogg", 1.0f, loop));
+        // Ten seconds, far past the effect's end.
+        std::vector<std::int16_t> first(44100 * 2), later(44100 * 2);
+        streams.mix(first.data(), 44100);
+        for (int s = 0; s < 9; ++s) {
+            std::fill(later.begin(), later.end(), 0);
+            streams.mix(later.data(), 44100);
+        }
+        EXPECT_GT(loudest(first), 1000);
+        EXPECT_EQ(streams.sounding(1), loop);
+        if (loop)
+            EXPECT_GT(loudest(later), 1000) << "the loop went silent";
+        else
+            EXPECT_EQ(loudest(later), 0);
+        // At half the volume, half as loud.
+        sdl::MusicStreams half(44100, 2);
+        ASSERT_TRUE(half.start(1, se, 0.5f, loop));
+        std::vector<std::int16_t> quiet(44100 * 2);
+        half.mix(quiet.data(), 44100);
+        EXPECT_NEAR(loudest(quiet), loudest(first) / 2, loudest(first) / 50 + 2);
+    }
 }
 
 TEST_F(MixerTest, AMissingClipIsReportedOnceAndPlaysSilence) {

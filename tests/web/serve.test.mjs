@@ -1,5 +1,5 @@
-// The build's static server: the code and data gzipped to a browser that
-// takes it (and plain to one that does not), what is compressed already as it
+// The build's static server: the code and data compressed for a browser that
+// takes it (Brotli, else gzip; plain to one that takes neither), what is compressed already as it
 // is, nothing outside the build's folder.
 //
 //   node tests/web/serve.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
@@ -12,7 +12,7 @@ import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { gunzipSync } from "node:zlib";
+import { gunzipSync, brotliCompressSync, brotliDecompressSync } from "node:zlib";
 import { startServer } from "../../tools/web/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -37,14 +37,17 @@ function get(path, headers = {}) {
     });
 }
 
-test("code and data go gzipped when the browser takes it, and plain when it does not", async () => {
+test("code and data go Brotli- or gzip-compressed as the browser takes it, and plain when it takes neither", async () => {
+    const cases = [["gzip, deflate, br", "br", brotliDecompressSync], ["gzip, deflate", "gzip", gunzipSync]];
     for (const file of ["lumitera.wasm", "lumitera.js", "index.html", "lumitera.data"]) {
         const onDisk = readFileSync(join(buildDir, file));
-        const packed = await get(`/${file}`, { "Accept-Encoding": "gzip, deflate, br" });
-        assert.equal(packed.status, 200, file);
-        assert.equal(packed.headers["content-encoding"], "gzip", file);
-        assert.ok(packed.body.length < onDisk.length, `${file}: ${packed.body.length} >= ${onDisk.length}`);
-        assert.ok(gunzipSync(packed.body).equals(onDisk), `${file} does not unpack to itself`);
+        for (const [accepted, encoding, unpack] of cases) {
+            const packed = await get(`/${file}`, { "Accept-Encoding": accepted });
+            assert.equal(packed.status, 200, file);
+            assert.equal(packed.headers["content-encoding"], encoding, `${file} ${accepted}`);
+            assert.ok(packed.body.length < onDisk.length, `${file}: ${packed.body.length} >= ${onDisk.length}`);
+            assert.ok(unpack(packed.body).equals(onDisk), `${file} does not unpack to itself`);
+        }
         const plain = await get(`/${file}`);
         assert.equal(plain.headers["content-encoding"], undefined, file);
         assert.ok(plain.body.equals(onDisk), file);
@@ -60,6 +63,40 @@ test("pictures, sounds and the font go as they are; nothing outside the build is
     }
     for (const path of ["/../CMakeCache.txt", "/%2e%2e/CMakeCache.txt", "/no-such-file.js"])
         assert.equal((await get(path, { "Accept-Encoding": "gzip" })).status, 404, path);
+});
+
+test("answers carry validators, and a request holding them gets 304 with no body", async () => {
+    for (const [file, enc] of [["lumitera.wasm", "gzip"], ["lumitera.wasm", ""], ["assets/Haikei01.webp", "gzip"]]) {
+        const first = await get(`/${file}`, enc ? { "Accept-Encoding": enc } : {});
+        const tag = first.headers.etag, modified = first.headers["last-modified"];
+        assert.ok(tag && modified, `${file}: no validators`);
+        const cases = [
+            [{ "If-None-Match": tag }, 304],
+            [{ "If-None-Match": `W/${tag}` }, 304],
+            [{ "If-None-Match": `"other", ${tag}` }, 304],
+            [{ "If-None-Match": '"other"' }, 200],
+            // The tag decides when both are sent.
+            [{ "If-None-Match": '"other"', "If-Modified-Since": modified }, 200],
+            [{ "If-Modified-Since": modified }, 304],
+            [{ "If-Modified-Since": new Date(Date.parse(modified) - 1000).toUTCString() }, 200],
+            [{ "If-Modified-Since": "not a date" }, 200],
+        ];
+        for (const [conditions, status] of cases) {
+            const r = await get(`/${file}`, { ...(enc ? { "Accept-Encoding": enc } : {}), ...conditions });
+            assert.equal(r.status, status, `${file} ${enc} ${JSON.stringify(conditions)}`);
+            if (status === 304) {
+                assert.equal(r.body.length, 0);
+                assert.equal(r.headers.etag, tag);
+            } else {
+                assert.ok(r.body.length > 0);
+            }
+        }
+    }
+    // The compressed and the plain forms are representations of their own, each its own tag.
+    const packed = await get("/lumitera.wasm", { "Accept-Encoding": "gzip" });
+    const plain = await get("/lumitera.wasm");
+    assert.notEqual(packed.headers.etag, plain.headers.etag);
+    assert.equal((await get("/lumitera.wasm", { "If-None-Match": packed.headers.etag })).status, 200);
 });
 
 // A folder of its own, with what a build never holds: links out of it, a
@@ -146,4 +183,32 @@ test("at most maxConnections at once, and a request that does not arrive whole i
         assert.ok(slowClosed !== null, "a request trickled in is never cut off");
         assert.equal((await getFrom(p, "/")).body, "<p>the page</p>\n");
     });
+});
+
+test("the build's Brotli copy is sent where it is as new as its file, never through a link", async () => {
+    const top = mkdtempSync(join(tmpdir(), "lumitera-serve-br-"));
+    const root = join(top, "root");
+    mkdirSync(root);
+    writeFileSync(join(root, "a.js"), "let a = 1;\n".repeat(50));
+    writeFileSync(join(root, "a.js.br"), brotliCompressSync(Buffer.from("let made = 'at build';\n")));
+    writeFileSync(join(top, "secret.txt"), "outside\n");
+    writeFileSync(join(root, "b.js"), "let b = 2;\n".repeat(50));
+    symlinkSync(join(top, "secret.txt"), join(root, "b.js.br"));
+    const s = await startServer({ root, port: 0, host: "127.0.0.1" });
+    try {
+        const at = (path) => new Promise((done, fail) => {
+            const req = request({ host: "127.0.0.1", port: s.address().port, path, headers: { "Accept-Encoding": "br" }, agent: false }, (res) => {
+                const parts = [];
+                res.on("data", (c) => parts.push(c));
+                res.on("end", () => done(brotliDecompressSync(Buffer.concat(parts)).toString()));
+            });
+            req.on("error", fail);
+            req.end();
+        });
+        assert.equal(await at("/a.js"), "let made = 'at build';\n", "the build's copy");
+        assert.equal(await at("/b.js"), "let b = 2;\n".repeat(50), "a link beside it is not followed");
+    } finally {
+        s.close();
+        rmSync(top, { recursive: true, force: true });
+    }
 });

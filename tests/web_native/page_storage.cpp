@@ -40,8 +40,11 @@ std::optional<std::string> storageGet(std::string_view key) {
     return it->second;
 }
 
-bool storageSet(std::string_view key, std::string_view value) {
-    if (!page().refused.empty() && key.find(page().refused) != std::string_view::npos) return false;
+bool storageSet(std::string_view key, std::string_view value, std::string* why) {
+    if (!page().refused.empty() && key.find(page().refused) != std::string_view::npos) {
+        if (why) *why = "the browser's storage is full (QuotaExceededError)";
+        return false;
+    }
     page().items[std::string(key)] = std::string(value);
     return true;
 }

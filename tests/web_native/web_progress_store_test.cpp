@@ -217,5 +217,37 @@ TEST_F(WebTabsTest, AnEntryDamagedSinceTheStartIsKeptAsideByTheNextSave) {
     }
 }
 
+// A save the browser refuses is said to have failed, with why, and nothing
+// set since the last save that reached the storage is lost: a later save
+// that succeeds writes it, even after another tab has saved in between.
+TEST_F(WebTabsTest, ARefusedSaveIsReportedAndItsValuesWaitForTheNextGoodSave) {
+    auto a = openTab();
+    a->setInt("NowDAYS", 1);
+    a->save();
+    ASSERT_EQ(a->lastSaveError(), "");
+    auto b = openTab();
+
+    page_storage::refuseKeysWith(kPrefix);
+    a->setInt("NowDAYS", 3);
+    a->save();
+    EXPECT_NE(a->lastSaveError().find("full"), std::string::npos) << a->lastSaveError();
+    EXPECT_EQ(generations(), (std::set<std::uint64_t>{1}));
+    EXPECT_EQ(a->getInt("NowDAYS", 1), 3) << "kept in memory";
+    a->save();  // tried again, and refused again
+    EXPECT_FALSE(a->lastSaveError().empty());
+
+    page_storage::refuseKeysWith("");
+    b->setInt("PushF", 1);
+    b->save();
+    a->storageChanged(slot(1));
+    a->setInt("ReviewInt", 1);
+    a->save();
+    EXPECT_EQ(a->lastSaveError(), "");
+    auto c = openTab();
+    EXPECT_EQ(c->getInt("NowDAYS", 1), 3) << "the value of the refused save was lost";
+    EXPECT_EQ(c->getInt("PushF", 0), 1);
+    EXPECT_EQ(c->getInt("ReviewInt", 0), 1);
+}
+
 }  // namespace
 }  // namespace frontends::web

@@ -2,7 +2,7 @@
 """Paints the home-screen icon: a dusk sky over the sea, the sun on the horizon
 and the lighthouse's light, as the game's first picture shows them.
 
-Usage: make_icon.py OUT_DIR   (writes icon-192.png and icon-512.png)
+Usage: make_icon.py OUT_DIR   (writes icon-48.png for the tab, icon-192.png and icon-512.png)
 """
 import math
 import os
@@ -55,7 +55,7 @@ def pixel(u, v):
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for size in (192, 512):
+    for size in (48, 192, 512):
         path = os.path.join(out, f"icon-{size}.png")
         if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(__file__):
             png(path, size, pixel)

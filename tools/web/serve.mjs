@@ -2,9 +2,13 @@
 //   node tools/web/serve.mjs --root DIR [--port N] [--host ADDR]
 // Loopback unless another address is given. Port 0 picks a free one; the
 // address is printed as "serving http://HOST:PORT/".
-// The code, the page and the data go gzipped to a browser that takes it, as
-// any web host sends them (the wasm comes to about a third of its size);
+// The code, the page and the data go compressed to a browser that takes it,
+// as any web host sends them: Brotli where the browser takes it (the wasm
+// comes to about a quarter of its size), else gzip (about a third);
 // pictures, sounds and the font are compressed already and go as they are.
+// Every answer carries validators (ETag, Last-Modified), and a request that
+// holds the current ones (If-None-Match, If-Modified-Since) is answered 304
+// with no body, so an update fetches only the files that changed.
 // Only regular files inside the folder are served: a link is followed only
 // where it stays inside, and a device, a FIFO or a socket is never opened. It
 // serves at most `maxConnections` at once, and a request must arrive whole
@@ -12,20 +16,68 @@
 // that dawdles or opens connection after connection takes no more than that.
 import { createServer } from "node:http";
 import { constants, realpathSync } from "node:fs";
-import { open, realpath, stat } from "node:fs/promises";
+import { lstat, open, readFile, realpath, stat } from "node:fs/promises";
 import { join, normalize, extname, sep } from "node:path";
-import { gzipSync } from "node:zlib";
+import { gzipSync, brotliCompressSync, constants as zlib } from "node:zlib";
 
 const compressible = new Set([".html", ".js", ".mjs", ".css", ".json", ".webmanifest", ".wasm", ".data", ".txt"]);
-const gzipped = new Map();  // file -> { mtimeMs, body }
+const packedFiles = new Map();  // "encoding file" -> { mtimeMs, body }
+const packers = {
+    br: (body) => brotliCompressSync(body, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: body.length } }),
+    gzip: (body) => gzipSync(body, { level: 9 }),
+};
 
-async function gzipOf(file, body) {
+// The build leaves FILE.br beside each file the first line needs, packed at
+// Brotli's best (which takes a second or more for the code): taken when it
+// is as new as the file; anything else is packed at the first request.
+async function packedOf(encoding, file, body) {
     const { mtimeMs } = await stat(file);
-    const kept = gzipped.get(file);
+    const key = `${encoding} ${file}`;
+    const kept = packedFiles.get(key);
     if (kept && kept.mtimeMs === mtimeMs) return kept.body;
-    const packed = gzipSync(body, { level: 9 });
-    gzipped.set(file, { mtimeMs, body: packed });
+    if (encoding === "br") {
+        try {
+            // Not followed if a link: only a regular file beside it is taken.
+            const ready = await lstat(`${file}.br`);
+            if (ready.isFile() && ready.mtimeMs >= mtimeMs) {
+                const packed = await readFile(`${file}.br`);
+                packedFiles.set(key, { mtimeMs, body: packed });
+                return packed;
+            }
+        } catch { /* none: packed here */ }
+    }
+    const packed = packers[encoding](body);
+    packedFiles.set(key, { mtimeMs, body: packed });
     return packed;
+}
+
+// The encoding to send: Brotli, else gzip, where the browser takes it.
+function encodingFor(req, file) {
+    if (!compressible.has(extname(file))) return "";
+    const accepted = req.headers["accept-encoding"] || "";
+    return /\bbr\b/.test(accepted) ? "br" : /\bgzip\b/.test(accepted) ? "gzip" : "";
+}
+
+// ---- validators ----
+
+// The file's tag, from its size and time of change; each compressed form is
+// another representation, with a tag of its own.
+function validatorsOf(info, encoding) {
+    const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}${encoding ? `-${encoding}` : ""}"`;
+    return { "ETag": tag, "Last-Modified": new Date(Math.floor(info.mtimeMs / 1000) * 1000).toUTCString() };
+}
+
+// Whether the request's conditions say it holds this very representation.
+// If-None-Match, when sent, decides alone; If-Modified-Since is for a
+// client without a tag.
+function notModified(req, validators) {
+    const match = req.headers["if-none-match"];
+    if (match !== undefined) {
+        const bare = (t) => t.trim().replace(/^W\//, "");
+        return match.trim() === "*" || match.split(",").some((t) => bare(t) === validators.ETag);
+    }
+    const since = Date.parse(req.headers["if-modified-since"] ?? "");
+    return !Number.isNaN(since) && Date.parse(validators["Last-Modified"]) <= since;
 }
 
 const types = {
@@ -70,8 +122,11 @@ export function startServer({
             const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
             const { file, handle } = await openInside(base, path);
             let body;
+            let encoding, validators;
             try {
-                body = await handle.readFile();
+                encoding = encodingFor(req, file);
+                validators = validatorsOf(await handle.stat(), encoding);
+                if (!notModified(req, validators)) body = await handle.readFile();
             } finally {
                 await handle.close();
             }
@@ -79,10 +134,16 @@ export function startServer({
                 "Content-Type": types[extname(file)] || "application/octet-stream",
                 "Cache-Control": "no-cache",
                 "Vary": "Accept-Encoding",
+                ...validators,
             };
-            if (compressible.has(extname(file)) && /\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
-                body = await gzipOf(file, body);
-                headers["Content-Encoding"] = "gzip";
+            if (body === undefined) {
+                res.writeHead(304, headers);
+                res.end();
+                return;
+            }
+            if (encoding) {
+                body = await packedOf(encoding, file, body);
+                headers["Content-Encoding"] = encoding;
             }
             headers["Content-Length"] = body.length;
             res.writeHead(200, headers);

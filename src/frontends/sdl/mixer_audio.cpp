@@ -31,6 +31,8 @@ struct Mixer {
     decltype(&::Mix_Volume) volume = nullptr;
     decltype(&::Mix_Playing) playing = nullptr;
     decltype(&::Mix_GroupAvailable) groupAvailable = nullptr;
+    decltype(&::Mix_HookMusic) hookMusic = nullptr;
+    decltype(&::Mix_QuerySpec) querySpec = nullptr;
     std::string error;  // why it is not there
     bool ok = false;
 };
@@ -60,6 +62,8 @@ const Mixer& mixer() {
         take(x.volume, "Mix_Volume");
         take(x.playing, "Mix_Playing");
         take(x.groupAvailable, "Mix_GroupAvailable");
+        take(x.hookMusic, "Mix_HookMusic");
+        take(x.querySpec, "Mix_QuerySpec");
         x.ok = all;
         if (!all) x.error = "SDL_mixer lacks a function the app uses";
         return x;
@@ -113,8 +117,43 @@ std::unique_ptr<MixerAudio> MixerAudio::openAfterFirstFrame(
 }
 
 MixerAudio::MixerAudio(std::filesystem::path assets, bool readInBackground, Device device)
-    : background_(readInBackground), device_(device), assets_(std::move(assets)), owners_(kChannels, 0) {
+    : background_(readInBackground), device_(device), assets_(std::move(assets)), owners_(kChannels, 0),
+      sounding_(kChannels, nullptr) {
+    if (device_ == Device::Open) setUpStreaming();
     if (background_) reader_ = std::thread([this] { readLoop(); });
+}
+
+void MixerAudio::setUpStreaming() {
+    const Mixer& mix = mixer();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    // Signed 16-bit samples only; anything else keeps music decoded whole.
+    if (mix.querySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels < 1 || channels > 2)
+        return;
+    music_ = std::make_unique<MusicStreams>(rate, channels);
+    mix.hookMusic([](void* self, Uint8* out, int bytes) {
+        auto* m = static_cast<MusicStreams*>(self);
+        m->mix(reinterpret_cast<std::int16_t*>(out), bytes / (2 * m->channels()));
+    }, music_.get());
+}
+
+bool MixerAudio::stream(int id, const std::string& clip, float volume, bool loop) {
+    if (!music_ || !loop) return false;
+    std::filesystem::path file = assets_ / clip;
+    if (!file.has_extension()) file += ".ogg";
+    if (file.extension() != ".ogg") return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    return music_->start(id, file, volume, loop);
+}
+
+bool MixerAudio::streaming(int id) const { return music_ && music_->sounding(id); }
+
+std::size_t MixerAudio::heldBytes() const {
+    std::size_t n = music_ ? music_->heldBytes() : 0;
+    for (const auto& [name, c] : chunks_)
+        if (c) n += c->alen;
+    return n;
 }
 
 MixerAudio::~MixerAudio() {
@@ -130,6 +169,8 @@ MixerAudio::~MixerAudio() {
     const Mixer& mix = mixer();
     for (auto& [name, c] : read_)
         if (c) mix.freeChunk(c);
+    if (music_) mix.hookMusic(nullptr, nullptr);
+    music_.reset();
     mix.haltChannel(-1);
     for (auto& [name, c] : chunks_)
         if (c) mix.freeChunk(c);
@@ -222,9 +263,14 @@ void MixerAudio::pump() {
             if (noDevice_) noDevice_(error);
             return;
         }
+        setUpStreaming();
     }
     if (device_ != Device::Open) return;
     for (auto it = pending_.begin(); it != pending_.end();) {
+        if (stream(it->first, it->second.clip, it->second.volume, it->second.loop)) {
+            it = pending_.erase(it);
+            continue;
+        }
         if (!ready(it->second.clip)) {
             ++it;
             continue;
@@ -251,6 +297,7 @@ void MixerAudio::play(int id, std::string_view, std::string_view clip, float vol
         pending_[id] = {name, volume, loop};
         return;
     }
+    if (stream(id, name, volume, loop)) return;
     if (background_ && !ready(name)) {
         pending_[id] = {name, volume, loop};
         return;
@@ -272,10 +319,43 @@ void MixerAudio::start(int id, Mix_Chunk* c, float volume, bool loop) {
     if (ch < 0 || mix.playChannelTimed(ch, c, loop ? -1 : 0, -1) < 0) return;
     channels_[id] = ch;
     owners_[static_cast<std::size_t>(ch)] = id;
+    if (sounding_.size() < owners_.size()) sounding_.resize(owners_.size(), nullptr);
+    sounding_[static_cast<std::size_t>(ch)] = c;
+    for (const auto& [name, chunk] : chunks_)
+        if (chunk == c) used_[name] = ++uses_;
+    trim();
+}
+
+void MixerAudio::trim() {
+    const Mixer& mix = mixer();
+    std::vector<std::pair<std::uint64_t, std::string>> idle;
+    std::size_t spare = 0;
+    for (const auto& [name, c] : chunks_) {
+        if (!c) continue;
+        bool playing = pending_.end() != std::find_if(pending_.begin(), pending_.end(),
+                                                      [&](const auto& p) { return p.second.clip == name; });
+        for (std::size_t ch = 0; ch < sounding_.size() && !playing; ++ch)
+            playing = sounding_[ch] == c && mix.playing(static_cast<int>(ch));
+        if (playing) continue;
+        idle.emplace_back(used_[name], name);
+        spare += c->alen;
+    }
+    std::sort(idle.begin(), idle.end());
+    for (const auto& [when, name] : idle) {
+        if (spare <= kSpareBytes) break;
+        Mix_Chunk* c = chunks_[name];
+        spare -= c->alen;
+        for (Mix_Chunk*& s : sounding_)
+            if (s == c) s = nullptr;
+        mix.freeChunk(c);
+        chunks_.erase(name);
+        used_.erase(name);
+    }
 }
 
 void MixerAudio::stop(int id, std::string_view) {
     pending_.erase(id);
+    if (music_) music_->stop(id);
     auto it = channels_.find(id);
     if (it == channels_.end()) return;
     const int ch = it->second;
@@ -284,11 +364,13 @@ void MixerAudio::stop(int id, std::string_view) {
     if (owners_[static_cast<std::size_t>(ch)] == id) {
         owners_[static_cast<std::size_t>(ch)] = 0;
         mixer().haltChannel(ch);
+        trim();
     }
 }
 
 void MixerAudio::setVolume(int id, float volume) {
     if (auto p = pending_.find(id); p != pending_.end()) p->second.volume = volume;
+    if (music_) music_->setVolume(id, volume);
     auto it = channels_.find(id);
     if (it == channels_.end() || owners_[static_cast<std::size_t>(it->second)] != id) return;
     mixer().volume(it->second, mixVolume(volume));

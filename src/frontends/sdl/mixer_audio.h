@@ -4,12 +4,20 @@
 // given when it has an extension). A clip that is missing is reported once
 // and its voice plays silence.
 //
+// Music (a looping voice of an Ogg Vorbis clip) is not decoded whole: it is
+// streamed, decoded a block at a time as the device asks (MusicStreams).
+// Other clips are decoded whole, and a clip is kept while a channel plays it, and past that only the clips used
+// last, within kSpareBytes, so that memory does not grow with every track of
+// a day; a clip let go is read again when it is next played.
+//
 // Opened to read in the background, a clip not yet read is read by a thread
 // of its own and its voice starts at the first pump() after (a music track
 // takes a tenth of a second to decode: the frame does not wait for it).
 
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +28,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "frontends/sdl/music_stream.h"
 
 struct Mix_Chunk;  // SDL_mixer's, seen only by the .cpp
 
@@ -47,8 +56,15 @@ public:
     void stop(int id, std::string_view name) override;
     void setVolume(int id, float volume) override;
 
+    static constexpr std::size_t kSpareBytes = 8u << 20;
+
     // The voice's channel while it sounds, else -1.
     int channelOf(int id) const;
+
+    // Whether the voice is music streamed as it plays (and still sounding).
+    bool streaming(int id) const;
+    // Bytes of decoded clips held now, and of the streamed music's state.
+    std::size_t heldBytes() const;
 
     // Main thread, once per frame: starts the voices whose clips are read now.
     void pump();
@@ -62,7 +78,12 @@ private:
     Mix_Chunk* chunk(const std::string& clip);  // reads it now, or finds it read
     bool ready(const std::string& clip);        // background: asks for it when not read yet
     void start(int id, Mix_Chunk* c, float volume, bool loop);
+    // Streams the voice when it is music and streaming is set up; false otherwise.
+    bool stream(int id, const std::string& clip, float volume, bool loop);
+    void setUpStreaming();
     void readLoop();
+    // Frees the clips no channel plays beyond kSpareBytes, least recently used first.
+    void trim();
 
     struct Pending {
         std::string clip;
@@ -89,6 +110,10 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;  // null: missing, reported
     std::map<int, int> channels_;               // voice -> channel
     std::vector<int> owners_;                   // channel -> voice that last took it
+    std::vector<Mix_Chunk*> sounding_;          // channel -> clip it last started
+    std::map<std::string, std::uint64_t> used_; // clip -> when last started
+    std::uint64_t uses_ = 0;
+    std::unique_ptr<MusicStreams> music_;
 };
 
 }  // namespace frontends::sdl

@@ -42,8 +42,15 @@ EM_JS(char*, lumi_js_storage_get, (const char* key, int size), {
     stringToUTF8(value, p, n);
     return p;
 });
-EM_JS(int, lumi_js_storage_set, (const char* key, int keySize, const char* value, int valueSize), {
-    return Module.host.storageSet(UTF8ToString(key, keySize), UTF8ToString(value, valueSize)) ? 1 : 0;
+// 0 when stored, else why not (to be freed).
+EM_JS(char*, lumi_js_storage_set, (const char* key, int keySize, const char* value, int valueSize), {
+    var why = Module.host.storageSet(UTF8ToString(key, keySize), UTF8ToString(value, valueSize));
+    if (why === true) return 0;
+    why = String(why || "the browser refused to store it");
+    var n = lengthBytesUTF8(why) + 1;
+    var p = _malloc(n);
+    stringToUTF8(why, p, n);
+    return p;
 });
 EM_JS(void, lumi_js_storage_remove, (const char* key, int size), {
     Module.host.storageRemove(UTF8ToString(key, size));
@@ -120,8 +127,12 @@ std::optional<std::string> storageGet(std::string_view key) {
     if (!p) return std::nullopt;
     return taken(p);
 }
-bool storageSet(std::string_view key, std::string_view value) {
-    return lumi_js_storage_set(key.data(), sizeOf(key), value.data(), sizeOf(value)) != 0;
+bool storageSet(std::string_view key, std::string_view value, std::string* why) {
+    char* refused = lumi_js_storage_set(key.data(), sizeOf(key), value.data(), sizeOf(value));
+    if (!refused) return true;
+    std::string reason = taken(refused);
+    if (why) *why = std::move(reason);
+    return false;
 }
 void storageRemove(std::string_view key) {
     lumi_js_storage_remove(key.data(), sizeOf(key));

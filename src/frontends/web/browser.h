@@ -29,9 +29,10 @@ void saveScreenshot(std::string_view name);
 double now();
 void consoleError(std::string_view message);
 
-// The page's storage (localStorage); false when the browser refused.
+// The page's storage (localStorage). A write the browser refuses (full,
+// blocked for the site, unavailable) is false, with why in `why`.
 std::optional<std::string> storageGet(std::string_view key);
-bool storageSet(std::string_view key, std::string_view value);
+bool storageSet(std::string_view key, std::string_view value, std::string* why = nullptr);
 void storageRemove(std::string_view key);
 // Local time as YYYYMMDD-HHMMSS.
 std::string timeStamp();

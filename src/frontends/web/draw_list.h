@@ -49,6 +49,13 @@ public:
     const sdl::Letterbox& box() const { return box_; }
     // The next update() sends everything.
     void invalidate() { valid_ = false; }
+    // The font changed (the page's whole font has come): every text is laid
+    // out again and everything sent at the next update().
+    void fontChanged() {
+        layouts_.clear();
+        layersDrawn_.clear();
+        valid_ = false;
+    }
 
     // Builds the scene's commands, then the layers' over them (in order, the
     // last front-most); returns what must be drawn to bring the canvas from

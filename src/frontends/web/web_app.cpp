@@ -5,9 +5,12 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/button.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "frontends/headless/reader_keys.h"
 #include "frontends/web/browser.h"
+#include "screens/comforts.h"
 #include "screens/game_components.h"
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
@@ -74,6 +77,19 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
                            " and started afresh");
 
     WebApp* self = app.get();
+    // The reader is told, as in the window, while saves fail and when the
+    // stored progress was found damaged.
+    app->notice_.install(e);
+    if (app->store_->foundDamaged()) app->notice_.damagedAtStart();
+    app->store_->setSaveListener([self](bool waited) {
+        const std::string error = self->store_->lastSaveError();
+        self->notice_.saveResult(error.empty());
+        if (!waited) return;  // traced by the engine, as every save is
+        if (error.empty())
+            self->trace_.emit("save", {{"ok", true}});
+        else
+            self->trace_.emit("save", {{"ok", false}, {"error", error}});
+    });
     app->drawList_ = std::make_unique<DrawList>(
         [self](char32_t cp, int size) { return self->advance(cp, size); },
         [](int size) { return browser::fontHeight(size); },
@@ -110,6 +126,11 @@ void WebApp::resize(const PageSize& page) {
     // Points are the page's CSS pixels, which need not be whole.
     box_.pointsToPixels = page.cssW > 0 ? static_cast<float>(page.pixelW) / page.cssW : 1.0f;
     drawList_->setOutput(box_, page.pixelW, page.pixelH);
+}
+
+void WebApp::pageLeaving() {
+    screens::Comforts::saveUnsavedReadLines(engine_->untracedPrefs());
+    store_->saveWaiting();
 }
 
 bool WebApp::frame(float dt) {
@@ -201,6 +222,43 @@ void WebApp::readerKey(const std::string& name) {
     const auto command = headless::readerCommandNamed(name);
     if (!command || sceneCovered()) return;
     if (engine::ReaderInput* in = engine_->readerInput()) in->command(*command);
+}
+
+namespace {
+// The first text of a label on the object or under it.
+std::string labelOf(const engine::Object& o) {
+    if (const auto* l = o.getComponent<engine::Label>(); l && !l->text().empty()) return l->textUtf8();
+    for (const auto& c : o.children())
+        if (c->activeInHierarchy())
+            if (std::string t = labelOf(*c); !t.empty()) return t;
+    return {};
+}
+}  // namespace
+
+std::string WebApp::controls() const {
+    nlohmann::json out = nlohmann::json::array();
+    engine_->forEachObject([&](engine::Object& o) {
+        if (!o.activeInHierarchy()) return;
+        const auto* b = o.getComponent<engine::Button>();
+        if (!b || !b->enabled()) return;
+        const engine::Rect r = o.worldRect();
+        const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+        // Only what a tap at its centre would reach: nothing over it.
+        if (engine_->hitTest(cx, cy) != &o) return;
+        const engine::Vec2 a = box_.windowPointOf({r.x, r.y});
+        const engine::Vec2 z = box_.windowPointOf({r.x + r.w, r.y + r.h});
+        if (z.x <= a.x || z.y <= a.y) return;
+        out.push_back({{"name", o.name()}, {"label", labelOf(o)},
+                       {"x", a.x}, {"y", a.y}, {"w", z.x - a.x}, {"h", z.y - a.y}});
+    });
+    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void WebApp::pressControl(const std::string& name) {
+    const engine::Object* o = engine_->find(name);
+    if (!o) return;
+    const engine::Rect r = o->worldRect();
+    deliverTap(*engine_, layers_, r.x + r.w / 2, r.y + r.h / 2, name);
 }
 
 std::optional<engine::Rect> WebApp::rectOf(const std::string& name) const {

@@ -14,6 +14,7 @@
 #include "frontends/ads/ads_layer.h"
 #include "frontends/headless/jsonl_trace.h"
 #include "frontends/layers/gesture.h"
+#include "frontends/layers/store_notice.h"
 #include "frontends/sdl/letterbox.h"
 #include "frontends/web/draw_list.h"
 #include "frontends/web/web_platform.h"
@@ -47,6 +48,11 @@ public:
     void resize(const PageSize& page);
     // Draws everything again at the next frame (a picture has arrived).
     void redraw() { drawList_->invalidate(); }
+    // The page's font changed: advances are measured and texts laid out anew.
+    void fontChanged() {
+        advances_.clear();
+        drawList_->fontChanged();
+    }
 
     // A pointer (touch, or the mouse's left button) at a point of the canvas
     // element (CSS pixels): pressed, moved, let go or cancelled; the shared
@@ -64,10 +70,21 @@ public:
         platform_->setOpenUrls(false);
         script_->add(id, text);
     }
+    // The controls a tap can reach now, for the page's accessibility layer:
+    // a JSON array of {name, label, x, y, w, h} (CSS pixels of the canvas
+    // element), front-most first; `label` is the text the control shows,
+    // empty when it shows none.
+    std::string controls() const;
+    // A press of a control by name (a screen reader's activation): a tap at
+    // its centre, as a touch there would be.
+    void pressControl(const std::string& name);
     // An active object's rectangle in CSS pixels of the canvas element.
     std::optional<engine::Rect> rectOf(const std::string& name) const;
     // The progress in the page's storage, for the page's calls about it.
     WebProgressStore& progress() { return *store_; }
+    // The page is hidden or closed and may never run again: the lines read
+    // and every save still waiting for the lock are saved at once.
+    void pageLeaving();
 
 private:
     // While a layer covers the scene (the interstitial), no key reaches it.
@@ -81,6 +98,8 @@ private:
     headless::JsonlTrace trace_{nullptr};
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebProgressStore> store_;
+    // Outlives the engine, as the window's does (its layouts made the objects).
+    StoreNotice notice_;
     std::unique_ptr<WebServices> services_;
     std::unique_ptr<engine::Engine> engine_;
     // Drawn over the scene, offered every tap first (the ads' banner and panel).

@@ -3,7 +3,10 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "frontends/web/web_app.h"
 
@@ -76,6 +79,23 @@ EMSCRIPTEN_KEEPALIVE int lumi_rect_of(const char* name, float* out) {
     return 1;
 }
 
+// The controls a tap reaches now, as JSON (see WebApp::controls); the
+// caller frees the text.
+EMSCRIPTEN_KEEPALIVE char* lumi_controls() {
+    const std::string json = app ? app->controls() : "[]";
+    char* out = static_cast<char*>(std::malloc(json.size() + 1));
+    if (out) std::memcpy(out, json.c_str(), json.size() + 1);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE void lumi_press_control(const char* name) {
+    if (app && name) app->pressControl(name);
+}
+
+EMSCRIPTEN_KEEPALIVE void lumi_font_changed() {
+    if (app) app->fontChanged();
+}
+
 EMSCRIPTEN_KEEPALIVE void lumi_redraw() {
     if (app) app->redraw();
 }
@@ -85,6 +105,11 @@ EMSCRIPTEN_KEEPALIVE void lumi_redraw() {
 // another tab's write of a key of the page's storage (empty: all cleared).
 EMSCRIPTEN_KEEPALIVE void lumi_save_progress() {
     if (app) app->progress().saveWaiting();
+}
+
+// The page is hidden or closed: what is unsaved is saved now, without the lock.
+EMSCRIPTEN_KEEPALIVE void lumi_page_leaving() {
+    if (app) app->pageLeaving();
 }
 
 EMSCRIPTEN_KEEPALIVE void lumi_storage_changed(const char* key) {

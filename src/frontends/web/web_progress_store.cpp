@@ -124,6 +124,7 @@ WebProgressStore::WebProgressStore(std::string prefix, engine::MergeRules rules,
     : prefix_(std::move(prefix)), folder_(std::move(folder)) {
     try {
         readSlots(true);
+        foundDamaged_ = !keptAside_.empty() || keepSlot_[0] || keepSlot_[1];
         placeNewest();
     } catch (...) {
         newest_ = -1;
@@ -209,21 +210,18 @@ std::int32_t WebProgressStore::getInt(const std::string& key, std::int32_t defau
 
 void WebProgressStore::setInt(const std::string& key, std::int32_t value) {
     file_->setInt(key, value);
-}
-
-void WebProgressStore::save() {
-    if (waiting_) return;  // the save that waits takes this value too
-    if (browser::requestSaveLock(prefix_)) {
-        waiting_ = true;
-        return;
+    try {
+        unsaved_.insert(key);
+    } catch (...) {
+        // Out of memory: the value is still saved by a save that succeeds.
     }
-    saveNow();
 }
 
 void WebProgressStore::saveWaiting() {
     if (!waiting_) return;
     waiting_ = false;
     saveNow();
+    if (listener_) listener_(true);
 }
 
 void WebProgressStore::storageChanged(const std::string& key) {
@@ -236,40 +234,64 @@ void WebProgressStore::storageChanged(const std::string& key) {
     }
 }
 
-void WebProgressStore::saveNow() {
-    lastSaveOk_ = false;
-    try {
-        // What any tab saved last is what the file store merges with.
-        readSlots(true);
-        if (!placeNewest()) return;
-        file_->save();
-        std::string bytes;
-        if (!file_->lastSaveOk() || !readFile(file_->path(), bytes)) return;
-        // Never the slot of the newest intact entry, nor one holding a damaged
-        // entry that could not be kept aside.
-        int target = -1;
-        for (int slot = 0; slot < 2 && target < 0; ++slot)
-            if (slot != newest_ && !keepSlot_[slot]) target = slot;
-        if (target < 0) {
-            engine::Log::debug("not saving the progress: a damaged entry that could not be kept aside is in the way");
-            return;
-        }
-        const std::uint64_t next = newest_ < 0 ? 1 : generation_ + 1;
-        std::string text = encodeEntry(next, bytes);
-        if (!browser::storageSet(slotKey(target), text)) {
-            engine::Log::debug("the browser refused to store the progress");
-            return;
-        }
-        newest_ = target;
-        generation_ = next;
-        known_[target] = text;
-        knownGeneration_[target] = next;
-        placedText_ = text;
-        newestText_ = std::move(text);
-        newestBytes_ = std::move(bytes);
-        lastSaveOk_ = true;
-    } catch (...) {
+void WebProgressStore::save() {
+    if (waiting_) return;  // the save that waits takes this value too
+    if (browser::requestSaveLock(prefix_)) {
+        waiting_ = true;
+        return;
     }
+    saveNow();
+    if (listener_) listener_(false);
+}
+
+void WebProgressStore::saveNow() {
+    try {
+        lastSaveError_ = writeEntry();
+    } catch (...) {
+        lastSaveError_ = "out of memory while saving the progress";
+    }
+    if (lastSaveError_.empty()) {
+        unsaved_.clear();
+        return;
+    }
+    // The file store's file no longer holds the newest entry, and what this
+    // tab set stays its own for the next save to write.
+    placedText_.clear();
+    for (const std::string& key : unsaved_) file_->setInt(key, file_->getInt(key, 0));
+}
+
+std::string WebProgressStore::writeEntry() {
+    // What any tab saved last is what the file store merges with.
+    readSlots(true);
+    if (!placeNewest()) return "the progress could not be put together in memory";
+    file_->save();
+    std::string bytes;
+    if (!file_->lastSaveOk()) return file_->lastSaveError();
+    if (!readFile(file_->path(), bytes)) return "the progress could not be read back in memory";
+    // Never the slot of the newest intact entry, nor one holding a damaged
+    // entry that could not be kept aside.
+    int target = -1;
+    for (int slot = 0; slot < 2 && target < 0; ++slot)
+        if (slot != newest_ && !keepSlot_[slot]) target = slot;
+    if (target < 0) {
+        engine::Log::debug("not saving the progress: a damaged entry that could not be kept aside is in the way");
+        return "a damaged entry that could not be kept aside is in the way";
+    }
+    const std::uint64_t next = newest_ < 0 ? 1 : generation_ + 1;
+    std::string text = encodeEntry(next, bytes);
+    std::string why;
+    if (!browser::storageSet(slotKey(target), text, &why)) {
+        engine::Log::debug("the browser refused to store the progress: " + why);
+        return why;
+    }
+    newest_ = target;
+    generation_ = next;
+    known_[target] = text;
+    knownGeneration_[target] = next;
+    placedText_ = text;
+    newestText_ = std::move(text);
+    newestBytes_ = std::move(bytes);
+    return {};
 }
 
 }  // namespace frontends::web

@@ -19,8 +19,16 @@
 // saveWaiting() inside the lock); a page that is closed before the lock came
 // saves at once without it. Another tab's entry is taken up when the page
 // hears of it (storageChanged()): what only grows is seen here at once.
+//
+// A save the browser refuses (its storage full, blocked for the site, or not
+// there at all) is reported as the desktop's failed save is: lastSaveError()
+// says why, the listener hears of it, and every value set since the last
+// save that reached the storage stays this tab's own, written by the next
+// save that does.
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +52,11 @@ public:
     // held; saves at once where the page has no such lock. Saves asked for
     // while one waits are one save.
     void save() override;
+    std::string lastSaveError() const override { return lastSaveError_; }
+    bool saveDeferred() const override { return waiting_; }
+    // Told after every save carried out, with whether it had waited for the
+    // lock (a save that waited is reported by no one else).
+    void setSaveListener(std::function<void(bool waited)> listener) { listener_ = std::move(listener); }
     // Carries out the save that waits for the lock: the page calls it inside
     // the lock, and without the lock when the page is hidden or closed first.
     void saveWaiting();
@@ -56,8 +69,10 @@ public:
     void setValueRules(engine::ValueRules rules);
     // Keys under which damaged entries found at start were kept, or empty.
     const std::string& keptAside() const { return keptAside_; }
+    // Whether a damaged entry was found at start (kept aside or not).
+    bool foundDamaged() const { return foundDamaged_; }
     std::uint64_t generation() const { return generation_; }
-    bool lastSaveOk() const { return lastSaveOk_; }
+    bool lastSaveOk() const { return lastSaveError_.empty(); }
 
     // ---- the entry format, for tests ----
     static std::string encodeEntry(std::uint64_t generation, const std::string& fileBytes);
@@ -74,6 +89,7 @@ private:
     // Gives the file store's file the newest entry's bytes (none: no file).
     bool placeNewest();
     void saveNow();
+    std::string writeEntry();
 
     std::string prefix_;
     std::filesystem::path folder_;
@@ -89,8 +105,12 @@ private:
     std::uint64_t knownGeneration_[2] = {0, 0};
     std::string keptAside_;
     bool keepSlot_[2] = {false, false};  // a damaged entry that could not be kept aside
-    bool lastSaveOk_ = true;
+    std::string lastSaveError_;
     bool waiting_ = false;
+    bool foundDamaged_ = false;
+    // Keys set since the last save that reached the storage.
+    std::set<std::string> unsaved_;
+    std::function<void(bool)> listener_;
 };
 
 }  // namespace frontends::web

@@ -3,7 +3,16 @@
 // hook window.lumitera. The C++ side calls in through `host` (browser.cpp).
 "use strict";
 (() => {
+    // The phone's own Japanese font where it has one (a face of the system's
+    // found by name); else the game's subset, first the letters of the first
+    // pages (LumiteraFirst), then all of it, loaded once the first line shows.
     const FONT = "LumiteraSans";
+    const FIRST_FONT = "LumiteraFirst";
+    const FONTS = `${FONT}, ${FIRST_FONT}`;
+    const SYSTEM_FONTS = ["Hiragino Sans W3", "HiraginoSans-W3", "Hiragino Kaku Gothic ProN W3", "HiraKakuProN-W3",
+        "Noto Sans CJK JP Regular", "NotoSansCJKjp-Regular", "Noto Sans JP Regular", "NotoSansJP-Regular",
+        "Source Han Sans JP Regular", "SourceHanSansJP-Regular", "Yu Gothic Regular", "YuGothic-Regular",
+        "Meiryo", "MS Gothic"].map((n) => `local("${n}")`).join(", ");
     const canvas = document.getElementById("game");
     // Desynchronized: drawn straight to the screen, not copied through the
     // compositor each frame (a few ms a frame where the browser paints on the CPU).
@@ -26,7 +35,7 @@
     function ascentOf(px) {
         let a = ascents.get(px);
         if (a === undefined) {
-            measure.font = `${px}px ${FONT}`;
+            measure.font = `${px}px ${FONTS}`;
             const m = measure.measureText("あ");
             a = m.fontBoundingBoxAscent ?? px * 1.16;
             ascents.set(px, a);
@@ -90,7 +99,7 @@
                 case 4: { // text px r g b n (cp x y a)*n
                     const px = cmd[i + 1];
                     const count = cmd[i + 5];
-                    ctx.font = `${px}px ${FONT}`;
+                    ctx.font = `${px}px ${FONTS}`;
                     ctx.fillStyle = colour(cmd[i + 2], cmd[i + 3], cmd[i + 4]);
                     ctx.textBaseline = "alphabetic";
                     const ascent = ascentOf(px);
@@ -153,12 +162,12 @@
 
     // As the window's font library gives it: ascent and descent, whole pixels.
     function fontHeight(px) {
-        measure.font = `${px}px ${FONT}`;
+        measure.font = `${px}px ${FONTS}`;
         const m = measure.measureText("あ");
         return Math.round((m.fontBoundingBoxAscent ?? px * 1.16) + (m.fontBoundingBoxDescent ?? px * 0.29));
     }
     function advance(cp, px) {
-        measure.font = `${px}px ${FONT}`;
+        measure.font = `${px}px ${FONTS}`;
         return Math.round(measure.measureText(String.fromCodePoint(cp)).width);
     }
 
@@ -195,10 +204,17 @@
         }
     }
 
+    // Decoded sound is large (a minute of music is about 21 MB of samples):
+    // a clip's samples are kept while a voice plays it, and past that only
+    // the clips used last, within kSpareSound bytes, so that memory does not
+    // grow with every track of a day. A clip let go is fetched (from the
+    // worker's cache) and decoded again when it is next played.
+    const kSpareSound = 8 << 20;
     const sound = {
         context: null,
-        buffers: new Map(), // clip -> Promise<AudioBuffer|null>
+        buffers: new Map(), // clip -> { promise: Promise<AudioBuffer|null>, bytes, used }
         voices: new Map(), // id -> { source, gain, clip }
+        uses: 0,
         unlock() {
             if (!this.context) {
                 const Ctx = window.AudioContext || window.webkitAudioContext;
@@ -211,20 +227,49 @@
             let b = this.buffers.get(clip);
             if (!b) {
                 const url = index.sounds[clip];
+                if (!url || !this.context) return Promise.resolve(null);
                 // The browser decodes what it can; Vorbis where it cannot is
                 // decoded by the wasm side.
-                b = !url || !this.context ? Promise.resolve(null)
-                    : fetch(url).then((r) => r.arrayBuffer())
-                        .then((data) => this.context.decodeAudioData(data.slice(0)).catch(() => decodeVorbis(data, this.context)))
-                        .catch(() => null);
-                if (url && this.context) this.buffers.set(clip, b);
+                const entry = { promise: null, bytes: 0, used: 0 };
+                entry.promise = fetch(url).then((r) => r.arrayBuffer())
+                    .then((data) => this.context.decodeAudioData(data.slice(0)).catch(() => decodeVorbis(data, this.context)))
+                    .catch(() => null)
+                    .then((buf) => {
+                        entry.bytes = buf ? buf.length * buf.numberOfChannels * 4 : 0;
+                        this.trim();
+                        return buf;
+                    });
+                this.buffers.set(clip, entry);
+                b = entry;
             }
-            return b;
+            b.used = ++this.uses;
+            return b.promise;
+        },
+        // Lets go of the samples of clips no voice plays, the least recently
+        // used first, until those kept are within kSpareSound.
+        trim() {
+            const playing = new Set();
+            for (const v of this.voices.values()) playing.add(v.clip);
+            const idle = [...this.buffers].filter(([clip, b]) => !playing.has(clip) && b.bytes > 0)
+                .sort((a, b) => a[1].used - b[1].used);
+            let spare = idle.reduce((n, [, b]) => n + b.bytes, 0);
+            for (const [clip, b] of idle) {
+                if (spare <= kSpareSound) break;
+                this.buffers.delete(clip);
+                spare -= b.bytes;
+            }
+        },
+        // Bytes of decoded samples held now (for the benchmark).
+        decodedBytes() {
+            let n = 0;
+            for (const b of this.buffers.values()) n += b.bytes;
+            return n;
         },
         play(id, clip, volume, loop) {
-            this.stop(id);
+            this.stop(id, false);
             const voice = { clip, volume, loop, source: null, gain: null, stopped: false };
             this.voices.set(id, voice);
+            this.trim(); // the clip this voice played before may go
             if (!this.context) return; // no tap yet: browsers allow sound only after one
             this.buffer(clip).then((buf) => {
                 if (!buf || voice.stopped) return;
@@ -235,18 +280,23 @@
                 voice.source.buffer = buf;
                 voice.source.loop = loop;
                 voice.source.connect(voice.gain);
-                voice.source.onended = () => { if (!loop && this.voices.get(id) === voice) this.voices.delete(id); };
+                voice.source.onended = () => {
+                    if (loop || this.voices.get(id) !== voice) return;
+                    this.voices.delete(id);
+                    this.trim();
+                };
                 voice.source.start();
                 wake();
             });
         },
-        stop(id) {
+        stop(id, trim = true) {
             const v = this.voices.get(id);
             if (!v) return;
             v.stopped = true;
             try { v.source?.stop(); } catch { /* never started */ }
             v.gain?.disconnect();
             this.voices.delete(id);
+            if (trim) this.trim();
         },
         volume(id, volume) {
             const v = this.voices.get(id);
@@ -266,8 +316,18 @@
     function storageGet(key) {
         try { return localStorage.getItem(key); } catch { return null; }
     }
+    // True, or why the browser refused the write.
     function storageSet(key, value) {
-        try { localStorage.setItem(key, value); return true; } catch { return false; }
+        try {
+            localStorage.setItem(key, value);
+            return true;
+        } catch (e) {
+            const name = e && e.name ? e.name : "Error";
+            const what = name === "QuotaExceededError" ? "the browser's storage for this site is full"
+                : name === "SecurityError" ? "the browser does not let this site store data"
+                : "the browser's storage is not available";
+            return `${what} (${name}${e && e.message ? `: ${e.message}` : ""})`;
+        }
     }
     function storageRemove(key) {
         try { localStorage.removeItem(key); } catch { /* nothing to do */ }
@@ -282,15 +342,105 @@
         navigator.locks.request(name, save).catch(save);
         return true;
     }
-    // A page hidden or closed may never run again: a save still waiting for
-    // the lock is carried out at once, without it.
-    const saveWaiting = () => { if (mod) mod._lumi_save_progress(); };
-    window.addEventListener("pagehide", saveWaiting);
-    document.addEventListener("visibilitychange", () => { if (document.hidden) saveWaiting(); });
+    // A page hidden or closed may never run again: the lines read and a save
+    // still waiting for the lock are saved at once, without it.
+    const pageLeaving = () => { if (mod) mod._lumi_page_leaving(); };
+    window.addEventListener("pagehide", pageLeaving);
+    document.addEventListener("visibilitychange", () => { if (document.hidden) pageLeaving(); });
+    // Asks the browser to keep the site's storage when it runs short of
+    // space; where it says no, the progress may be cleared with the site's
+    // other data under pressure (the README says so).
+    function askToKeepStorage() {
+        const storage = navigator.storage;
+        if (!storage || !storage.persist) return;
+        (storage.persisted ? storage.persisted() : Promise.resolve(false)).then((kept) => (kept ? true : storage.persist()))
+            .then((kept) => events.push({ ev: "persist", granted: !!kept }), () => {});
+    }
     // Another tab wrote: the store takes up what it saved.
     window.addEventListener("storage", (e) => {
         if (mod && e.storageArea === localStorage) withString(e.key ?? "", (p) => mod._lumi_storage_changed(p));
     });
+
+    // ---- for readers who cannot see the screen ----
+
+    // The line shown now in a live region (a screen reader reads it as it
+    // changes), each control a tap reaches as a labelled button over it
+    // (a screen reader's activation presses it), and the setting 「読み上げ」,
+    // which reads each line aloud with the browser's speech synthesis.
+    const controlNames = { NextPage: "次へ", ShowBox: "テキストを表示" };
+    const access = {
+        line: document.getElementById("a11y-line"),
+        layer: document.getElementById("a11y-controls"),
+        toggle: document.getElementById("a11y-speech"),
+        shown: "",
+        refreshTimer: 0,
+        speaking: (() => { try { return localStorage.getItem("lumitera.speech") === "1"; } catch { return false; } })(),
+        voice: null,
+        voices: false,
+        say(text) {
+            if (this.line) this.line.textContent = text;
+            if (!this.speaking || !window.speechSynthesis || !text) return;
+            speechSynthesis.cancel();
+            const u = new SpeechSynthesisUtterance(text);
+            u.lang = "ja-JP";
+            if (this.voice) u.voice = this.voice;
+            speechSynthesis.speak(u);
+        },
+        page(e) {
+            const c = e.choice;
+            this.say(c ? `${c.q}　1: ${c.a1}　2: ${c.a2}` : e.text);
+        },
+        pickVoice() {
+            const all = window.speechSynthesis ? speechSynthesis.getVoices() : [];
+            this.voices = all.length > 0;
+            this.voice = all.find((v) => /^ja([-_]|$)/i.test(v.lang)) ?? null;
+            this.label();
+        },
+        label() {
+            if (!this.toggle) return;
+            const state = this.speaking ? "オン" : "オフ";
+            this.toggle.disabled = !window.speechSynthesis;
+            this.toggle.setAttribute("aria-pressed", String(this.speaking));
+            this.toggle.textContent = !window.speechSynthesis ? "読み上げ（このブラウザでは使えません）"
+                : this.voice ? `読み上げ: ${state}`
+                : `読み上げ: ${state}（この端末には日本語の音声がありません）`;
+        },
+        // The controls as the game has them now, soon after a frame drew.
+        refreshSoon() {
+            if (this.refreshTimer || !this.layer) return;
+            this.refreshTimer = setTimeout(() => { this.refreshTimer = 0; this.refresh(); }, 120);
+        },
+        refresh() {
+            const p = mod._lumi_controls();
+            const json = mod.UTF8ToString(p);
+            mod._free(p);
+            if (json === this.shown) return;
+            this.shown = json;
+            const buttons = JSON.parse(json).map((c) => {
+                const b = document.createElement("button");
+                b.type = "button";
+                b.className = "control";
+                b.textContent = c.label || controlNames[c.name] || c.name;
+                Object.assign(b.style, { left: `${c.x}px`, top: `${c.y}px`, width: `${c.w}px`, height: `${c.h}px` });
+                b.addEventListener("click", () => {
+                    sound.unlock();
+                    sound.resumeLooping();
+                    withString(c.name, (n) => mod._lumi_press_control(n));
+                    wake();
+                });
+                return b;
+            });
+            this.layer.replaceChildren(...buttons);
+        },
+    };
+    access.toggle?.addEventListener("click", () => {
+        access.speaking = !access.speaking;
+        try { localStorage.setItem("lumitera.speech", access.speaking ? "1" : "0"); } catch { /* kept for this visit */ }
+        if (!access.speaking) window.speechSynthesis?.cancel();
+        access.label();
+    });
+    if (window.speechSynthesis) speechSynthesis.addEventListener?.("voiceschanged", () => access.pickVoice());
+    access.pickVoice();
 
     // ---- the host the wasm calls ----
 
@@ -299,7 +449,13 @@
         advance,
         fontHeight,
         definePicture,
-        emit(json) { events.push(JSON.parse(json)); },
+        emit(json) {
+            const e = JSON.parse(json);
+            events.push(e);
+            if (e.ev === "shown") loadingDone();
+            else if (e.ev === "page") access.page(e);
+            else if (e.ev === "result") access.say(e.text);
+        },
         runFinished(id, status, message) {
             const r = runs.get(id);
             if (!r) return;
@@ -368,6 +524,7 @@
         const dt = last ? Math.min(cap, (t - last) / 1000) : kFrame;
         last = t;
         const drawn = mod._lumi_frame(dt);
+        if (drawn) access.refreshSoon();
         const quiet = drawn ? 0 : mod._lumi_quiet_for();
         // Due within about a frame: simply the next frame.
         if (quiet <= 1.5 * kFrame) { frameHandle = requestAnimationFrame(tick); return; }
@@ -506,14 +663,81 @@
 
     // ---- start ----
 
+    // ---- loading ----
+
+    // The loading view (in the page, painted before any script ran) shows
+    // how much of what the game needs has come; the game's first frame
+    // takes its place.
+    const loading = document.getElementById("loading");
+    const sizes = (() => { try { return JSON.parse(loading?.dataset.sizes ?? "{}"); } catch { return {}; } })();
+    const progress = { total: Object.values(sizes).reduce((a, b) => a + b, 0), got: 0 };
+    function showProgress() {
+        if (!loading || !progress.total) return;
+        const share = Math.min(1, progress.got / progress.total);
+        document.getElementById("loaded").style.width = `${(share * 100).toFixed(1)}%`;
+        loading.querySelector("[role=progressbar]").setAttribute("aria-valuenow", String(Math.round(share * 100)));
+        document.getElementById("loading-text").textContent = `読み込み中… ${Math.round(share * 100)}%`;
+    }
+    function loadingDone() {
+        if (loading) loading.hidden = true;
+    }
+    // A file's bytes, counted into the loading view as they come.
+    async function fetchCounted(url) {
+        const response = await fetch(url);
+        if (!response.ok) throw new Error(`${url}: ${response.status}`);
+        if (!response.body) return response.arrayBuffer();
+        const reader = response.body.getReader();
+        const parts = [];
+        let length = 0;
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            parts.push(value);
+            length += value.length;
+            progress.got += value.length;
+            showProgress();
+        }
+        const bytes = new Uint8Array(length);
+        let at = 0;
+        for (const p of parts) { bytes.set(p, at); at += p.length; }
+        return bytes.buffer;
+    }
+
+    // ---- start ----
+
+    // Resolves once text can be drawn: true with the phone's own font.
+    async function firstFont() {
+        try {
+            document.fonts.add(await new FontFace(FONT, SYSTEM_FONTS).load());
+            progress.total -= sizes["fonts/lumitera-first.woff2"] ?? 0;
+            events.push({ ev: "font", source: "system" });
+            return true;
+        } catch { /* none of them here */ }
+        const bytes = await fetchCounted("fonts/lumitera-first.woff2");
+        document.fonts.add(await new FontFace(FIRST_FONT, bytes).load());
+        events.push({ ev: "font", source: "first" });
+        return false;
+    }
+    // The whole subset, after the first line: the texts are laid out again with it.
+    async function wholeFont() {
+        const response = await fetch("fonts/lumitera-sans.woff2");
+        if (!response.ok) throw new Error(`the font: ${response.status}`);
+        document.fonts.add(await new FontFace(FONT, await response.arrayBuffer()).load());
+        ascents.clear();
+        mod._lumi_font_changed();
+        events.push({ ev: "font", source: "whole" });
+        wake();
+    }
+
     async function start() {
-        const face = new FontFace(FONT, "url(fonts/lumitera-sans.woff2)");
-        const [assets] = await Promise.all([
-            fetch("assets.json").then((r) => r.json()),
-            face.load().then((f) => document.fonts.add(f)),
+        const [assets, wasm, data, system] = await Promise.all([
+            fetchCounted("assets.json").then((b) => JSON.parse(new TextDecoder().decode(b))),
+            fetchCounted("lumitera.wasm"),
+            fetchCounted("lumitera.data"),
+            firstFont(),
         ]);
         index = assets;
-        mod = await createLumitera({ host });
+        mod = await createLumitera({ host, wasmBinary: wasm, getPreloadedPackage: () => data });
         size = measureSize();
         canvas.width = size.pixelW;
         canvas.height = size.pixelH;
@@ -525,13 +749,35 @@
             mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio, p, a))) !== 0)
             throw new Error("the game's data did not load");
         startFrames();
+        askToKeepStorage();
+        if (!system) {
+            const whenShown = () => (events.some((e) => e.ev === "shown") ? Promise.resolve()
+                : new Promise((done) => requestAnimationFrame(() => done(whenShown()))));
+            whenShown().then(wholeFont).catch((e) => console.warn(`lumitera: ${e.message}`));
+        }
         // Offline after one visit (a secure context: https, or this machine).
         if ("serviceWorker" in navigator && window.isSecureContext)
             navigator.serviceWorker.register("sw.js").catch(() => {});
     }
 
-    const ready = start();
+    // The back button stays in the game: it does what Escape does (closes the
+    // topmost panel or the menu; on a page, opens the menu). The page keeps
+    // an entry of its own in the history for it to go back from.
+    function keepBackInTheGame() {
+        if (!history.state?.lumitera) history.replaceState({ lumitera: "page" }, "");
+        history.pushState({ lumitera: "back" }, "");
+        window.addEventListener("popstate", () => {
+            if (!mod || history.state?.lumitera !== "page") return;
+            history.pushState({ lumitera: "back" }, "");
+            sound.unlock();
+            readerKey("escape");
+            wake();
+        });
+    }
+
+    const ready = start().then(keepBackInTheGame);
     ready.catch((e) => {
+        loadingDone();
         document.getElementById("failed").hidden = false;
         console.error(`lumitera: ${e && e.message ? e.message : e}`);
     });
@@ -550,6 +796,8 @@
                 wakeForScript();
             });
         },
+        // Bytes of decoded sound the page holds now.
+        soundBytes: () => sound.decodedBytes(),
         rectOf(name) {
             if (!mod) return null;
             const out = mod._malloc(16);
