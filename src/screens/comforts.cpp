@@ -315,8 +315,8 @@ void Comforts::stopSkip(const char* reason) {
 }
 
 void Comforts::saveUnsavedReadLines(engine::ProgressStore& store) {
-    if (!readUnsaved_) return;
-    readUnsaved_ = false;
+    if (!story::PageMarks::unsaved) return;
+    story::PageMarks::unsaved = false;
     store.save();
 }
 

@@ -78,9 +78,9 @@ public:
 
     // The one on the page shown now, or null.
     static Comforts* live();
-    // Saves the lines marked read and not yet saved, at once: the app quits,
-    // the window closes or the page is hidden, and a page turned within the
-    // save's delay keeps its mark.
+    // Saves the lines marked read (and the place kept) and not yet saved, at
+    // once: the page is hidden or closed, and a page turned within the save's
+    // delay keeps its mark.
     static void saveUnsavedReadLines(engine::ProgressStore& store);
 
     // ---- class-level, for tests and the trace ----
