@@ -212,8 +212,10 @@ TEST(ProgressFileApp, LinesReadJustBeforeQuittingAreKept) {
     AppRun r = runGame(dir, store, "wait 0.25\ntap NextPage\ntap NextPage\nframes 1\nwait 0.25\ntap NextPage\ntap NextPage\nframes 2\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.events("page").size(), 3u);
-    // Started again, skip runs over the three lines shown and stops at the next.
-    AppRun again = runGame(dir, store, "frames 2\nkey ctrl-down\nuntil skip on=false max 5\nquit\n");
+    // Started again from the day's first line (the place kept is offered),
+    // skip runs over the three lines shown and stops at the next.
+    AppRun again = runGame(dir, store,
+                           "frames 2\ntap FromStartButton\nframes 2\nkey ctrl-down\nuntil skip on=false max 5\nquit\n");
     ASSERT_EQ(again.status, 0) << again.err;
     const auto stops = again.events("skip");
     ASSERT_FALSE(stops.empty());

@@ -10,7 +10,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchChromium } from "./chromium.mjs";
 import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf, branches, openGame, events, eventCount, lastPage, pass, runUntil, right } from "./play.mjs";
+import { PHONE, buildDirOf, branches, openGame, events, eventCount, lastPage, pass, runUntil, right, firstPageFromStart } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
 let server, browser, base;
@@ -178,7 +178,7 @@ test("読み上げ reads each line aloud in a Japanese voice, and is kept across
 
     await page.reload();
     await page.evaluate(() => window.lumitera.ready);
-    const first = await runUntil(page, 0, (e) => e.ev === "page", "the first page after the reload");
+    const first = await firstPageFromStart(page, "the first page after the reload");
     await pass(page, 100);
     assert.deepEqual(await page.evaluate(() => window.spoken), [{ text: first.text, lang: "ja-JP", voice: "ja-JP" }]);
     assert.deepEqual(problems, []);

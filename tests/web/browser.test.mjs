@@ -273,7 +273,10 @@ test("damaged stored progress: the newer intact slot wins; with none intact the 
         assert.equal(kept.length, 1, "the damaged entry was not kept aside");
     }
 
-    // Every entry damaged: a fresh start, and each damaged entry kept.
+    // Every entry damaged: a fresh start, and each damaged entry kept. The
+    // page's own save of its read line and place comes first, so that the
+    // reload's flush has nothing left to write over the damage.
+    await pass(page, 1000);
     stored = await slots();
     const before = Object.keys(stored).filter((k) => k.includes(".damaged-")).length;
     const live = Object.keys(stored).filter((k) => /\.[01]$/.test(k));

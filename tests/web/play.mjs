@@ -51,6 +51,15 @@ export async function runUntil(page, from, pred, what, maxMs = 20000) {
     throw new Error(`no ${what} within ${maxMs} ms of page time`);
 }
 
+// The first page of a start: where a place in the day is kept it is offered
+// first, and the day is begun at its first line, as on a fresh store.
+export async function firstPageFromStart(page, what = "the first page") {
+    const hit = await runUntil(page, 0, (e) => e.ev === "page" || e.ev === "resume-offer", what);
+    if (hit.ev === "page") return hit;
+    await touch(page, "FromStartButton");
+    return runUntil(page, 0, (e) => e.ev === "page", what);
+}
+
 export async function runUntilActive(page, name, maxMs = 5000) {
     for (let t = 0; t <= maxMs; t += 50) {
         if (await rectOf(page, name)) return;

@@ -8,7 +8,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchChromium } from "./chromium.mjs";
 import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf, branches, openGame, events, eventCount, runUntil, runUntilActive, touch,
+import { PHONE, buildDirOf, branches, openGame, events, eventCount, runUntil, runUntilActive, touch, firstPageFromStart,
     pass, turnPage, playToResult, right, wrong } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
@@ -96,7 +96,7 @@ for (const [name, refusal] of Object.entries(refusals)) {
         // the bad end is one already seen.
         await page.reload();
         await page.evaluate(() => window.lumitera.ready);
-        await runUntil(page, 0, (e) => e.ev === "page", "the first page after the reload");
+        await firstPageFromStart(page, "the first page after the reload");
         let evs = await events(page);
         assert.ok(!evs.some((e) => e.ev === "store" && e.key === "PushF"), "the reminder's flag was lost");
         const again = await playToResult(page, (line) => (line === firstMarker ? wrong(line) : right(line)));
@@ -138,7 +138,7 @@ test("damaged stored progress is told on the canvas for a while", async () => {
     // A start on the entry saved since tells nothing.
     await page.reload();
     await page.evaluate(() => window.lumitera.ready);
-    await runUntil(page, 0, (e) => e.ev === "page", "the first page after the reload");
+    await firstPageFromStart(page, "the first page after the reload");
     assert.deepEqual(shown(await events(page)), []);
     assert.deepEqual(problems, []);
     await context.close();
@@ -156,7 +156,7 @@ test("lines turned just before the page is closed are kept as read", async () =>
 
     // Skip runs over every line read and stops at the first one not shown.
     ({ page, problems } = await openGame(context, `${base}?ads=interstitial=never`));
-    await runUntil(page, 0, (e) => e.ev === "page", "the first page");
+    await firstPageFromStart(page);
     await pass(page, 300);
     const from = await eventCount(page);
     await page.keyboard.down("Control");
