@@ -344,6 +344,9 @@ test("after one visit the game starts with the network cut, and is installable",
     });
     assert.equal(manifest.orientation, "portrait");
     assert.ok(manifest.icons.some((i) => i.sizes === "512x512"));
+    // An identity of its own, and an icon a launcher may cut to its shape.
+    assert.equal(manifest.id, "./");
+    assert.ok(manifest.icons.some((i) => i.purpose === "maskable" && i.sizes === "512x512"));
     // The worker has taken over and holds every file of the build.
     await page.evaluate(() => navigator.serviceWorker.ready);
     const index = await page.evaluate(() => fetch("assets.json").then((r) => r.json()));

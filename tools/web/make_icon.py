@@ -2,7 +2,9 @@
 """Paints the home-screen icon: a dusk sky over the sea, the sun on the horizon
 and the lighthouse's light, as the game's first picture shows them.
 
-Usage: make_icon.py OUT_DIR   (writes icon-48.png for the tab, icon-192.png and icon-512.png)
+Usage: make_icon.py OUT_DIR   (writes icon-48.png for the tab, icon-192.png and icon-512.png,
+and icon-maskable-512.png: the same picture drawn at 80 %, so that a launcher's mask of any
+shape cuts only sky and sea)
 """
 import math
 import os
@@ -52,13 +54,21 @@ def pixel(u, v):
     return sea
 
 
+def maskable(u, v):
+    # The picture at 80 % about its centre: the sun and the lighthouse stay
+    # inside the circle a launcher keeps; the sky and the sea run on to the edges.
+    return pixel(0.5 + (u - 0.5) / 0.8, min(0.999, max(0.0, 0.5 + (v - 0.5) / 0.8)))
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for size in (48, 192, 512):
-        path = os.path.join(out, f"icon-{size}.png")
+    icons = [(f"icon-{size}.png", size, pixel) for size in (48, 192, 512)]
+    icons.append(("icon-maskable-512.png", 512, maskable))
+    for name, size, paint in icons:
+        path = os.path.join(out, name)
         if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(__file__):
-            png(path, size, pixel)
+            png(path, size, paint)
 
 
 if __name__ == "__main__":

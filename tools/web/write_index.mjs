@@ -29,7 +29,7 @@ if (page.includes("@BOOT_SIZES@"))
 
 const core = ["./", "index.html", "shell.js", "lumitera.js", "lumitera.wasm", "lumitera.data",
     "assets.json", "manifest.webmanifest", "fonts/lumitera-first.woff2", "fonts/lumitera-sans.woff2", "fonts/LICENSE-OFL.txt",
-    "icons/icon-48.png", "icons/icon-192.png", "icons/icon-512.png"];
+    "icons/icon-48.png", "icons/icon-192.png", "icons/icon-512.png", "icons/icon-maskable-512.png"];
 const assets = [...Object.values(pictures), ...Object.values(sounds)];
 // Each file by a hash of its contents: the worker stores a file once, and
 // after an update fetches only the files whose hash changed.
