@@ -4,19 +4,12 @@
 //   node tests/web/resume.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join, resolve, dirname } from "node:path";
-import { fileURLToPath } from "node:url";
 import { launchChromium } from "./chromium.mjs";
 import { startServer } from "../../tools/web/serve.mjs";
+import { PHONE, buildDirOf, branches, openGame, events, eventCount, rectOf, pass, touch, runUntil,
+    runUntilActive, lastPage, turnPage } from "./play.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
-const rootDir = resolve(here, "../..");
-const buildDir = resolve(process.argv[2] ?? join(rootDir, "build/web"));
-const branches = JSON.parse(readFileSync(join(rootDir, "data/Bun01.branch.json"), "utf8"));
-
-const PHONE = { viewport: { width: 411, height: 869 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true };
-
+const buildDir = buildDirOf(process.argv[2]);
 let server, browser, base;
 
 before(async () => {
@@ -30,66 +23,19 @@ after(async () => {
     server?.close();
 });
 
-const events = (page, from = 0) => page.evaluate((k) => window.lumitera.events.slice(k), from);
-const eventCount = (page) => page.evaluate(() => window.lumitera.events.length);
-const rectOf = (page, name) => page.evaluate((n) => window.lumitera.rectOf(n), name);
-const pass = (page, ms) => page.clock.runFor(ms);
-
-async function touch(page, name) {
-    const r = await rectOf(page, name);
-    assert.ok(r, `${name} is not on the screen`);
-    await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
-}
-
-async function runUntil(page, from, pred, what, maxMs = 20000) {
-    for (let t = 0; t <= maxMs; t += 100) {
-        const hit = (await events(page, from)).find(pred);
-        if (hit) return hit;
-        await pass(page, 100);
-    }
-    throw new Error(`no ${what} within ${maxMs} ms of page time`);
-}
-
-async function runUntilActive(page, name, maxMs = 5000) {
-    for (let t = 0; t <= maxMs; t += 50) {
-        if (await rectOf(page, name)) return;
-        await pass(page, 50);
-    }
-    throw new Error(`${name} did not appear within ${maxMs} ms`);
-}
-
-const lastPage = (page) => page.evaluate(() => {
-    const all = window.lumitera.events;
-    for (let i = all.length - 1; i >= 0; --i) if (all[i].ev === "page") return all[i];
-    return null;
-});
-
 // One page on: a choice by `answer`, any other page by two taps.
 async function onePageOn(page, answer) {
     const p = await lastPage(page);
+    if (!p.choice) return turnPage(page);
     const from = await eventCount(page);
-    if (p.choice) {
-        await pass(page, 800);
-        await touch(page, `Sentaku${answer}`);
-    } else {
-        await pass(page, 200);
-        await runUntilActive(page, "NextPage");
-        await touch(page, "NextPage");
-        await pass(page, 20);
-        if ((await events(page, from)).every((e) => e.ev !== "page")) await touch(page, "NextPage");
-    }
+    await pass(page, 800);
+    await touch(page, `Sentaku${answer}`);
     return runUntil(page, from, (e) => e.ev === "page", "next page");
 }
 
 test("a reload on a page offers it back, and 続きから returns to that page", async () => {
     const context = await browser.newContext(PHONE);
-    const page = await context.newPage();
-    const problems = [];
-    page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    await page.clock.install();
-    await page.goto(base + "?ads=interstitial=never");
-    await page.evaluate(() => window.lumitera.ready);
+    const { page, problems } = await openGame(context, `${base}?ads=interstitial=never`);
     await runUntil(page, 0, (e) => e.ev === "page", "first page");
 
     // Through the first choice by the answer that goes on, then a few pages more.
