@@ -69,29 +69,20 @@ class App:
     def play_to_run_end(self, answer, most=2000):
         """Turns pages and answers each choice with answer(marker line) until a
         run-end page shows; returns it."""
-        page = self.last("page")
-        for _ in range(most):
-            if page["GameEndF"]:
-                return page
-            if page["choice"] is not None:
-                caused = self.run("wait 0.75\ntap Sentaku%d\nframes 1" % answer(page["line"]))
-            elif page["SceneNextF"]:
-                caused = self.run("until page max 2")
-            else:
-                caused = self.run("frames 13\ntap NextPage\ntap NextPage\nframes 1")
-            if any(ev["ev"] == "ad" and ev["event"] == "interstitial-shown" for ev in caused):
-                self.run("wait 0.3\nclose-ad\nframes 1")  # a checkpoint's interstitial
-            pages = [ev for ev in caused if ev["ev"] == "page"]
-            if pages:
-                page = pages[-1]
-        sys.exit("take_screenshots: no run end")
+        return self.play_until(lambda page: page["GameEndF"], answer, most, "no run end")
 
     def play_to_line(self, line, answer, most=2000):
         """Turns pages and answers each choice with answer(marker line) until the
         page of `line` shows; returns it."""
+        return self.play_until(lambda page: page["line"] == line, answer, most,
+                               "line %d never came" % line)
+
+    def play_until(self, done, answer, most, failure):
+        """Turns pages, answering each choice with answer(marker line) and
+        closing a checkpoint's interstitial, until done(page); returns that page."""
         page = self.last("page")
         for _ in range(most):
-            if page["line"] == line:
+            if done(page):
                 return page
             if page["choice"] is not None:
                 caused = self.run("wait 0.75\ntap Sentaku%d\nframes 1" % answer(page["line"]))
@@ -104,7 +95,7 @@ class App:
             pages = [ev for ev in caused if ev["ev"] == "page"]
             if pages:
                 page = pages[-1]
-        sys.exit("take_screenshots: line %d never came" % line)
+        sys.exit("take_screenshots: " + failure)
 
     def through_result(self):
         """Waits for the result screen and closes its interstitial."""
