@@ -3,28 +3,15 @@
 // frame takes its place.
 //
 //   node tests/web/loading.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "./chromium.mjs";
-import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf } from "./play.mjs";
+import { PHONE, buildDirOf, servedGame } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
-let server, browser, base;
-
-before(async () => {
-    server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-    base = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const game = servedGame(buildDir);
 
 test("on a slow network the title and a growing bar show from the first paint until the first line", async () => {
-    const context = await browser.newContext({ ...PHONE, serviceWorkers: "block" });
+    const context = await game.browser.newContext({ ...PHONE, serviceWorkers: "block" });
     // Every value the bar takes while the view is up, seen in the page.
     await context.addInitScript(() => {
         window.barValues = [];
@@ -44,7 +31,7 @@ test("on a slow network the title and a growing bar show from the first paint un
     await cdp.send("Network.emulateNetworkConditions", {
         offline: false, latency: 300, downloadThroughput: 200000, uploadThroughput: 100000,
     });
-    await page.goto(base, { waitUntil: "commit" });
+    await page.goto(game.base, { waitUntil: "commit" });
     await page.waitForSelector("#loading h1", { state: "visible" });
     // The page paints its title without waiting for another file: nothing
     // blocks its rendering, and the first paint comes before the code has.
@@ -87,7 +74,7 @@ const noSystemFont = () => {
 
 for (const system of [true, false]) {
     test(`the first line ${system ? "in the phone's own Japanese font, no font fetched" : "in the first pages' letters, the whole font after it"}`, async () => {
-        const context = await browser.newContext({ ...PHONE, serviceWorkers: "block" });
+        const context = await game.browser.newContext({ ...PHONE, serviceWorkers: "block" });
         if (!system) await context.addInitScript(noSystemFont);
         const page = await context.newPage();
         const problems = [];
@@ -95,7 +82,7 @@ for (const system of [true, false]) {
         page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
         const fonts = [];
         page.on("request", (r) => { if (r.url().includes("/fonts/")) fonts.push(r.url().replace(/.*\/fonts\//, "")); });
-        await page.goto(base);
+        await page.goto(game.base);
         await page.evaluate(() => window.lumitera.ready);
         const order = async () => (await page.evaluate(() => window.lumitera.events))
             .filter((e) => e.ev === "font" || e.ev === "shown").map((e) => (e.ev === "font" ? e.source : e.ev));

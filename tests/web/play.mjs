@@ -2,15 +2,35 @@
 // phone's context, a page with its console watched, the trace, touches on
 // an object's rectangle (window.lumitera.rectOf), the page's clock moved on
 // between them, and day 1 played to its result.
+import { before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { launchChromium } from "./chromium.mjs";
+import { startServer } from "../../tools/web/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const rootDir = resolve(here, "../..");
 export const buildDirOf = (arg) => resolve(arg ?? join(rootDir, "build/web"));
 export const branches = JSON.parse(readFileSync(join(rootDir, "data/Bun01.branch.json"), "utf8"));
+
+// The build in `buildDir` served on loopback and one Chromium, for the tests
+// of one file: started before the first, ended after the last. The object's
+// `browser` and `base` (the served address) are there once the tests run.
+export function servedGame(buildDir, launch = {}) {
+    const game = { server: null, browser: null, base: "" };
+    before(async () => {
+        game.server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
+        game.base = `http://127.0.0.1:${game.server.address().port}/`;
+        game.browser = await launchChromium(launch);
+    });
+    after(async () => {
+        await game.browser?.close();
+        game.server?.close();
+    });
+    return game;
+}
 
 export const PHONE = { viewport: { width: 411, height: 869 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true };
 

@@ -2,26 +2,13 @@
 // through a choice offers that page back, and 続きから returns to it.
 //
 //   node tests/web/resume.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "./chromium.mjs";
-import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf, branches, openGame, events, eventCount, rectOf, pass, touch, runUntil,
+import { PHONE, buildDirOf, servedGame, branches, openGame, events, eventCount, rectOf, pass, touch, runUntil,
     runUntilActive, lastPage, turnPage } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
-let server, browser, base;
-
-before(async () => {
-    server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-    base = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const game = servedGame(buildDir);
 
 // One page on: a choice by `answer`, any other page by two taps.
 async function onePageOn(page, answer) {
@@ -34,8 +21,8 @@ async function onePageOn(page, answer) {
 }
 
 test("a reload on a page offers it back, and 続きから returns to that page", async () => {
-    const context = await browser.newContext(PHONE);
-    const { page, problems } = await openGame(context, `${base}?ads=interstitial=never`);
+    const context = await game.browser.newContext(PHONE);
+    const { page, problems } = await openGame(context, `${game.base}?ads=interstitial=never`);
     await runUntil(page, 0, (e) => e.ev === "page", "first page");
 
     // Through the first choice by the answer that goes on, then a few pages more.

@@ -3,28 +3,15 @@
 // are let go.
 //
 //   node tests/web/sound.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "./chromium.mjs";
-import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf, openGame, lastPage, eventCount, pass, touch, runUntil, turnPage, right } from "./play.mjs";
+import { PHONE, buildDirOf, servedGame, openGame, lastPage, eventCount, pass, touch, runUntil, turnPage, right } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
-let server, browser, base;
-
-before(async () => {
-    server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-    base = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const game = servedGame(buildDir);
 
 test("the samples of music no longer playing are let go", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await game.browser.newContext(PHONE);
     await context.addInitScript(() => {
         window.music = [];
         const start = AudioBufferSourceNode.prototype.start;
@@ -34,7 +21,7 @@ test("the samples of music no longer playing are let go", async () => {
             return start.apply(this, a);
         };
     });
-    const { page, problems } = await openGame(context, `${base}?ads=interstitial=never`);
+    const { page, problems } = await openGame(context, `${game.base}?ads=interstitial=never`);
     await runUntil(page, 0, (e) => e.ev === "page", "the first page");
     // Day 1's third track starts at line 120.
     while ((await lastPage(page)).line < 122) {

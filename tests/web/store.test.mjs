@@ -4,26 +4,13 @@
 // kept.
 //
 //   node tests/web/store.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "./chromium.mjs";
-import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf, branches, openGame, events, eventCount, runUntil, runUntilActive, touch, firstPageFromStart,
+import { PHONE, buildDirOf, servedGame, branches, openGame, events, eventCount, runUntil, runUntilActive, touch, firstPageFromStart,
     pass, turnPage, playToResult, right, wrong } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
-let server, browser, base;
-
-before(async () => {
-    server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-    base = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const game = servedGame(buildDir);
 
 // How each refusal is made, and how it is lifted. Both hold for the page's
 // whole session (a reload too) until lifted.
@@ -63,9 +50,9 @@ const noticeStates = (evs) => evs.filter((e) => e.ev === "active" && e.name === 
 
 for (const [name, refusal] of Object.entries(refusals)) {
     test(`storage ${name}: every refused save is said and shown, and the next good save writes all of it`, async () => {
-        const context = await browser.newContext(PHONE);
+        const context = await game.browser.newContext(PHONE);
         await context.addInitScript(refusal.init);
-        const { page, problems } = await openGame(context, `${base}?ads=interstitial=never`);
+        const { page, problems } = await openGame(context, `${game.base}?ads=interstitial=never`);
         const refused = await runUntil(page, 0, (e) => e.ev === "save", "the first save");
         assert.equal(refused.ok, false, JSON.stringify(refused));
         assert.match(refused.error, refusal.says);
@@ -110,13 +97,13 @@ for (const [name, refusal] of Object.entries(refusals)) {
 }
 
 test("the browser is asked to keep the site's storage", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await game.browser.newContext(PHONE);
     await context.addInitScript(() => {
         window.persistAsked = 0;
         navigator.storage.persisted = async () => false;
         navigator.storage.persist = async () => { ++window.persistAsked; return false; };
     });
-    const { page, problems } = await openGame(context, base, { clock: false });
+    const { page, problems } = await openGame(context, game.base, { clock: false });
     await page.waitForFunction(() => window.lumitera.events.some((e) => e.ev === "persist"));
     assert.equal(await page.evaluate(() => window.persistAsked), 1);
     assert.deepEqual((await events(page)).find((e) => e.ev === "persist"), { ev: "persist", granted: false });
@@ -125,12 +112,12 @@ test("the browser is asked to keep the site's storage", async () => {
 });
 
 test("damaged stored progress is told on the canvas for a while", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await game.browser.newContext(PHONE);
     await context.addInitScript(() => {
         if (!sessionStorage.getItem("spoilt")) localStorage.setItem("lumitera.progress.0", "3:TE1UUlBST0c=:0123456789abcdef");
         sessionStorage.setItem("spoilt", "1");
     });
-    const { page, problems } = await openGame(context, base);
+    const { page, problems } = await openGame(context, game.base);
     await runUntil(page, 0, (e) => e.ev === "page", "the first page");
     const shown = (evs) => evs.filter((e) => e.ev === "active" && e.name === "DamagedNotice").map((e) => e.on);
     assert.deepEqual(shown(await events(page)), [true]);
@@ -145,8 +132,8 @@ test("damaged stored progress is told on the canvas for a while", async () => {
 });
 
 test("lines turned just before the page is closed are kept as read", async () => {
-    const context = await browser.newContext(PHONE);
-    let { page, problems } = await openGame(context, `${base}?ads=interstitial=never`);
+    const context = await game.browser.newContext(PHONE);
+    let { page, problems } = await openGame(context, `${game.base}?ads=interstitial=never`);
     await runUntil(page, 0, (e) => e.ev === "page", "the first page");
     // Two pages turned, each within half a second, and the page closed at once.
     for (let n = 0; n < 2; ++n) await turnPage(page);
@@ -155,7 +142,7 @@ test("lines turned just before the page is closed are kept as read", async () =>
     assert.deepEqual(problems, []);
 
     // Skip runs over every line read and stops at the first one not shown.
-    ({ page, problems } = await openGame(context, `${base}?ads=interstitial=never`));
+    ({ page, problems } = await openGame(context, `${game.base}?ads=interstitial=never`));
     await firstPageFromStart(page);
     await pass(page, 300);
     const from = await eventCount(page);
