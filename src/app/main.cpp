@@ -12,6 +12,7 @@
 #include "app/commands/map_command.h"
 #include "app/commands/renumber_command.h"
 #include "app/commands/story_commands.h"
+#include "game/game_screens.h"
 
 int main(int argc, char** argv) {
     const app::ParsedOptions parsed = app::parseOptions({argv + 1, argv + argc});
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     }
     switch (o.mode) {
         case app::Options::Mode::Check:
-            return story::runCheckCommand(folders.data, app::checkScreens);
+            return story::runCheckCommand(folders.data, game::checkScreens);
         case app::Options::Mode::Routes:
             return story::runRoutesCommand(folders.data, o.day);
         case app::Options::Mode::Map:

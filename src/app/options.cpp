@@ -194,9 +194,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     app.add_option("--layouts", o.layouts, "Screen layouts (default: DATA/layouts)")
         ->type_name("DIR")
         ->group(both);
-    CLI::Option* screen = app.add_option("--screen", o.screen, "First screen (default StartAdmob)")
-                              ->type_name("NAME")
-                              ->group(both);
+    app.add_option("--screen", o.screen, "First screen (default StartAdmob)")
+        ->type_name("NAME")
+        ->group(both);
     app.add_option("--assets", o.assets, "Pictures and sounds (default: the installed assets)")
         ->type_name("DIR")
         ->group(both);
@@ -386,7 +386,6 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         }
     };
     if (std::string bad = checkValues(v, given, o); !bad.empty()) return refuse(bad);
-    o.screenGiven = screen->count() > 0;
 
     if (o.mode == Options::Mode::Headless) {
         for (const char* name : kWindowOnly)

@@ -22,7 +22,6 @@ struct Options {
     std::string data;     // data folder; default the installed or source data/
     std::string layouts;  // layout folder; default DATA/layouts
     std::string screen = "StartAdmob";
-    bool screenGiven = false;  // else the window falls back to the layouts' first screen
     bool verbose = false;
     // phone stand-ins, both front-ends
     std::string ads;     // ads stand-in settings, e.g. "banner=fail,latency=1"

@@ -27,16 +27,18 @@ std::unique_ptr<ProgressFile> ProgressFile::open(const Options& o, std::ostream&
     return f;
 }
 
-void ProgressFile::showNoticeIn(engine::Engine& engine) {
-    notice_.install(engine);
-    noticeShown_ = true;
-    if (saveFailing()) notice_.saveResult(false);
-    else if (!file_.damagedCopy().empty()) notice_.damagedAtStart();
+game::StoreAtStart ProgressFile::atStart() const {
+    game::StoreAtStart at;
+    at.damaged = !file_.damagedCopy().empty();
+    at.keptAs = file_.damagedCopy().string();
+    at.name = "progress file";
+    at.saveFailing = saveFailing();
+    return at;
 }
 
 void ProgressFile::save() {
     file_.save();
-    if (noticeShown_) notice_.saveResult(!saveFailing());
+    if (saved_) saved_(!saveFailing());
     const std::string error = file_.lastSaveError();
     if (!error.empty() && told_.insert(error).second)
         err_ << "lumitera: progress not saved (" << error << "); playing on, it is tried again at the next save\n";

@@ -4,6 +4,7 @@
 // instances on every save, and a failing save said once per reason.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -11,8 +12,8 @@
 
 #include "app/options.h"
 #include "engine/engine.h"
-#include "frontends/layers/store_notice.h"
 #include "engine/progress_store.h"
+#include "game/game.h"
 
 namespace app {
 
@@ -39,12 +40,11 @@ public:
 
     // Whether the last save failed: the reader is shown a notice until one succeeds.
     bool saveFailing() const { return !file_.lastSaveOk(); }
-    // Builds the reader's notices in `engine`, over every screen: one small
-    // line at the top of the canvas while saves fail, and, when the file was
-    // found damaged at open (kept aside, the game begun afresh), for a few
-    // seconds from the start.
-    void showNoticeIn(engine::Engine& engine);
-    const frontends::StoreNotice& notice() const { return notice_; }
+    // Called after every save with whether it reached the disk (the game
+    // tells the reader while saves fail).
+    void setSaveListener(std::function<void(bool ok)> listener) { saved_ = std::move(listener); }
+    // What the game is told of the file as it was opened.
+    game::StoreAtStart atStart() const;
     const std::filesystem::path& folder() const { return folder_; }
     // Where the file is and why there, for the debug log: "progress file:
     // PATH (from HOME)".
@@ -59,8 +59,7 @@ private:
     std::string where_;
     std::ostream& err_;
     std::set<std::string> told_;
-    frontends::StoreNotice notice_;
-    bool noticeShown_ = false;
+    std::function<void(bool ok)> saved_;
 };
 
 }  // namespace app

@@ -3,17 +3,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <random>
+#include <vector>
 
-#include "app/data_dir.h"
 #include "app/startup.h"
-#include "app/phone_stand_ins.h"
 #include "app/progress_file.h"
-#include "screens/game_components.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/progress_store.h"
-#include "frontends/ads/ads_layer.h"
+#include "game/game.h"
+#include "game/story_start.h"
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
 #include "frontends/trace/jsonl_trace.h"
@@ -22,10 +19,8 @@
 namespace app {
 
 int runHeadless(const Options& o, const char* argv0) {
-    namespace fs = std::filesystem;
     const Folders folders = foldersOf(o, argv0);
-    const fs::path& layoutDir = folders.layouts;
-    if (!loadStory(folders.data)) return 2;
+    if (!game::loadStory(folders.data, std::cerr)) return 2;
 
     std::ofstream traceFile;
     bool traceFailed = false;
@@ -51,7 +46,7 @@ int runHeadless(const Options& o, const char* argv0) {
     if (!progressFile) return 2;
     ProgressFile& store = *progressFile;
     std::string error;
-    auto phone = PhoneStandIns::create(o, trace, store.folder(), error);
+    auto phone = phoneOf(o, trace, store.folder(), error);
     if (!phone) {
         std::cerr << "lumitera: " << error << '\n';
         return 2;
@@ -61,44 +56,37 @@ int runHeadless(const Options& o, const char* argv0) {
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
     engine::Log::debug(store.where());
 
-    engine::Engine engine(platform, store, trace, o.seed.value_or(0));
-    trace.setClock(&engine.clock());
-    phone->install(engine);
-    screens::registerGameComponents(engine.registry());
-    store.showNoticeIn(engine);
-
-    auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
-    if (isGameScreen(o.screen)) {
-        const auto missing = missingGameScreens(engine.layouts(), layoutDir);
-        faults.insert(faults.end(), missing.begin(), missing.end());
-    }
-    if (!faults.empty()) {
+    game::Inputs inputs(platform, store, trace);
+    inputs.lines = &trace;
+    inputs.seed = o.seed.value_or(0);
+    inputs.phone = std::move(*phone);
+    inputs.storeAtStart = store.atStart();
+    inputs.layouts = folders.layouts;
+    inputs.firstScreen = o.screen;
+    std::vector<std::string> faults;
+    auto composed = game::Game::compose(std::move(inputs), faults);
+    if (!composed) {
         for (auto& f : faults) std::cerr << f << '\n';
+        if (stderrSink) engine::Log::removeSink(stderrSink);
         return 2;
     }
-    if (!engine.layouts().find(o.screen)) {
-        std::cerr << "lumitera: no layout for the first screen \"" << o.screen << "\" in "
-                  << layoutDir.string() << '\n';
-        return 2;
-    }
-    if (!store.file().damagedCopy().empty())
-        engine::Log::debug("the progress file was damaged; kept it as " +
-                           store.file().damagedCopy().string() + " and started afresh");
+    engine::Engine& engine = composed->engine();
+    store.setSaveListener([g = composed.get()](bool ok) { g->storeSaved(ok); });
 
     frontends::headless::HeadlessDriver driver(engine, trace, o.dt);
     // The banner and the panel as the window shows them: drawn in
     // screenshots, and the panel takes every tap while it is up.
-    frontends::AdsLayer adsLayer(phone->ads(), o.display);
-    driver.addLayer(&adsLayer);
+    for (frontends::CanvasLayer* layer : composed->layers()) driver.addLayer(layer);
     // Screenshots drawn as the window draws, with no window.
     frontends::sdl::CanvasPictures pictures(o.assets);
     driver.setScreenshooter([&](const std::string& file) {
         return pictures.save(engine, driver.layers(), file);
     });
-    driver.addCommand("close-ad", phone->closeAdCommand());
-    engine.boot(o.screen);
+    driver.addCommand("close-ad", composed->closeAdCommand());
+    composed->boot();
     int status = driver.run(*script, scriptName, std::cerr);
     store.savePending();
+    store.setSaveListener({});
     trace.flush();
     if (stderrSink) engine::Log::removeSink(stderrSink);
     return status;

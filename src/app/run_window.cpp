@@ -9,14 +9,13 @@
 #include <mutex>
 #include <thread>
 
-#include "app/data_dir.h"
 #include "app/startup.h"
-#include "app/phone_stand_ins.h"
 #include "app/progress_file.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
-#include "frontends/ads/ads_layer.h"
+#include "game/game.h"
+#include "game/story_start.h"
 #include "frontends/script/script_runner.h"
 #include "frontends/trace/jsonl_trace.h"
 #include "frontends/script/script_command.h"
@@ -27,10 +26,6 @@
 #include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/window.h"
 #include "frontends/sdl/window_platform.h"
-#include "screens/game_components.h"
-#include "story/model/all_novel.h"
-#include "story/model/diagnostic.h"
-#include "story/checks/story_loader.h"
 
 namespace app {
 namespace {
@@ -148,19 +143,17 @@ private:
 // Returns the labels' font, or none after saying why the app cannot start.
 std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& folders) {
     std::optional<sdl::VideoStartEnvironment> environment(std::in_place);
-    std::future<std::optional<story::LoadResult>> story =
-        std::async(std::launch::async, [&]() -> std::optional<story::LoadResult> {
-            if (story::AllNovel::isBuilt()) return std::nullopt;
-            // The days' files parsed side by side, a thread each.
-            auto read = story::loadStory(folders.data, [](int n, const std::function<void(int)>& work) {
-                std::vector<std::future<void>> others;
-                for (int i = 1; i < n; ++i) others.push_back(std::async(std::launch::async, work, i));
-                work(0);
-                for (auto& f : others) f.get();
-            });
-            sdl::noteStartStep("story");
-            return read;
+    std::future<std::optional<story::LoadResult>> story = std::async(std::launch::async, [&] {
+        // The days' files parsed side by side, a thread each.
+        auto read = game::readStory(folders.data, [](int n, const std::function<void(int)>& work) {
+            std::vector<std::future<void>> others;
+            for (int i = 1; i < n; ++i) others.push_back(std::async(std::launch::async, work, i));
+            work(0);
+            for (auto& f : others) f.get();
         });
+        if (read) sdl::noteStartStep("story");
+        return read;
+    });
     std::future<std::optional<sdl::FontFile>> fontFound = std::async(std::launch::async, [&] {
         std::optional<sdl::FontFile> found;
         if (o.font.empty()) found = sdl::findJapaneseFont();
@@ -173,13 +166,7 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
     std::optional<story::LoadResult> read = story.get();
     const std::optional<sdl::FontFile> found = fontFound.get();
     environment.reset();
-    if (read) {
-        if (!read->story) {
-            story::printDiagnostics(std::cerr, read->diagnostics);
-            return std::nullopt;
-        }
-        story::AllNovel::build(std::move(*read->story));
-    }
+    if (!game::keepStory(std::move(read), std::cerr)) return std::nullopt;
     if (!o.font.empty()) return sdl::FontFile{o.font, 0};  // a font the font library opens (startup_inputs)
     if (!found)
         std::cerr << "lumitera: no Japanese font found; install fonts-noto-cjk or give one "
@@ -223,27 +210,6 @@ std::unique_ptr<sdl::Window> openWindow(const Options& o, const sdl::FontFile& f
             std::cerr << "lumitera: " << error << '\n';
     }
     return window;
-}
-
-// Loads the layouts; returns the first screen, or none after saying what is wrong.
-std::optional<std::string> loadScreens(engine::Engine& engine, const Options& o,
-                                       const fs::path& layoutDir) {
-    auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());
-    if (isGameScreen(o.screen) && engine.layouts().find(o.screen)) {
-        const auto missing = missingGameScreens(engine.layouts(), layoutDir);
-        faults.insert(faults.end(), missing.begin(), missing.end());
-    }
-    if (!faults.empty()) {
-        for (auto& f : faults) std::cerr << f << '\n';
-        return std::nullopt;
-    }
-    if (engine.layouts().find(o.screen)) return o.screen;
-    // Until the game's own screens are there, any layouts will do.
-    const auto screens = engine.layouts().screens();
-    if (!o.screenGiven && !screens.empty()) return screens.front();
-    std::cerr << "lumitera: no layout for the first screen \"" << o.screen << "\" in "
-              << layoutDir.string() << '\n';
-    return std::nullopt;
 }
 
 // What the frame loop runs beside the scene.
@@ -345,36 +311,40 @@ int runWindow(const Options& o, const char* argv0) {
 
     sdl::WindowPlatform platform(trace, mixer.get(), o.script.empty(), o.display);
     std::string error;
-    auto phone = PhoneStandIns::create(o, trace, store.folder(), error);
+    auto phone = phoneOf(o, trace, store.folder(), error);
     if (!phone) {
         std::cerr << "lumitera: " << error << '\n';
         return 2;
     }
-    frontends::AdsLayer adsLayer(phone->ads(), o.display);
 
     int status = 2;
     {
-        engine::Engine engine(platform, store, trace, o.seed.value_or(0));
-        if (jsonl) jsonl->setClock(&engine.clock());
-        phone->install(engine);
-        screens::registerGameComponents(engine.registry());
-        store.showNoticeIn(engine);
-        if (const auto first = loadScreens(engine, o, folders.layouts)) {
-            if (!store.file().damagedCopy().empty())
-                engine::Log::debug("the progress file was damaged; kept it as " +
-                                   store.file().damagedCopy().string() + " and started afresh");
+        game::Inputs inputs(platform, store, trace);
+        inputs.lines = jsonl.get();
+        inputs.seed = o.seed.value_or(0);
+        inputs.phone = std::move(*phone);
+        inputs.storeAtStart = store.atStart();
+        inputs.layouts = folders.layouts;
+        inputs.firstScreen = o.screen;
+        std::vector<std::string> faults;
+        if (auto composed = game::Game::compose(std::move(inputs), faults)) {
+            engine::Engine& engine = composed->engine();
+            store.setSaveListener([g = composed.get()](bool ok) { g->storeSaved(ok); });
             window->attach(engine);
-            window->addLayer(&adsLayer);
-            engine.boot(*first);
+            for (frontends::CanvasLayer* layer : composed->layers()) window->addLayer(layer);
+            composed->boot();
             if (o.script == "-") feed = LineFeed::fromStdin();
             sdl::FrameLoop loop(*window, engine, trace);
             std::unique_ptr<WindowScript> script;
             if (feed)
                 script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
-                                                        std::cerr, phone->closeAdCommand());
+                                                        std::cerr, composed->closeAdCommand());
             status = playFrames(o, {*window, engine, loop, mixer.get(), script.get(), jsonl.get()});
             store.savePending();
+            store.setSaveListener({});
             engine.mainThread().setWakeHook({});
+        } else {
+            for (auto& f : faults) std::cerr << f << '\n';
         }
         if (jsonl) jsonl->flush();
     }

@@ -1,15 +1,15 @@
 #pragma once
-// What both front-ends do before their first frame.
+// What both desktop front-ends do before their first frame, beside the
+// game's own composition (src/game).
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "app/options.h"
-#include "engine/layout.h"
-#include "story/model/story.h"
+#include "game/game.h"
 
 namespace app {
 
@@ -19,28 +19,11 @@ struct Folders {
 };
 Folders foldersOf(const Options& options, const char* argv0);
 
-// Loads and checks the story once, as `lumitera check` does; on faults prints
-// them and returns false (the app then exits 2: bad data never starts).
-bool loadStory(const std::filesystem::path& data);
-
-// The screens the game's own code loads by name.
-inline constexpr const char* kGameScreens[] = {"StartAdmob", "Main", "Result", "Error",
-                                               "Endings", "Credits"};
-bool isGameScreen(const std::string& name);
-
-// Every screen the game can load, after `library` has read `dir`: each one
-// missing is a fault naming its file, and so is each that lacks what the
-// game's code needs of it to run it and to let the reader on or away
-// (screens::screenNeedFaults). A layout that exists but was refused has its
-// faults from the reader already. `skipMain`: the story check names a
-// missing page layout itself.
-std::vector<std::string> missingGameScreens(const engine::LayoutLibrary& library,
-                                            const std::filesystem::path& dir,
-                                            bool skipMain = false);
-
-// What `lumitera check` says of the layouts in `dir`: the same reader, the
-// same components and the same messages as the start.
-std::vector<std::string> checkScreens(const std::filesystem::path& dir, const story::Story* story);
+// The phone's stand-ins as the options set them, the reminders recorded in
+// `dataFolder` (beside the progress file). None and `error` set when a
+// setting is malformed.
+std::optional<game::Phone> phoneOf(const Options& options, engine::Trace& trace,
+                                   const std::filesystem::path& dataFolder, std::string& error);
 
 // Where the trace goes: standard output for "-", else `file` opened for
 // writing, null for none. On a file that cannot be written, prints why and

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,14 +21,13 @@
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
 #include "frontends/trace/jsonl_trace.h"
-#include "screens/game_components.h"
+#include "game/game.h"
+#include "game/story_start.h"
 #include "services/ads_stand_in.h"
 #include "services/notification_stand_in.h"
 #include "services/phone_services.h"
 #include "services/review_stand_in.h"
 #include "story/model/all_novel.h"
-#include "story/model/diagnostic.h"
-#include "story/checks/story_loader.h"
 #include "story/state/main_state.h"
 #include "story/state/story_state.h"
 
@@ -62,57 +63,45 @@ public:
           platform_(trace_, config.display),
           file_(config.storeFile.empty() ? nullptr
                                          : std::make_unique<engine::FileProgressStore>(config.storeFile)),
-          engine_(platform_, file_ ? static_cast<engine::ProgressStore&>(*file_) : store_, trace_,
-                  config.seed),
-          driver_(engine_, trace_, 1.0f / 60) {
-        const int day = config.day;
-        const std::int32_t line = config.line;
+          reminders_(std::filesystem::temp_directory_path() /
+                     ("lumitera-harness-" + std::to_string(getpid()))) {
         for (auto& [k, v] : config.saved) prefs().setInt(k, v);
-        if (config.ads) {
-            ads_ = std::make_unique<services::AdsStandIn>(*config.ads, config.display, trace_);
-            services::phone().setAds(ads_.get());
-            ads_->advance(config.clockStart);  // the stand-in keeps the engine's time from its first call
-            engine_.addFrameStartHook([this] { ads_->advance(engine_.ticks()); });
-            engine_.addChangeSource([this] { return ads_->nextEventAt(); });
-            driver_.addCommand("close-ad", [this](const std::vector<std::string>& args) {
-                return services::closeAdCommand(*ads_, args);
-            });
-        }
-        if (config.review) {
-            review_ = std::make_unique<services::ReviewStandIn>(*config.review, trace_);
-            services::phone().setReview(review_.get());
-            engine_.addFrameStartHook([this] { review_->tick(); });
-        }
-        notify_ = std::make_unique<services::NotificationStandIn>(
-            std::filesystem::temp_directory_path() / ("lumitera-harness-" + std::to_string(getpid())),
-            trace_);
-        services::phone().setNotifications(notify_.get());
         story::resetStoryState();
-        if (!story::AllNovel::isBuilt()) {
-            auto loaded = story::loadStory(std::filesystem::path(LUMITERA_DATA_DIR));
-            if (!loaded.story) {
-                std::ostringstream msg;
-                story::printDiagnostics(msg, loaded.diagnostics);
-                ADD_FAILURE() << msg.str();
-            } else {
-                story::AllNovel::build(std::move(*loaded.story));
-            }
-        }
-        trace_.setClock(&engine_.clock());
+        std::ostringstream storyFaults;
+        if (!game::loadStory(std::filesystem::path(LUMITERA_DATA_DIR), storyFaults))
+            ADD_FAILURE() << storyFaults.str();
         trace_.addListener([this](std::string_view, const Json& ev) { events_.push_back(ev); });
-        screens::registerGameComponents(engine_.registry());
-        auto faults = engine_.layouts().loadDirectory(LUMITERA_DATA_DIR "/layouts", engine_.registry());
-        for (auto& f : faults) ADD_FAILURE() << f;
-        if (day != 1) prefs().setInt("NowDAYS", day);
-        story::MainState::I = line;
-        engine_.startClockAt(config.clockStart);
-        engine_.boot("StartAdmob");
+
+        // The game as the app composes it.
+        game::Inputs inputs(platform_, prefs(), trace_);
+        inputs.lines = &trace_;
+        inputs.seed = config.seed;
+        inputs.clockStart = config.clockStart;
+        inputs.phone.ads = config.ads;
+        inputs.phone.review = config.review;
+        inputs.phone.display = config.display;
+        inputs.phone.notifications = std::make_unique<services::NotificationStandIn>(reminders_, trace_);
+        inputs.layouts = LUMITERA_DATA_DIR "/layouts";
+        std::vector<std::string> faults;
+        game_ = game::Game::compose(std::move(inputs), faults);
+        if (!game_) {  // the committed layouts start: nothing to go on with
+            for (auto& f : faults) std::cerr << f << '\n';
+            std::abort();
+        }
+        driver_ = std::make_unique<frontends::headless::HeadlessDriver>(engine(), trace_, 1.0f / 60);
+        for (frontends::CanvasLayer* layer : game_->layers()) driver_->addLayer(layer);
+        if (game_->ads()) driver_->addCommand("close-ad", game_->closeAdCommand());
+
+        if (config.day != 1) prefs().setInt("NowDAYS", config.day);
+        story::MainState::I = config.line;
+        game_->boot();
     }
     ~AppHarness() {
-        services::phone().clear();
+        driver_.reset();
+        game_.reset();
         story::resetStoryState();
         std::error_code ec;
-        std::filesystem::remove_all(notify_->recordFile().parent_path(), ec);
+        std::filesystem::remove_all(reminders_, ec);
     }
 
     // Runs script lines; fails the test if one fails.
@@ -121,7 +110,7 @@ public:
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
             std::ostringstream err;
-            int status = driver_.runLine(line, n, "script", err);
+            int status = driver_->runLine(line, n, "script", err);
             if (status > 0) ADD_FAILURE() << err.str();
         }
     }
@@ -148,7 +137,7 @@ public:
     // The active object of this name; when there is none, a test failure
     // (callers return before they use it).
     engine::Object* shown(const std::string& name) {
-        engine::Object* o = engine_.find(name);
+        engine::Object* o = engine().find(name);
         if (!o) ADD_FAILURE() << name << " is not shown";
         return o;
     }
@@ -167,13 +156,13 @@ public:
         return nullptr;
     }
 
-    engine::Engine& engine() { return engine_; }
+    engine::Engine& engine() { return game_->engine(); }
     engine::MemoryProgressStore& store() { return store_; }
     // The store the app uses: the memory one, or the progress file.
     engine::ProgressStore& prefs() {
         return file_ ? static_cast<engine::ProgressStore&>(*file_) : store_;
     }
-    services::AdsStandIn* ads() { return ads_.get(); }
+    services::AdsStandIn* ads() { return game_->ads(); }
 
 private:
     // First, so that it outlives the engine, whose destruction still traces.
@@ -182,11 +171,9 @@ private:
     frontends::headless::HeadlessPlatform platform_;
     engine::MemoryProgressStore store_;
     std::unique_ptr<engine::FileProgressStore> file_;
-    engine::Engine engine_;
-    frontends::headless::HeadlessDriver driver_;
-    std::unique_ptr<services::AdsStandIn> ads_;
-    std::unique_ptr<services::ReviewStandIn> review_;
-    std::unique_ptr<services::NotificationStandIn> notify_;
+    std::filesystem::path reminders_;  // where the reminders are recorded
+    std::unique_ptr<game::Game> game_;
+    std::unique_ptr<frontends::headless::HeadlessDriver> driver_;
 };
 
 }  // namespace testsupport

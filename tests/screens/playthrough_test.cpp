@@ -42,6 +42,9 @@ int playDay(AppHarness& app, const Day& d) {
     int endings = 0;
     std::size_t nextBad = 0;  // the marker whose bad end comes next
     for (int pages = 0; pages < 8000; ++pages) {
+        // The interstitial's panel takes every tap while it is up: a reader
+        // closes it before playing on.
+        if (app.ads() && app.ads()->interstitialShowing()) app.run("close-ad\nframes 1");
         const Json page = app.lastPage();
         EXPECT_EQ(page["day"], d.day);
         const int line = page["line"];
@@ -135,7 +138,7 @@ void checkStaging(const AppHarness& app) {
 }
 
 // With no ads SDK at all, with the ads stand-in's defaults (interstitials wait
-// for the reader, who never closes them here), and with interstitials that
+// for the reader, who closes each as it shows), and with interstitials that
 // close by themselves after 2 s and take the app back to the same page.
 class Playthrough : public ::testing::TestWithParam<const char*> {};
 

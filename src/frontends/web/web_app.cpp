@@ -10,11 +10,11 @@
 #include "engine/log.h"
 #include "frontends/script/reader_keys.h"
 #include "frontends/web/browser.h"
+#include "frontends/web/web_options.h"
+#include "frontends/web/web_services.h"
+#include "game/game_screens.h"
+#include "game/story_start.h"
 #include "screens/comforts.h"
-#include "screens/game_components.h"
-#include "story/model/all_novel.h"
-#include "story/model/diagnostic.h"
-#include "story/checks/story_loader.h"
 #include "story/state/progress.h"
 
 namespace frontends::web {
@@ -27,17 +27,17 @@ WebApp::WebApp() = default;
 WebApp::~WebApp() = default;
 
 std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& dataDir,
-                                     const std::string& review, const std::string& ads) {
-    if (!story::AllNovel::isBuilt()) {
-        story::LoadResult loaded = story::loadStory(std::filesystem::path(dataDir));
-        if (!loaded.story) {
-            std::ostringstream out;
-            story::printDiagnostics(out, loaded.diagnostics);
-            browser::consoleError(out.str());
-            return nullptr;
-        }
-        story::AllNovel::build(std::move(*loaded.story));
+                                     const std::string& query) {
+    std::ostringstream storyFaults;
+    if (!game::loadStory(std::filesystem::path(dataDir), storyFaults)) {
+        browser::consoleError(storyFaults.str());
+        return nullptr;
     }
+    // The address steers the game as the desktop's options do; a value it
+    // cannot use is told, and its default taken.
+    std::vector<std::string> refused;
+    const WebOptions options = readWebOptions(query, refused);
+    for (const std::string& r : refused) browser::consoleError(r);
 
     std::unique_ptr<WebApp> app(new WebApp());
     app->trace_.addListener([](std::string_view, const engine::TraceFields& line) {
@@ -51,39 +51,45 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     app->platform_ = std::make_unique<WebPlatform>(app->trace_, display);
     app->store_ = std::make_unique<WebProgressStore>(kStorePrefix, &story::Progress::mergeRule);
     app->store_->setValueRules(&story::Progress::valueRange);
-    std::string error;
-    app->services_ = WebServices::create(review, ads, display, app->trace_, error);
-    if (!app->services_) {
-        browser::consoleError("lumitera: review=" + review + ": " + error);
-        return nullptr;
+
+    game::Inputs inputs(*app->platform_, *app->store_, app->trace_);
+    inputs.lines = &app->trace_;
+    inputs.seed = options.seed.value_or(static_cast<std::uint64_t>(browser::now()));
+    inputs.phone.ads = options.ads;
+    // This build has no threads: the ads stand-in reports on the page's own
+    // thread, what is due fired at the start of each frame.
+    inputs.phone.ads->delivery = services::AdsSettings::Delivery::OnCaller;
+    inputs.phone.review = options.review;
+    inputs.phone.notifications = browserReminders(app->trace_);
+    inputs.phone.display = display;
+    inputs.phone.edition = AdsLayer::kBrowser;
+    inputs.storeAtStart.damaged = app->store_->foundDamaged();
+    inputs.storeAtStart.keptAs = app->store_->keptAside();
+    inputs.storeAtStart.saveFailing = !app->store_->lastSaveOk();
+    inputs.layouts = std::filesystem::path(dataDir) / "layouts";
+    if (!options.screen.empty()) {
+        inputs.firstScreen = options.screen;
+        inputs.fallbackScreen = game::kFirstScreen;
     }
-    app->engine_ = std::make_unique<engine::Engine>(*app->platform_, *app->store_, app->trace_,
-                                                    static_cast<std::uint64_t>(browser::now()));
-    engine::Engine& e = *app->engine_;
-    app->trace_.setClock(&e.clock());
-    app->services_->install(e);
-    app->adsLayer_ = std::make_unique<AdsLayer>(app->services_->ads(), display, AdsLayer::kBrowser);
-    app->layers_ = {app->adsLayer_.get()};
-    screens::registerGameComponents(e.registry());
-    const auto faults = e.layouts().loadDirectory(std::filesystem::path(dataDir) / "layouts", e.registry());
-    if (!faults.empty()) {
+    std::vector<std::string> faults;
+    app->game_ = game::Game::compose(std::move(inputs), faults);
+    if (!app->game_) {
         std::string all;
         for (const auto& f : faults) all += f + "\n";
         browser::consoleError(all);
         return nullptr;
     }
-    if (!app->store_->keptAside().empty())
-        engine::Log::debug("the stored progress was damaged; kept it as " + app->store_->keptAside() +
-                           " and started afresh");
+    for (const std::string& note : app->game_->notes())
+        browser::consoleError("lumitera: screen=" + options.screen + ": " + note);
+    app->engine_ = &app->game_->engine();
+    engine::Engine& e = *app->engine_;
+    app->layers_ = app->game_->layers();
 
     WebApp* self = app.get();
-    // The reader is told, as in the window, while saves fail and when the
-    // stored progress was found damaged.
-    app->notice_.install(e);
-    if (app->store_->foundDamaged()) app->notice_.damagedAtStart();
+    // The reader is told, as in the window, while saves fail.
     app->store_->setSaveListener([self](bool waited) {
         const std::string error = self->store_->lastSaveError();
-        self->notice_.saveResult(error.empty());
+        self->game_->storeSaved(error.empty());
         if (!waited) return;  // traced by the engine, as every save is
         if (error.empty())
             self->trace_.emit("save", {{"ok", true}});
@@ -112,11 +118,9 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
         browser::runFinished(id, status, message);
     };
     app->script_ = std::make_unique<WebScript>(e, app->trace_, std::move(hooks));
-    app->script_->addCommand("close-ad", [self](const std::vector<std::string>& args) {
-        return services::closeAdCommand(self->services_->ads(), args);
-    });
+    app->script_->addCommand("close-ad", app->game_->closeAdCommand());
     app->resize(page);
-    e.boot("StartAdmob");
+    app->game_->boot();
     return app;
 }
 

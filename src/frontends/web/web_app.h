@@ -11,16 +11,15 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontends/ads/ads_layer.h"
 #include "frontends/trace/jsonl_trace.h"
+#include "frontends/layers/canvas_layer.h"
 #include "frontends/layers/gesture.h"
-#include "frontends/layers/store_notice.h"
 #include "frontends/drawing/letterbox.h"
 #include "frontends/web/draw_list.h"
 #include "frontends/web/web_platform.h"
 #include "frontends/web/web_progress_store.h"
 #include "frontends/web/web_script.h"
-#include "frontends/web/web_services.h"
+#include "game/game.h"
 
 namespace frontends::web {
 
@@ -33,10 +32,12 @@ struct PageSize {
 class WebApp {
 public:
     // Loads the story and the layouts from `dataDir` and shows the first
-    // screen; null (and the reason on the console) when the data is bad.
-    // `review` and `ads` steer the stand-ins as --review and --ads do.
+    // screen; null (and the reasons on the console) when the data is bad.
+    // `query`, the page address's query as a JSON array of [key, value]
+    // pairs, steers the game as the desktop's options do (see WebOptions); a
+    // value that cannot be used is named on the console and its default taken.
     static std::unique_ptr<WebApp> boot(const PageSize& page, const std::string& dataDir,
-                                        const std::string& review = {}, const std::string& ads = {});
+                                        const std::string& query = "[]");
     ~WebApp();
 
     // One frame of `dt` seconds; true when the canvas was drawn.
@@ -98,12 +99,9 @@ private:
     frontends::JsonlTrace trace_{nullptr};
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebProgressStore> store_;
-    // Outlives the engine, as the window's does (its layouts made the objects).
-    StoreNotice notice_;
-    std::unique_ptr<WebServices> services_;
-    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<game::Game> game_;
+    engine::Engine* engine_ = nullptr;  // the game's
     // Drawn over the scene, offered every tap first (the ads' banner and panel).
-    std::unique_ptr<AdsLayer> adsLayer_;
     std::vector<CanvasLayer*> layers_;
     std::unique_ptr<DrawList> drawList_;
     std::unique_ptr<WebScript> script_;

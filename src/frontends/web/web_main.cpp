@@ -20,13 +20,14 @@ frontends::web::PageSize pageOf(int pixelW, int pixelH, float cssW, float cssH, 
 
 extern "C" {
 
-// `review`, `ads`: the page's review= and ads= settings (see WebServices).
+// `query`: the page address's query as a JSON array of [key, value] pairs
+// (ads=, review=, screen=, seed=; see WebOptions).
 EMSCRIPTEN_KEEPALIVE int lumi_boot(int pixelW, int pixelH, float cssW, float cssH, float ratio,
-                                   const char* review, const char* ads) {
+                                   const char* query) {
     if (app) return 0;
     try {
         app = frontends::web::WebApp::boot(pageOf(pixelW, pixelH, cssW, cssH, ratio), "/data",
-                                           review ? review : "", ads ? ads : "");
+                                           query ? query : "[]");
     } catch (...) {
         app.reset();
     }

@@ -741,12 +741,11 @@
         size = measureSize();
         canvas.width = size.pixelW;
         canvas.height = size.pixelH;
-        // ?review=ok|fail-request|fail-launch[,frames=N] steers the review stand-in,
-        // ?ads=banner=ok|fail,interstitial=ok|fail|never,latency=S,close=S|manual the ads stand-in.
-        const query = new URLSearchParams(location.search);
-        const review = query.get("review") || "", ads = query.get("ads") || "";
-        if (withString(review, (p) => withString(ads, (a) =>
-            mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio, p, a))) !== 0)
+        // The address steers the game as the desktop's options do (?ads=, ?review=,
+        // ?screen=, ?seed=); the game reads the pairs itself.
+        const query = JSON.stringify([...new URLSearchParams(location.search)]);
+        if (withString(query, (q) =>
+            mod._lumi_boot(size.pixelW, size.pixelH, size.cssW, size.cssH, size.ratio, q)) !== 0)
             throw new Error("the game's data did not load");
         startFrames();
         askToKeepStorage();
