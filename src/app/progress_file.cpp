@@ -37,6 +37,10 @@ game::StoreAtStart ProgressFile::atStart() const {
 }
 
 void ProgressFile::save() {
+    if (held_) {
+        saveHeld_ = true;
+        return;
+    }
     file_.save();
     if (saved_) saved_(!saveFailing());
     const std::string error = file_.lastSaveError();

@@ -40,6 +40,14 @@ public:
 
     // Whether the last save failed: the reader is shown a notice until one succeeds.
     bool saveFailing() const { return !file_.lastSaveOk(); }
+    // While held (a start not yet sure to go on), a save is put off until
+    // the hold ends; one never released writes nothing.
+    void holdSaves() { held_ = true; }
+    void releaseSaves() {
+        held_ = false;
+        if (saveHeld_) save();
+        saveHeld_ = false;
+    }
     // Called after every save with whether it reached the disk (the game
     // tells the reader while saves fail).
     void setSaveListener(std::function<void(bool ok)> listener) { saved_ = std::move(listener); }
@@ -60,6 +68,8 @@ private:
     std::ostream& err_;
     std::set<std::string> told_;
     std::function<void(bool ok)> saved_;
+    bool held_ = false;
+    bool saveHeld_ = false;
 };
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "app/startup.h"
@@ -16,10 +17,12 @@
 #include "engine/progress_store.h"
 #include "game/game.h"
 #include "game/story_start.h"
+#include "services/notification_stand_in.h"
 #include "frontends/script/script_runner.h"
 #include "frontends/trace/jsonl_trace.h"
 #include "frontends/script/script_command.h"
 #include "frontends/sdl/assets_dir.h"
+#include "frontends/sdl/first_pictures.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_loop.h"
 #include "frontends/sdl/mixer_audio.h"
@@ -137,13 +140,49 @@ private:
     int ended_ = -1;
 };
 
-// Connecting to the display is the longest step of the start: the story
-// is read, and the font found and opened, beside it (on a thread each), and
-// reported on (in the same order and words as ever) once it is done.
-// Returns the labels' font, or none after saying why the app cannot start.
-std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& folders) {
+// The debug log on standard error (--verbose). Lines logged while it is held
+// wait, in order, for release(); meanwhile only the thread that builds the
+// first page logs.
+class HeldLog {
+public:
+    explicit HeldLog(bool on) {
+        if (on) sink_ = engine::Log::addSink([this](std::string_view m) {
+            if (held_)
+                lines_.emplace_back(m);
+            else
+                std::cerr << m << '\n';
+        });
+    }
+    ~HeldLog() {
+        release();
+        if (sink_) engine::Log::removeSink(sink_);
+    }
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+    void release() {
+        held_ = false;
+        for (const std::string& l : lines_) std::cerr << l << '\n';
+        lines_.clear();
+    }
+
+private:
+    int sink_ = 0;
+    bool held_ = true;
+    std::vector<std::string> lines_;
+};
+
+// Connecting to the display is the longest step of the start. Beside it, on
+// threads of their own: the font found and opened, and the story read and
+// checked, then (`thenBuild`, on the story's thread once it is kept) the
+// game composed and its first page built with its pictures read, so that the
+// window presents it as soon as it is open. The story's faults are reported
+// (in the same words as ever) once the display is done. Returns the labels'
+// font, or none after saying why the app cannot start.
+std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& folders,
+                                               const std::function<void()>& thenBuild) {
     std::optional<sdl::VideoStartEnvironment> environment(std::in_place);
-    std::future<std::optional<story::LoadResult>> story = std::async(std::launch::async, [&] {
+    std::ostringstream storyFaults;
+    std::future<bool> story = std::async(std::launch::async, [&] {
         // The days' files parsed side by side, a thread each.
         auto read = game::readStory(folders.data, [](int n, const std::function<void(int)>& work) {
             std::vector<std::future<void>> others;
@@ -152,7 +191,9 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
             for (auto& f : others) f.get();
         });
         if (read) sdl::noteStartStep("story");
-        return read;
+        if (!game::keepStory(std::move(read), storyFaults)) return false;
+        thenBuild();
+        return true;
     });
     std::future<std::optional<sdl::FontFile>> fontFound = std::async(std::launch::async, [&] {
         std::optional<sdl::FontFile> found;
@@ -163,10 +204,13 @@ std::optional<sdl::FontFile> readBesideDisplay(const Options& o, const Folders& 
     });
     sdl::startVideo();  // Window::open finds it started, or says why it is not
     sdl::noteStartStep("display");
-    std::optional<story::LoadResult> read = story.get();
+    const bool storyKept = story.get();
     const std::optional<sdl::FontFile> found = fontFound.get();
     environment.reset();
-    if (!game::keepStory(std::move(read), std::cerr)) return std::nullopt;
+    if (!storyKept) {
+        std::cerr << storyFaults.str();
+        return std::nullopt;
+    }
     if (!o.font.empty()) return sdl::FontFile{o.font, 0};  // a font the font library opens (startup_inputs)
     if (!found)
         std::cerr << "lumitera: no Japanese font found; install fonts-noto-cjk or give one "
@@ -191,13 +235,7 @@ bool openScript(const Options& o, std::shared_ptr<LineFeed>& feed, std::string& 
     return true;
 }
 
-std::unique_ptr<sdl::Window> openWindow(const Options& o, const sdl::FontFile& font,
-                                        const fs::path& assets) {
-    sdl::Window::Settings settings;
-    settings.width = o.windowWidth;
-    settings.height = o.windowHeight;
-    settings.font = font;
-    settings.assets = assets;
+std::unique_ptr<sdl::Window> openWindow(const sdl::Window::Settings& settings) {
     std::string error;
     bool noDisplay = false;
     auto window = sdl::Window::open(settings, error, noDisplay);
@@ -274,8 +312,6 @@ int runWindow(const Options& o, const char* argv0) {
     sdl::noteStartStep("main");
     const Folders folders = foldersOf(o, argv0);
     sdl::SdlShutdown sdlShutdown;  // after everything below that uses SDL
-    const std::optional<sdl::FontFile> font = readBesideDisplay(o, folders);
-    if (!font) return 2;
     const fs::path assets = o.assets.empty() ? sdl::defaultAssetsDir() : fs::path(o.assets);
 
     std::ofstream traceFile;
@@ -297,18 +333,18 @@ int runWindow(const Options& o, const char* argv0) {
     if (!progressFile) return 2;
     ProgressFile& store = *progressFile;
 
-    int stderrSink = 0;
-    if (o.verbose)
-        stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
+    // The debug log, held while the display connects (standard error is
+    // quiet meanwhile: the libraries below SDL would fill it).
+    HeldLog verbose(o.verbose);
     engine::Log::debug(store.where());
-    auto window = openWindow(o, *font, assets);
-    if (!window) return 2;
-    sdl::noteStartStep("window");
-    // The sound opens once the first frame is up (its library takes a while to load).
-    auto mixer = sdl::MixerAudio::openAfterFirstFrame(assets, [](const std::string& error) {
-        std::cerr << "lumitera: no sound device (" << error << "); playing without sound\n";
-    });
-
+    // The sound opens once the first frame is up; its library loads once the
+    // window is open (loading it holds up the threads of the start).
+    auto mixer = sdl::MixerAudio::openAfterFirstFrame(
+        assets,
+        [](const std::string& error) {
+            std::cerr << "lumitera: no sound device (" << error << "); playing without sound\n";
+        },
+        /*loadNow=*/false);
     sdl::WindowPlatform platform(trace, mixer.get(), o.script.empty(), o.display);
     std::string error;
     auto phone = phoneOf(o, trace, store.folder(), error);
@@ -316,9 +352,25 @@ int runWindow(const Options& o, const char* argv0) {
         std::cerr << "lumitera: " << error << '\n';
         return 2;
     }
+    // The first page is built before the start is sure to go on (a display
+    // to open the window on, a font): nothing of it reaches the display or
+    // the disk until then.
+    platform.holdDisplay();
+    store.holdSaves();
+    auto* reminders = static_cast<services::NotificationStandIn*>(phone->notifications.get());
+    reminders->hold();
 
-    int status = 2;
-    {
+    sdl::Window::Settings settings;
+    settings.width = o.windowWidth;
+    settings.height = o.windowHeight;
+    settings.assets = assets;
+    const bool scaled = sdl::drawsWithSdlsOwnRenderer();
+    const sdl::PictureFormats formats;
+    std::unique_ptr<sdl::Window> window;
+    std::unique_ptr<game::Game> composed;
+    std::vector<std::string> faults;
+    sdl::PicturesAhead pictures;
+    const std::optional<sdl::FontFile> font = readBesideDisplay(o, folders, [&] {
         game::Inputs inputs(platform, store, trace);
         inputs.lines = jsonl.get();
         inputs.seed = o.seed.value_or(0);
@@ -326,29 +378,51 @@ int runWindow(const Options& o, const char* argv0) {
         inputs.storeAtStart = store.atStart();
         inputs.layouts = folders.layouts;
         inputs.firstScreen = o.screen;
-        std::vector<std::string> faults;
-        if (auto composed = game::Game::compose(std::move(inputs), faults)) {
-            engine::Engine& engine = composed->engine();
-            store.setSaveListener([g = composed.get()](bool ok) { g->storeSaved(ok); });
-            window->attach(engine);
-            for (frontends::CanvasLayer* layer : composed->layers()) window->addLayer(layer);
-            composed->boot();
-            if (o.script == "-") feed = LineFeed::fromStdin();
-            sdl::FrameLoop loop(*window, engine, trace);
-            std::unique_ptr<WindowScript> script;
-            if (feed)
-                script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
-                                                        std::cerr, composed->closeAdCommand());
-            status = playFrames(o, {*window, engine, loop, mixer.get(), script.get(), jsonl.get()});
-            store.savePending();
-            store.setSaveListener({});
-            engine.mainThread().setWakeHook({});
-        } else {
-            for (auto& f : faults) std::cerr << f << '\n';
-        }
+        composed = game::Game::compose(std::move(inputs), faults);
+        if (!composed) return;
+        composed->boot();
+        sdl::noteStartStep("page");
+        // Drawn as a window of the size asked for draws them.
+        pictures = sdl::PicturesAhead::start(composed->engine(),
+                                            frontends::Letterbox::fit(settings.width, settings.height, settings.width),
+                                            scaled, assets);
+    });
+    verbose.release();
+    if (!font) return 2;
+    if (!composed) {
+        for (auto& f : faults) std::cerr << f << '\n';
         if (jsonl) jsonl->flush();
+        return 2;
     }
-    if (stderrSink) engine::Log::removeSink(stderrSink);
+    settings.font = *font;
+    window = openWindow(settings);
+    if (!window) return 2;
+    sdl::noteStartStep("window");
+    mixer->loadLibrary();
+    platform.displayConnected();
+    store.releaseSaves();
+    reminders->release();
+
+    engine::Engine& engine = composed->engine();
+    store.setSaveListener([g = composed.get()](bool ok) { g->storeSaved(ok); });
+    window->adoptPictures(std::move(pictures));
+    window->attach(engine);
+    for (frontends::CanvasLayer* layer : composed->layers()) window->addLayer(layer);
+    if (o.script == "-") feed = LineFeed::fromStdin();
+    int status = 2;
+    {
+        sdl::FrameLoop loop(*window, engine, trace);
+        std::unique_ptr<WindowScript> script;
+        if (feed)
+            script = std::make_unique<WindowScript>(feed, scriptName, *window, engine, *jsonl,
+                                                    std::cerr, composed->closeAdCommand());
+        status = playFrames(o, {*window, engine, loop, mixer.get(), script.get(), jsonl.get()});
+        store.savePending();
+        store.setSaveListener({});
+        engine.mainThread().setWakeHook({});
+    }
+    composed.reset();
+    if (jsonl) jsonl->flush();
     return status;
 }
 

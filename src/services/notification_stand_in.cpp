@@ -19,6 +19,19 @@ void NotificationStandIn::registerNotification(int delaySeconds, const std::stri
     const auto at = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count() +
                     delaySeconds;
     const std::string line = nlohmann::json{{"due", at}, {"title", title}, {"message", message}}.dump() + "\n";
+    if (held_)
+        heldLines_.push_back(line);
+    else
+        record(line);
+}
+
+void NotificationStandIn::release() {
+    held_ = false;
+    for (const std::string& line : heldLines_) record(line);
+    heldLines_.clear();
+}
+
+void NotificationStandIn::record(const std::string& line) {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     const int fd = ::open(recordFile().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

@@ -4,6 +4,8 @@
 // reminders.jsonl in the app's data folder (beside the progress file).
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "services/notification_scheduler.h"
 #include "engine/trace.h"
@@ -21,10 +23,19 @@ public:
 
     std::filesystem::path recordFile() const { return folder_ / "reminders.jsonl"; }
 
+    // While held (a start not yet sure to go on), a registration is traced
+    // at once and recorded at release(); one never released is not recorded.
+    void hold() { held_ = true; }
+    void release();
+
 private:
+    void record(const std::string& line);
+
     std::filesystem::path folder_;
     engine::Trace& trace_;
     bool initialized_ = false;
+    bool held_ = false;
+    std::vector<std::string> heldLines_;
 };
 
 }  // namespace services

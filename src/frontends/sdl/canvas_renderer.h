@@ -39,6 +39,8 @@ public:
     ~CanvasRenderer();
     CanvasRenderer(const CanvasRenderer&) = delete;
     CanvasRenderer& operator=(const CanvasRenderer&) = delete;
+    // Pictures read ahead of the first frame (PicturesAhead), taken when it draws.
+    void expectPictures(std::function<PicturesRead()> take) { pictures_.expect(std::move(take)); }
 
     // Clears the output (the bars are black) and draws the canvas into `box`.
     void draw(const engine::Engine& engine, const Letterbox& box,

@@ -110,15 +110,24 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::filesystem::path assets, std::
 }
 
 std::unique_ptr<MixerAudio> MixerAudio::openAfterFirstFrame(
-    std::filesystem::path assets, std::function<void(const std::string&)> noDevice) {
-    std::unique_ptr<MixerAudio> m(new MixerAudio(std::move(assets), true, Device::Waiting));
+    std::filesystem::path assets, std::function<void(const std::string&)> noDevice, bool loadNow) {
+    std::unique_ptr<MixerAudio> m(new MixerAudio(std::move(assets), true, Device::Waiting, loadNow));
     m->noDevice_ = std::move(noDevice);
     return m;
 }
 
-MixerAudio::MixerAudio(std::filesystem::path assets, bool readInBackground, Device device)
+void MixerAudio::loadLibrary() {
+    {
+        std::lock_guard lock(mutex_);
+        mayLoad_ = true;
+    }
+    wake_.notify_all();
+}
+
+MixerAudio::MixerAudio(std::filesystem::path assets, bool readInBackground, Device device, bool loadNow)
     : background_(readInBackground), device_(device), assets_(std::move(assets)), owners_(kChannels, 0),
       sounding_(kChannels, nullptr) {
+    mayLoad_ = loadNow;
     if (device_ == Device::Open) setUpStreaming();
     if (background_) reader_ = std::thread([this] { readLoop(); });
 }
@@ -225,6 +234,11 @@ bool MixerAudio::ready(const std::string& clip) {
 // The reading thread: decodes clips as they are asked for.
 void MixerAudio::readLoop() {
     if (device_ == Device::Waiting) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return mayLoad_ || stop_; });
+            if (stop_) return;
+        }
         mixer();
         std::lock_guard lock(mutex_);
         libraryLoaded_ = true;

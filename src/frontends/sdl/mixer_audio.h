@@ -44,9 +44,13 @@ public:
     // loaded by the reading thread meanwhile, and the device opened at the
     // second pump(), on the thread that pumps. Voices asked for before wait
     // as for a clip not yet read. Without a device `noDevice` hears why,
-    // once, and every voice plays silence.
+    // once, and every voice plays silence. With `loadNow` false the library
+    // waits for loadLibrary() (loading it holds up every thread that starts
+    // meanwhile).
     static std::unique_ptr<MixerAudio> openAfterFirstFrame(
-        std::filesystem::path assets, std::function<void(const std::string&)> noDevice);
+        std::filesystem::path assets, std::function<void(const std::string&)> noDevice,
+        bool loadNow = true);
+    void loadLibrary();
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -72,7 +76,7 @@ public:
 
 private:
     enum class Device { Open, Waiting, Missing };
-    MixerAudio(std::filesystem::path assets, bool readInBackground, Device device);
+    MixerAudio(std::filesystem::path assets, bool readInBackground, Device device, bool loadNow = true);
     static bool openDevice(std::string& error);
     static Mix_Chunk* read(const std::filesystem::path& assets, const std::string& clip);
     Mix_Chunk* chunk(const std::string& clip);  // reads it now, or finds it read
@@ -103,6 +107,7 @@ private:
     std::map<std::string, Mix_Chunk*> read_;  // read by the thread, not yet taken
     bool stop_ = false;
     bool libraryLoaded_ = false;
+    bool mayLoad_ = true;
     std::condition_variable loaded_;
     std::thread reader_;
 

@@ -139,23 +139,38 @@ bool PictureCache::atHand(const std::string& name, int w, int h) const {
 }
 
 void PictureCache::prepare(const std::vector<Want>& wants, const std::function<void()>& meanwhile) {
-    // Per file not yet at hand: the sizes asked of it (0x0: its own).
-    struct Job {
-        std::string name;
-        std::vector<std::pair<int, int>> sizes;
-        std::filesystem::path file;
-        bool fresh = false;  // not read before: see whether it is opaque
-        SDL_Surface* surface = nullptr;
-        bool opaque = false;
-        std::string refused;
-        std::vector<SDL_Surface*> results;
-    };
-    std::vector<Job> jobs;
+    if (expected_) {
+        if (meanwhile) meanwhile();
+        adopt(expected_());
+        expected_ = {};
+        std::vector<Want> rest;
+        for (const Want& w : wants)
+            if (!atHand(w.name, w.w, w.h)) rest.push_back(w);
+        if (rest.empty()) return;
+        PicturesRead read = readAhead(rest, {}, /*alone=*/false);
+        if (!read.jobs.empty()) adopt(std::move(read));
+        return;
+    }
+    // Nothing to read: nothing to do meanwhile either (the drawing does it).
+    // One file alone is read where it is asked for.
+    PicturesRead read = readAhead(wants, meanwhile, /*alone=*/false);
+    if (read.jobs.empty()) return;
+    adopt(std::move(read));
+}
+
+PicturesRead PictureCache::readAhead(const std::vector<Want>& wants) {
+    return readAhead(wants, {}, /*alone=*/true);
+}
+
+PicturesRead PictureCache::readAhead(const std::vector<Want>& wants,
+                                           const std::function<void()>& meanwhile, bool alone) {
+    PicturesRead read;
+    std::vector<PictureReadJob>& jobs = read.jobs;
     for (const Want& want : wants) {
         const bool own = want.w <= 0 || want.h <= 0;
         if (atHand(want.name, want.w, want.h)) continue;
         const auto i = infos_.find(want.name);
-        auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.name == want.name; });
+        auto job = std::find_if(jobs.begin(), jobs.end(), [&](const PictureReadJob& j) { return j.name == want.name; });
         if (job == jobs.end()) {
             job = jobs.emplace(jobs.end());
             job->name = want.name;
@@ -165,7 +180,7 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
         if (std::find(job->sizes.begin(), job->sizes.end(), size) == job->sizes.end())
             job->sizes.push_back(size);
     }
-    for (Job& job : jobs) {
+    for (PictureReadJob& job : jobs) {
         // Its half-size copy when every size asked for fits in it.
         for (const auto& [w, h] : job.sizes) {
             job.file = halfFor(job.name, w, h);
@@ -173,11 +188,12 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
         }
         if (job.file.empty()) job.file = fileOf(assets_, job.name);
     }
-    // Nothing to read: nothing to do meanwhile either (the drawing does it).
-    // One file alone is read where it is asked for.
-    if (jobs.empty() || (jobs.size() == 1 && !meanwhile)) return;
+    if (jobs.empty() || (jobs.size() == 1 && !meanwhile && !alone)) {
+        jobs.clear();
+        return read;
+    }
 
-    const auto run = [this](Job& job) {
+    const auto run = [](PictureReadJob& job) {
         job.surface = readPicture(job.file, &job.opaque, &job.refused);
         if (!job.surface) return;
         if (job.fresh && !job.opaque) job.opaque = allOpaque(job.surface);
@@ -211,23 +227,42 @@ void PictureCache::prepare(const std::vector<Want>& wants, const std::function<v
         run(jobs[0]);
     for (std::thread& t : threads) t.join();
     for (SDL_PixelFormat* f : formats) SDL_FreeFormat(f);
+    read.halves = halves_;
+    return read;
+}
 
+PicturesRead::~PicturesRead() {
+    for (PictureReadJob& job : jobs) {
+        for (SDL_Surface* r : job.results)
+            if (r != job.surface) SDL_FreeSurface(r);
+        if (job.surface) SDL_FreeSurface(job.surface);
+    }
+}
+
+void PictureCache::adopt(PicturesRead read) {
+    halves_.merge(read.halves);
     // Textures are made here, on the thread that draws.
-    for (Job& job : jobs) {
+    for (PictureReadJob& job : read.jobs) {
+        // Read by another cache before this one drew anything: only what is
+        // not at hand yet is taken.
         if (job.fresh) noteRead(job.name, job.surface, job.opaque, job.refused);
         // A missing file is left to get() and sized(), which record it.
         if (!job.surface) continue;
         for (std::size_t k = 0; k < job.sizes.size(); ++k) {
             const auto [w, h] = job.sizes[k];
+            SDL_Surface* result = job.results[k];
+            job.results[k] = nullptr;
             if (w > 0) {
-                SDL_Texture* t = job.results[k] ? textureOf(renderer_, job.results[k]) : nullptr;
-                if (job.results[k] != job.surface) SDL_FreeSurface(job.results[k]);
-                sized_.emplace(std::make_pair(job.name, std::make_pair(w, h)), Sized{t, true});
-            } else {
+                const auto key = std::make_pair(job.name, std::make_pair(w, h));
+                if (!sized_.count(key))
+                    sized_.emplace(key, Sized{result ? textureOf(renderer_, result) : nullptr, true});
+            } else if (!textures_.count(job.name)) {
                 textures_.emplace(job.name, textureOf(renderer_, job.surface));
             }
+            if (result != job.surface) SDL_FreeSurface(result);
         }
         SDL_FreeSurface(job.surface);
+        job.surface = nullptr;
     }
     noteStartStep("pictures");
 }

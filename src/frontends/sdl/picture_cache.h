@@ -26,6 +26,28 @@
 
 namespace frontends::sdl {
 
+// Pictures read and filtered, not yet made textures: what prepare()
+// reads, handed from the thread that read it to the one that draws.
+struct PictureReadJob {
+    std::string name;
+    std::vector<std::pair<int, int>> sizes;
+    std::filesystem::path file;
+    bool fresh = false;  // not read before: see whether it is opaque
+    SDL_Surface* surface = nullptr;
+    bool opaque = false;
+    std::string refused;
+    std::vector<SDL_Surface*> results;  // per size: the picture filtered to it
+};
+struct PicturesRead {
+    PicturesRead() = default;
+    PicturesRead(PicturesRead&& other) noexcept : jobs(std::move(other.jobs)), halves(std::move(other.halves)) {
+        other.jobs.clear();
+    }
+    PicturesRead& operator=(PicturesRead&&) = delete;
+    ~PicturesRead();
+    std::vector<PictureReadJob> jobs;
+    std::unordered_map<std::string, std::pair<int, int>> halves;
+};
 class PictureCache {
 public:
     PictureCache(SDL_Renderer* renderer, std::filesystem::path assets);
@@ -45,6 +67,18 @@ public:
     // `meanwhile` runs on the calling thread while they are read (not at
     // all when every picture is at hand).
     void prepare(const std::vector<Want>& wants, const std::function<void()>& meanwhile = {});
+
+    // Reads the pictures as prepare() does, side by side, and makes no
+    // texture: a cache without a renderer may do it on any thread (the
+    // pictures of a first frame read while the display connects), and the
+    // window's cache then takes them (adopt).
+    PicturesRead readAhead(const std::vector<Want>& wants);
+    // Makes textures of what was read (on the thread that draws); what is at
+    // hand already is kept.
+    void adopt(PicturesRead read);
+    // Pictures being read elsewhere (PicturesAhead): the next prepare() runs
+    // its `meanwhile` while they come, then takes them.
+    void expect(std::function<PicturesRead()> take) { expected_ = std::move(take); }
     // Whether drawing the picture at w x h (0: its own size) would read
     // nothing: it is at hand, or known missing.
     bool atHand(const std::string& name, int w, int h) const;
@@ -81,6 +115,7 @@ private:
         bool used = true;
     };
     const Info& info(const std::string& name);
+    PicturesRead readAhead(const std::vector<Want>& wants, const std::function<void()>& meanwhile, bool alone);
     // Records what reading a file found, the first time; a picture refused
     // for its size (`refused` says why) is said on standard error.
     void noteRead(const std::string& name, SDL_Surface* surface, bool opaque,
@@ -99,6 +134,7 @@ private:
     std::map<std::pair<std::string, std::pair<int, int>>, Sized> sized_;
     std::map<std::pair<Uint32, std::pair<int, int>>, Sized> solids_;
     std::unordered_map<std::string, std::pair<int, int>> halves_;  // 0x0: no copy to use
+    std::function<PicturesRead()> expected_;
     SDL_Surface* stash_ = nullptr;  // read for info(), not yet made a texture
     std::string stashName_;
 };

@@ -1,5 +1,7 @@
 #include "frontends/sdl/window.h"
 
+#include "frontends/sdl/picture_cache.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -202,6 +204,12 @@ void Window::attach(engine::Engine& engine) {
 void Window::addLayer(CanvasLayer* layer) {
     layers_.push_back(layer);
     redraw_ = true;
+}
+
+void Window::adoptPictures(PicturesAhead ahead) {
+    if (!ahead.started()) return;
+    auto shared = std::make_shared<PicturesAhead>(std::move(ahead));
+    canvas_->expectPictures([shared] { return shared->take(); });
 }
 
 void Window::wake() {

@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "frontends/layers/canvas_layer.h"
 #include "frontends/layers/gesture.h"
+#include "frontends/sdl/first_pictures.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/drawing/letterbox.h"
 
@@ -93,6 +94,9 @@ public:
     void attach(engine::Engine& engine);
     // Drawn over the scene, in the order added (the ads' hook).
     void addLayer(CanvasLayer* layer);
+    // Pictures being read for the first frame (see first_pictures.h): it
+    // renders its letters while they come, then takes them.
+    void adoptPictures(PicturesAhead ahead);
 
     // Sleeps until `deadline` (SDL performance counter) or until an event
     // that calls for a frame at once (input, window, wake, quit), handling

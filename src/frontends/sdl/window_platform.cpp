@@ -12,10 +12,23 @@ WindowPlatform::WindowPlatform(engine::Trace& trace, engine::AudioOutput* audio,
 
 void WindowPlatform::setSleepTimeout(int timeout) {
     traced_.setSleepTimeout(timeout);
+    if (displayHeld_)
+        heldTimeout_ = timeout;
+    else
+        holdScreenSaver(timeout);
+}
+
+void WindowPlatform::holdScreenSaver(int timeout) {
     if (timeout < 0)
         SDL_DisableScreenSaver();
     else
         SDL_EnableScreenSaver();
+}
+
+void WindowPlatform::displayConnected() {
+    displayHeld_ = false;
+    if (heldTimeout_) holdScreenSaver(*heldTimeout_);
+    heldTimeout_.reset();
 }
 
 void WindowPlatform::vibrate(std::string_view strength, int ms, int amplitude) {

@@ -5,6 +5,8 @@
 // the audio backend, the screen saver held off, addresses opened in the
 // browser. A desktop has no vibration; it is logged.
 
+#include <optional>
+
 #include "engine/platform.h"
 #include "engine/trace.h"
 #include "engine/traced_platform.h"
@@ -23,6 +25,10 @@ public:
     void vibrate(std::string_view strength, int ms, int amplitude) override;
     void openUrl(std::string_view handler, const std::string& url) override;
     engine::AudioOutput& audio() override { return *this; }
+    // Until the display is connected, what is asked of it (the screen saver
+    // held off) waits; then it is done.
+    void holdDisplay() { displayHeld_ = true; }
+    void displayConnected();
 
     void play(int id, std::string_view name, std::string_view clip, float volume,
               bool loop) override;
@@ -30,9 +36,13 @@ public:
     void setVolume(int id, float volume) override;
 
 private:
+    static void holdScreenSaver(int timeout);
+
     engine::TracedPlatform traced_;
     engine::AudioOutput* audio_;
     bool openUrls_;
+    bool displayHeld_ = false;
+    std::optional<int> heldTimeout_;
 };
 
 }  // namespace frontends::sdl
