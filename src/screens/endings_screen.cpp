@@ -138,6 +138,10 @@ void EndingsScreen::fillRows() {
         setText(rowObject(row, "Title"),
                 u"└ " + (e.clear ? e.title : u"「" + e.title + u"」"));
         setText(rowObject(row, "Silhouette"), u"└ 「" + std::u16string(kSilhouette) + u"」");
+        // The day's clear is marked in gold on the tree, whichever row shows it.
+        if (auto* dot = o->getComponent<engine::Image>())
+            dot->setColor(e.clear ? engine::Color{255 / 255.0f, 217 / 255.0f, 160 / 255.0f, 1}    // #ffd9a0
+                                  : engine::Color{184 / 255.0f, 176 / 255.0f, 200 / 255.0f, 1});  // #b8b0c8
         o->setActive(true);
         setActive(rowObject(row, "Title"), has);
         setActive(rowObject(row, "Silhouette"), !has);
