@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,13 @@ engine::Object* Comforts::obj(const char* name) const { return engine().screenOb
 void Comforts::bind(engine::Binder& b) {
     b.setting("largeFontSize", largeFontSize);
     if (b.reading() && !(largeFontSize > 0.0f)) b.error("largeFontSize", "must be a positive size");
+    b.setting("readablePoints", readablePoints);
+    b.setting("readingFontSize", readingFontSize);
+    b.setting("readingLineSpacing", readingLineSpacing);
+    b.setting("readingBox", readingBox);
+    b.setting("readingText", readingText);
+    if (b.reading() && !(readingFontSize > 0.0f)) b.error("readingFontSize", "must be a positive size");
+    if (b.reading() && !(readingLineSpacing > 0.0f)) b.error("readingLineSpacing", "must be a positive spacing");
 }
 
 void Comforts::awake() {
@@ -122,8 +130,13 @@ void Comforts::start() {
     if (engine::Object* q = obj("qLabel")) {
         reveal_ = q->getComponent<staging::TextFader>();
         label_ = q->getComponent<engine::Label>();
-        if (label_) baseFontSize_ = label_->fontSize();
+        if (label_) {
+            baseFontSize_ = label_->fontSize();
+            baseLineSpacing_ = label_->lineSpacing();
+        }
+        layoutText_ = q->rect();
     }
+    if (engine::Object* box = obj("TextBox")) layoutBox_ = box->rect();
     runEndPage_ = MainState::GameEndF;
     recordPage();
     applySettings();
@@ -205,7 +218,7 @@ void Comforts::applySettings() {
         else if (f != 1.0f && f != 0.0f)
             reveal_->CharFadeDuration *= f;
     }
-    if (settings_.largeText && label_) label_->setFontSize(largeFontSize);
+    applyTextSize();
     if (settings_.effectsVolume != 100) {
         const float scale = static_cast<float>(settings_.effectsVolume) / 100.0f;
         engine().forEachObject([&](engine::Object& o) {
@@ -263,6 +276,8 @@ engine::ClockTime Comforts::nextChange() const {
 }
 
 void Comforts::update() {
+    // The front-end showed the canvas at another size (the phone turned).
+    if (engine().viewScale() != viewScaleApplied_) applyTextSize();
     pageTime_ += engine().deltaTime();
     if (story::PageMarks::unsaved && !skipping_ && pageTime_ >= kReadSaveDelay) saveReadLines();
     bool revealEnded = false;
@@ -482,8 +497,22 @@ void Comforts::stepSetting(const std::string& which, int step) {
             if (auto* p = staging::Sound::findMusicPlayer(engine()))
                 p->setVolume(was > 0.0f ? p->volume() / was * now : staging::Sound::musicLevel() * now);
     }
-    if (s.largeText != before.largeText && label_)
-        label_->setFontSize(s.largeText ? largeFontSize : baseFontSize_);
+    if (s.largeText != before.largeText) applyTextSize();
+}
+
+void Comforts::applyTextSize() {
+    if (!label_) return;
+    const float chosen = settings_.largeText ? largeFontSize : baseFontSize_;
+    const float scale = engine().viewScale();
+    viewScaleApplied_ = scale;
+    const bool reading = scale > 0.0f && chosen * scale < readablePoints;
+    const float size =
+        reading ? std::min(readingFontSize, std::max(chosen, std::ceil(readablePoints / scale))) : chosen;
+    label_->setFontSize(size);
+    label_->setLineSpacing(reading ? readingLineSpacing : baseLineSpacing_);
+    if (engine::Object* q = obj("qLabel")) q->setRect(reading ? readingText : layoutText_);
+    if (engine::Object* box = obj("TextBox")) box->setRect(reading ? readingBox : layoutBox_);
+    label_->touch();  // laid out again at its new width
 }
 
 void Comforts::traceSettings() {

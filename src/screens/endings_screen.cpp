@@ -71,6 +71,8 @@ void EndingsScreen::onDestroy() {
 void EndingsScreen::start() {
     layoutRows_ = 0;
     while (rowObject(layoutRows_ + 1)) ++layoutRows_;
+    if (layoutRows_ >= 2)
+        if (const float d = rowObject(2)->rect().y - rowObject(1)->rect().y; d > 0) rowPitch_ = d;
     traceEndings();
     const int unlocked = story::Progress(engine().prefs()).days();
     const int current = story::MainState::StoryInt;
@@ -147,6 +149,8 @@ void EndingsScreen::fillRows() {
         setActive(rowObject(row, "Silhouette"), !has);
         setActive(rowObject(row, "Replay"), has && !e.clear);
     }
+    // Rows below the last one shown: the screen says how to reach them.
+    setActive(engine().screenObject("MoreRows"), first_ + layoutRows_ < static_cast<int>(rows_.size()));
 }
 
 bool EndingsScreen::scroll(int rows) {
@@ -176,11 +180,10 @@ bool EndingsScreen::command(engine::ReaderCommand c) {
 
 bool EndingsScreen::drag(float, float, float dy) {
     // A row's height of drag moves the rows by one, the way the finger goes.
-    constexpr float kRowPitch = 116.0f;
     dragRest_ += dy;
-    const int rows = static_cast<int>(dragRest_ / kRowPitch);
+    const int rows = static_cast<int>(dragRest_ / rowPitch_);
     if (rows == 0) return false;
-    dragRest_ -= static_cast<float>(rows) * kRowPitch;
+    dragRest_ -= static_cast<float>(rows) * rowPitch_;
     return scroll(-rows);
 }
 

@@ -456,6 +456,50 @@ TEST(Settings, SurviveARestartAndAreTracedAtStartWhenNotAtTheirDefaultsAndOnEver
     EXPECT_EQ(q->getComponent<engine::Label>()->fontSize(), 56.0f);
 }
 
+// The canvas shown small (a phone turned sideways shows it at 411/1920
+// points a pixel): the page line grows, in the taller box, so as to be
+// drawn at 14 points or more, and goes back when the canvas is shown larger.
+TEST(Settings, ThePageLineStaysReadableWhereTheCanvasIsShownSmall) {
+    struct Case {
+        const char* what;
+        float pointsPerPixel;
+        bool large;
+        float fontSize;
+        bool readingBox;
+    };
+    const Case cases[] = {
+        {"headless: not seen", 0.0f, false, 46.0f, false},
+        {"phone upright, 411 points wide", 411.0f / 1080.0f, false, 46.0f, false},
+        {"phone upright, large text", 411.0f / 1080.0f, true, 56.0f, false},
+        {"phone sideways, 411 points tall", 411.0f / 1920.0f, false, 66.0f, true},
+        {"phone sideways, large text", 411.0f / 1920.0f, true, 66.0f, true},
+        {"smaller still: the largest size", 300.0f / 1920.0f, false, 70.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppConfig config;
+        if (c.large) config.saved["SetLargeText"] = 1;
+        AppHarness app(config);
+        app.engine().setViewScale(c.pointsPerPixel);
+        app.run("frames 2");
+        const engine::Object* q = app.shown("qLabel");
+        const engine::Object* box = app.shown("TextBox");
+        ASSERT_NE(q, nullptr);
+        ASSERT_NE(box, nullptr);
+        const auto* label = q->getComponent<engine::Label>();
+        EXPECT_EQ(label->fontSize(), c.fontSize);
+        EXPECT_EQ(q->rect().y, c.readingBox ? 1222.0f : 1296.0f);
+        EXPECT_EQ(box->rect().h, c.readingBox ? 508.0f : 470.0f);
+        EXPECT_EQ(label->lineSpacing(), c.readingBox ? 1.25f : 1.4f);
+        // Turned upright again: the layout's own box and the setting's size.
+        app.engine().setViewScale(411.0f / 1080.0f);
+        app.run("frames 1");
+        EXPECT_EQ(label->fontSize(), c.large ? 56.0f : 46.0f);
+        EXPECT_EQ(q->rect().y, 1296.0f);
+        EXPECT_EQ(box->rect().h, 470.0f);
+    }
+}
+
 TEST(Settings, TextSpeedSetsTheRevealsLength) {
     std::map<std::int32_t, double> seconds;
     for (std::int32_t speed : {0, 1, 2, 3}) {
