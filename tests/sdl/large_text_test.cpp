@@ -15,7 +15,7 @@
 #include "engine/utf.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/glyph_atlas.h"
-#include "frontends/sdl/text_layout.h"
+#include "frontends/drawing/text_layout.h"
 #include "sdl/sdl_test_support.h"
 
 namespace {
@@ -49,7 +49,7 @@ int layOutEveryLine(const sdl::FontFile& face, const json& label, const Arrangem
     EXPECT_TRUE(metrics.ok());
     if (!metrics.ok()) return 0;
     const float unit = a.size / static_cast<float>(metrics.pixelSize());
-    sdl::TextStyle style;
+    frontends::TextStyle style;
     style.fontSize = a.size;
     style.lineSpacing = a.lineSpacing;
     style.lineBreaking = label.value("lineBreaking", false);
@@ -64,7 +64,7 @@ int layOutEveryLine(const sdl::FontFile& face, const json& label, const Arrangem
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::u16string text = engine::utf8ToUtf16Lossy(line);
             const auto letters =
-                sdl::layoutText(text, style, [&](char32_t cp) { return metrics.advance(cp) * unit; });
+                frontends::layoutText(text, style, [&](char32_t cp) { return metrics.advance(cp) * unit; });
             float bottom = 0;
             for (auto& l : letters) {
                 const float right = l.x + metrics.advance(l.codePoint) * unit;
