@@ -48,6 +48,8 @@ public:
     // line of the story still fits the text box at it (a test lays them all
     // out with the real font).
     float largeFontSize = 56.0f;
+    // The space between two rows of the backlog, each as tall as its lines.
+    float backlogGap = 30.0f;
     // Where the front-end shows the canvas small (a phone turned sideways
     // shows the portrait canvas at 0.21 points a pixel), the page line grows
     // so as never to be drawn under `readablePoints`, up to `readingFontSize`,
@@ -127,6 +129,8 @@ private:
     float baseFontSize_ = 46.0f;
     float baseLineSpacing_ = 1.4f;
     engine::Rect layoutBox_, layoutText_;
+    engine::Rect backlogColumn_{80, 250, 920, 1490};
+    bool backlogOldestShown_ = true;  // the backlog's first row is on the screen
     float viewScaleApplied_ = -1.0f;
     float pageTime_ = 0.0f;
     bool runEndPage_ = false;

@@ -3,7 +3,9 @@
 // lines. None of them may change the story's own course.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,41 @@ std::map<std::string, int> clearingAnswers(int day) {
 
 }  // namespace
 
+// The backlog's rows shown now, top to bottom: text and rectangle.
+struct ShownRow {
+    std::string text;
+    engine::Rect r;
+};
+std::vector<ShownRow> shownBacklog(AppHarness& app) {
+    std::vector<ShownRow> out;
+    for (int i = 1; i <= screens::Comforts::kBacklogRows; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "BacklogRow%02d", i);
+        const engine::Object* o = app.shown(name);
+        if (!o || app.labelText(name).empty()) continue;
+        out.push_back({app.labelText(name), o->rect()});
+    }
+    std::sort(out.begin(), out.end(), [](const ShownRow& a, const ShownRow& b) { return a.r.y < b.r.y; });
+    return out;
+}
+
+// In the layout's column (the rows' 36-pixel letters at 1.4 lines), each
+// row as tall as a whole number of lines, 30 pixels between rows.
+void expectEvenlySpaced(const std::vector<ShownRow>& rows) {
+    constexpr float kTop = 250, kBottom = 1740, kLine = 36 * 1.4f, kGap = 30;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const engine::Rect& r = rows[i].r;
+        EXPECT_GE(r.y, kTop - 0.01f) << rows[i].text;
+        EXPECT_LE(r.y + r.h, kBottom + 0.01f) << rows[i].text;
+        const float lines = r.h / kLine;
+        EXPECT_NEAR(lines, std::round(lines), 0.01) << rows[i].text;
+        EXPECT_GE(lines, 0.99f) << rows[i].text;
+        if (i > 0) {
+            EXPECT_NEAR(r.y - (rows[i - 1].r.y + rows[i - 1].r.h), kGap, 0.01) << rows[i].text;
+        }
+    }
+}
+
 TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheReaderSawThem) {
     AppHarness app;
     std::vector<std::string> shown;  // what the reader saw, in order
@@ -352,6 +389,27 @@ TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheR
     app.run("drag 540 900 300");  // pulled down two rows: older still
     EXPECT_EQ(row("BacklogRow10"), expected[expected.size() - 6]);
     app.run("key pagedown\nkey pagedown");
+    EXPECT_EQ(row("BacklogRow10"), expected.back());
+
+    // Back to the oldest line, a wheel's turn at a time: every view's rows
+    // evenly spaced, each as tall as its lines, in the panel's column; and
+    // every line shown in one view or another.
+    std::set<std::string> seen;
+    std::vector<std::string> last;
+    for (int turns = 0; turns < 200; ++turns) {
+        const auto view = shownBacklog(app);
+        SCOPED_TRACE("view " + std::to_string(turns) + " from \"" + (view.empty() ? "" : view[0].text) + "\"");
+        expectEvenlySpaced(view);
+        std::vector<std::string> texts;
+        for (const auto& v : view) texts.push_back(v.text);
+        if (texts == last) break;
+        last = texts;
+        seen.insert(texts.begin(), texts.end());
+        app.run("key wheel-up");
+    }
+    EXPECT_EQ(last.front(), expected.front()) << "the oldest line is not reached";
+    for (const std::string& line : expected) EXPECT_TRUE(seen.count(line)) << "never shown: " << line;
+    for (int turns = 0; turns < 200 && row("BacklogRow10") != expected.back(); ++turns) app.run("key pagedown");
     EXPECT_EQ(row("BacklogRow10"), expected.back());
     app.run("key wheel-down");  // past its end: closed
     EXPECT_EQ(app.lastSince(at, "backlog")["open"], false);
