@@ -61,6 +61,9 @@ const Mutation kMutations[] = {
      "\"rect\": [60, 200, 222, 130], \"repeat\": {\"per\": \"day\", \"area\": [60, 200,",
      "\"rect\": [60, 100, 222, 130], \"repeat\": {\"per\": \"day\", \"area\": [60, 100,"},
     {"StartAdmobBadRect", "StartAdmob.json", "[0, 0, 1080, 1920]", "[0, 0, \"wide\", 1920]"},
+    // A control under a thumb's size: the endings screen's back button as
+    // it once was, 96 pixels tall (37 points on a phone).
+    {"EndingsBackUnderAThumb", "Endings.json", "\"rect\": [40, 40, 220, 130]", "\"rect\": [40, 40, 220, 96]"},
 };
 
 class ScreenCheckApp : public ::testing::TestWithParam<Mutation> {};
