@@ -23,7 +23,7 @@ std::vector<std::string> music(const AppHarness& app, std::size_t from) {
 
 // Goes to `line` of the current day as a page turn would.
 void jump(AppHarness& app, int line) {
-    story::MainState::I = line;
+    app.game().story.main.I = line;
     app.engine().loadScreen("Main");
     app.run("frames 1");
 }
@@ -80,7 +80,7 @@ TEST(Staging, PictureFadeFlagsLastUntilThePageTurnControlClearsThem) {
 
 TEST(Staging, ARunEndsFlagIsCarriedIntoTheRetry) {
     AppHarness app(2, 149);  // a run end whose cues set KFadeK.FadeIn
-    EXPECT_TRUE(story::KFadeKState::FadeIn);
+    EXPECT_TRUE(app.game().story.kFadeK.FadeIn);
     app.run("until result max 3\ntap Yarinaoshi\nuntil page line=139 max 3");
     EXPECT_EQ(app.lastPage()["fadeFlags"]["KFadeK.FadeIn"], true);
 }
