@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/image.h"
 #include "story/state/k_fade_k_state.h"
 #include "story/state/k_fade_s_state.h"
 #include "story/state/main_state.h"
@@ -76,6 +77,24 @@ TEST(Staging, PictureFadeFlagsLastUntilThePageTurnControlClearsThem) {
     const Names on = onList(four.lastPage());
     EXPECT_NE(std::find(on.begin(), on.end(), "S07"), on.end());
     EXPECT_NE(std::find(on.begin(), on.end(), "K07"), on.end());
+}
+
+// The page builder's flags reach the pictures the same page switches on.
+TEST(Staging, APageWhoseCuesSetAFadeFlagFadesItsPictureIn) {
+    AppHarness app(4, 505);  // S07 fades in while K07 fades out
+    const auto alpha = [&](const char* name) {
+        engine::Object* o = app.shown(name);
+        const engine::Image* img = o ? o->getComponent<engine::Image>() : nullptr;
+        return img ? img->color().a : -1.0f;
+    };
+    app.run("wait 0.4");
+    EXPECT_GT(alpha("S07"), 0.0f);
+    EXPECT_LT(alpha("S07"), 1.0f) << "S07 is not fading in";
+    EXPECT_GT(alpha("K07"), 0.0f);
+    EXPECT_LT(alpha("K07"), 1.0f) << "K07 is not fading out";
+    app.run("wait 1");
+    EXPECT_GE(alpha("S07"), 1.0f);
+    EXPECT_LE(alpha("K07"), 0.0f);
 }
 
 TEST(Staging, ARunEndsFlagIsCarriedIntoTheRetry) {

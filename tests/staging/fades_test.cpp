@@ -86,6 +86,22 @@ TEST_F(FadeTest, PictureFadesFollowTheirLayersFlags) {
     }
 }
 
+// The flags are the game's as the cues leave them when a picture starts, not
+// as they were when its layout was read.
+TEST_F(FadeTest, APictureFadeReadsTheFlagsAsTheyAreWhenItStarts) {
+    auto& before = make(R"({"type": "KFadeS", "fadeObj": "O", "fadeTime": 1})");
+    engine.frame(0.5f);
+    EXPECT_FLOAT_EQ(before.color().a, 1.0f) << "no flag set: the picture is left alone";
+    game.kFadeS.FadeIn = true;  // a later page's cue
+    engine.loadScreen("F");
+    engine.frame(0.0f);
+    engine.screenRoots()[0]->setActive(true);
+    engine.frame(0.0f);  // its start runs
+    engine.frame(0.5f);
+    EXPECT_FLOAT_EQ(engine.screenRoots()[0]->getComponent<engine::Image>()->color().a, 0.5f)
+        << "the picture did not fade in on the flag set after its layout was read";
+}
+
 TEST_F(FadeTest, TheKLayerReadsOnlyItsOwnFlags) {
     game.kFadeS.FadeIn = true;
     auto& img = make(R"({"type": "KFadeK", "fadeObj": "O", "fadeTime": 1})");
