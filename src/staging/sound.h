@@ -55,8 +55,6 @@ public:
 
     void awake() override;  // the wake
 
-    MusicKeeper& keeper() const { return keeper_; }
-
     // The music player found by name, as the keeper finds it.
     static engine::SoundPlayer* findMusicPlayer(engine::Engine& engine);
 
