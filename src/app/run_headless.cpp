@@ -16,7 +16,7 @@
 #include "frontends/ads/ads_layer.h"
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
-#include "frontends/headless/jsonl_trace.h"
+#include "frontends/trace/jsonl_trace.h"
 #include "frontends/sdl/canvas_pictures.h"
 
 namespace app {
@@ -45,7 +45,7 @@ int runHeadless(const Options& o, const char* argv0) {
         scriptName = o.script;
     }
 
-    frontends::headless::JsonlTrace trace(traceOut);
+    frontends::JsonlTrace trace(traceOut);
     frontends::headless::HeadlessPlatform platform(trace, o.display);
     auto progressFile = ProgressFile::open(o, std::cerr);
     if (!progressFile) return 2;

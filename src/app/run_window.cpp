@@ -17,9 +17,9 @@
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "frontends/ads/ads_layer.h"
-#include "frontends/headless/script_runner.h"
-#include "frontends/headless/jsonl_trace.h"
-#include "frontends/headless/script_command.h"
+#include "frontends/script/script_runner.h"
+#include "frontends/trace/jsonl_trace.h"
+#include "frontends/script/script_command.h"
 #include "frontends/sdl/assets_dir.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_loop.h"
@@ -36,7 +36,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-namespace hl = frontends::headless;
 namespace sdl = frontends::sdl;
 
 // Script lines as they become available. A file is read at once; standard
@@ -90,14 +89,14 @@ struct LineFeed {
 class WindowScript {
 public:
     WindowScript(std::shared_ptr<LineFeed> feed, std::string name, sdl::Window& window,
-                 engine::Engine& engine, hl::JsonlTrace& trace, std::ostream& err,
-                 hl::ScriptRunner::CommandHandler closeAd)
+                 engine::Engine& engine, frontends::JsonlTrace& trace, std::ostream& err,
+                 frontends::ScriptRunner::CommandHandler closeAd)
         : feed_(std::move(feed)),
           name_(std::move(name)),
           trace_(trace),
           err_(err),
           runner_(engine, trace,
-                  hl::ScriptRunner::Hands{
+                  frontends::ScriptRunner::Hands{
                       [&window](float x, float y, const std::string& aimedAt) {
                           window.postTap({x, y}, aimedAt);
                           window.handleEvents();
@@ -136,9 +135,9 @@ public:
 private:
     std::shared_ptr<LineFeed> feed_;
     std::string name_;
-    hl::JsonlTrace& trace_;
+    frontends::JsonlTrace& trace_;
     std::ostream& err_;
-    hl::ScriptRunner runner_;
+    frontends::ScriptRunner runner_;
     int lineNo_ = 0;
     int ended_ = -1;
 };
@@ -254,7 +253,7 @@ struct Playing {
     sdl::FrameLoop& loop;
     sdl::MixerAudio* mixer;
     WindowScript* script;
-    hl::JsonlTrace* jsonl;
+    frontends::JsonlTrace* jsonl;
 };
 
 // Frames at the display's pace until the window closes, the script ends, or
@@ -322,9 +321,9 @@ int runWindow(const Options& o, const char* argv0) {
     if (!openScript(o, feed, scriptName)) return 2;
 
     // A trace is kept when it is written or a script waits on it.
-    std::unique_ptr<hl::JsonlTrace> jsonl;
+    std::unique_ptr<frontends::JsonlTrace> jsonl;
     engine::NullTrace noTrace;
-    if (traceOut || !o.script.empty()) jsonl = std::make_unique<hl::JsonlTrace>(traceOut);
+    if (traceOut || !o.script.empty()) jsonl = std::make_unique<frontends::JsonlTrace>(traceOut);
     engine::Trace& trace = jsonl ? static_cast<engine::Trace&>(*jsonl) : noTrace;
 
     // Refused before anything opens: a path that holds no progress file.

@@ -13,7 +13,7 @@
 #include "support/engine_fixture.h"
 
 using frontends::headless::HeadlessDriver;
-using frontends::headless::JsonlTrace;
+using frontends::JsonlTrace;
 using testsupport::Probe;
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
-#include "frontends/headless/script_command.h"
+#include "frontends/script/script_command.h"
 
-using namespace frontends::headless;
+using namespace frontends;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/progress_store.h"
 #include "frontends/headless/headless_driver.h"
 #include "frontends/headless/headless_platform.h"
-#include "frontends/headless/jsonl_trace.h"
+#include "frontends/trace/jsonl_trace.h"
 #include "screens/game_components.h"
 #include "services/ads_stand_in.h"
 #include "services/notification_stand_in.h"
@@ -176,7 +176,7 @@ public:
 private:
     // First, so that it outlives the engine, whose destruction still traces.
     std::vector<Json> events_;
-    frontends::headless::JsonlTrace trace_;
+    frontends::JsonlTrace trace_;
     frontends::headless::HeadlessPlatform platform_;
     engine::MemoryProgressStore store_;
     std::unique_ptr<engine::FileProgressStore> file_;

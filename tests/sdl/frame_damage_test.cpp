@@ -35,7 +35,7 @@ public:
         engine_.forEachObject([&](engine::Object& o) {
             if (o.activeInHierarchy()) list.push_back(&o);
         });
-        return tracker.update(list, sdl::Letterbox::canvas(), {{layerRevision, layerArea}},
+        return tracker.update(list, frontends::Letterbox::canvas(), {{layerRevision, layerArea}},
                               gridLetters);
     }
     sdl::FrameDamage tracker;
@@ -188,11 +188,11 @@ TEST(FrameDamage, ObjectsDrawnInAnotherOrderDamageTheWhole) {
         if (o.activeInHierarchy()) list.push_back(&o);
     });
     sdl::FrameDamage tracker;
-    tracker.update(list, sdl::Letterbox::canvas(), {}, gridLetters);
-    EXPECT_FALSE(tracker.update(list, sdl::Letterbox::canvas(), {}, gridLetters).any());
+    tracker.update(list, frontends::Letterbox::canvas(), {}, gridLetters);
+    EXPECT_FALSE(tracker.update(list, frontends::Letterbox::canvas(), {}, gridLetters).any());
     std::swap(list[1], list[2]);
-    EXPECT_TRUE(tracker.update(list, sdl::Letterbox::canvas(), {}, gridLetters).whole);
-    EXPECT_TRUE(tracker.update(list, sdl::Letterbox::fit(540, 960), {}, gridLetters).whole)
+    EXPECT_TRUE(tracker.update(list, frontends::Letterbox::canvas(), {}, gridLetters).whole);
+    EXPECT_TRUE(tracker.update(list, frontends::Letterbox::fit(540, 960), {}, gridLetters).whole)
         << "another letterbox";
 }
 

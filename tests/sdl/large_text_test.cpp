@@ -13,7 +13,7 @@
 #include "engine/utf.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/glyph_atlas.h"
-#include "frontends/sdl/text_layout.h"
+#include "frontends/drawing/text_layout.h"
 #include "sdl/sdl_test_support.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST(LargeText, EveryLineOfTheStoryFitsThePageLabelAtTheLargeSize) {
     sdl::GlyphAtlas metrics(nullptr, std::make_shared<sdl::FontFace>(*font), static_cast<int>(std::lround(large)));
     ASSERT_TRUE(metrics.ok());
     const float unit = large / static_cast<float>(metrics.pixelSize());
-    sdl::TextStyle style;
+    frontends::TextStyle style;
     style.fontSize = large;
     style.lineSpacing = label.value("lineSpacing", 1.4f);
     style.lineBreaking = label.value("lineBreaking", false);
@@ -73,7 +73,7 @@ TEST(LargeText, EveryLineOfTheStoryFitsThePageLabelAtTheLargeSize) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::u16string text = engine::utf8ToUtf16Lossy(line);
             const auto letters =
-                sdl::layoutText(text, style, [&](char32_t cp) { return metrics.advance(cp) * unit; });
+                frontends::layoutText(text, style, [&](char32_t cp) { return metrics.advance(cp) * unit; });
             float bottom = 0;
             for (auto& l : letters) {
                 const float right = l.x + metrics.advance(l.codePoint) * unit;

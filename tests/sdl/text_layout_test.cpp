@@ -1,11 +1,11 @@
-#include "frontends/sdl/text_layout.h"
+#include "frontends/drawing/text_layout.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using frontends::sdl::layoutText;
-using frontends::sdl::TextStyle;
+using frontends::layoutText;
+using frontends::TextStyle;
 using Align = engine::Label::Align;
 
 float tenWide(char32_t) {

@@ -99,7 +99,7 @@ protected:
 
 TEST_F(WindowTest, AClickInALetterboxedResizedWindowReachesTheButtonThere) {
     window->resize(900, 600);
-    const sdl::Letterbox& box = window->letterbox();
+    const frontends::Letterbox& box = window->letterbox();
     EXPECT_FLOAT_EQ(box.scale, 600.0f / 1920.0f);
     EXPECT_FLOAT_EQ(box.x, 281.0f) << "bars on the left and right";
     EXPECT_FLOAT_EQ(box.y, 0.0f);

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "engine/label.h"
-#include "frontends/sdl/text_layout.h"
+#include "frontends/drawing/text_layout.h"
 #include "frontends/web/draw_list.h"
 #include "support/engine_fixture.h"
 
 namespace {
 
 using frontends::web::DrawList;
-namespace sdl = frontends::sdl;
 
 struct DrawListLayout : testsupport::EngineFixture, ::testing::Test {};
 
@@ -39,9 +38,9 @@ TEST_F(DrawListLayout, LabelsAreLaidOutAsTheWindowLaysThemOut) {
         engine.boot("Q");
         const engine::Label* label = engine.find("Q")->getComponent<engine::Label>();
         ASSERT_NE(label, nullptr);
-        sdl::TextStyle style{40, label->lineSpacing(), label->align(), true, 520, c.phrases, c.middle,
+        frontends::TextStyle style{40, label->lineSpacing(), label->align(), true, 520, c.phrases, c.middle,
                              c.middle ? 300.0f : 0.0f, c.middle ? 58.0f : 0.0f};
-        const auto want = sdl::layoutText(label->text(), style, [](char32_t) { return 40.0f; });
+        const auto want = frontends::layoutText(label->text(), style, [](char32_t) { return 40.0f; });
         const auto& got = list.layoutOf(*label, 520, 300);
         ASSERT_EQ(got.size(), want.size()) << c.settings;
         for (std::size_t i = 0; i < want.size(); ++i) {

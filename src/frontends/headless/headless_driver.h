@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontends/headless/jsonl_trace.h"
-#include "frontends/headless/script_runner.h"
+#include "frontends/trace/jsonl_trace.h"
+#include "frontends/script/script_runner.h"
 #include "frontends/layers/canvas_layer.h"
 
 namespace frontends::headless {

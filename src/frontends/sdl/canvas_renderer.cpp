@@ -8,7 +8,7 @@
 #include "engine/label.h"
 #include "engine/letter_effects.h"
 #include "engine/slider.h"
-#include "frontends/sdl/letter_visibility.h"
+#include "frontends/drawing/letter_visibility.h"
 
 namespace frontends::sdl {
 namespace {

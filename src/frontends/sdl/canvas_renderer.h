@@ -26,10 +26,10 @@
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/frame_damage.h"
 #include "frontends/sdl/glyph_atlas.h"
-#include "frontends/sdl/letter_visibility.h"
-#include "frontends/sdl/letterbox.h"
+#include "frontends/drawing/letter_visibility.h"
+#include "frontends/drawing/letterbox.h"
 #include "frontends/sdl/picture_cache.h"
-#include "frontends/sdl/text_layout.h"
+#include "frontends/drawing/text_layout.h"
 
 namespace frontends::sdl {
 

@@ -9,7 +9,7 @@
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/slider.h"
-#include "frontends/sdl/letter_visibility.h"
+#include "frontends/drawing/letter_visibility.h"
 
 namespace frontends::sdl {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "engine/label.h"
 #include "engine/object.h"
-#include "frontends/sdl/letterbox.h"
+#include "frontends/drawing/letterbox.h"
 
 namespace frontends::sdl {
 

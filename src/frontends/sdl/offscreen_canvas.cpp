@@ -2,7 +2,7 @@
 
 #include <SDL_ttf.h>
 
-#include "frontends/sdl/letterbox.h"
+#include "frontends/drawing/letterbox.h"
 #include "frontends/sdl/screenshot.h"
 
 namespace frontends::sdl {

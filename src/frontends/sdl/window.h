@@ -22,7 +22,7 @@
 #include "frontends/layers/canvas_layer.h"
 #include "frontends/layers/gesture.h"
 #include "frontends/sdl/font_file.h"
-#include "frontends/sdl/letterbox.h"
+#include "frontends/drawing/letterbox.h"
 
 // SDL's own types stay out of this header: the app includes it, and only the
 // window front-end sees SDL.

@@ -7,7 +7,7 @@
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/slider.h"
-#include "frontends/sdl/letter_visibility.h"
+#include "frontends/drawing/letter_visibility.h"
 
 namespace frontends::web {
 namespace {
@@ -34,16 +34,16 @@ DrawList::DrawList(std::function<float(char32_t, int)> advance, std::function<fl
                    std::function<int(const std::string&)> pictureId)
     : advance_(std::move(advance)), fontHeight_(std::move(fontHeight)), pictureId_(std::move(pictureId)) {}
 
-void DrawList::setOutput(const sdl::Letterbox& box, int pixelW, int pixelH) {
+void DrawList::setOutput(const frontends::Letterbox& box, int pixelW, int pixelH) {
     box_ = box;
     pixelW_ = pixelW;
     pixelH_ = pixelH;
     valid_ = false;
 }
 
-const std::vector<sdl::PlacedLetter>& DrawList::layoutOf(const engine::Label& label, float width,
+const std::vector<frontends::PlacedLetter>& DrawList::layoutOf(const engine::Label& label, float width,
                                                          float height) {
-    sdl::TextStyle style{label.fontSize(), label.lineSpacing(), label.align(),
+    frontends::TextStyle style{label.fontSize(), label.lineSpacing(), label.align(),
                          label.lineBreaking(), width,     label.phraseBreaking(),
                          label.middle(),   label.middle() ? height : 0};
     CachedLayout& c = layouts_[&label];
@@ -56,7 +56,7 @@ const std::vector<sdl::PlacedLetter>& DrawList::layoutOf(const engine::Label& la
         style.lineHeight = style.middle ? fontHeight_(metricsSize) * unit : 0;
         c.text = label.text();
         c.style = style;
-        c.letters = sdl::layoutText(c.text, style, [&](char32_t cp) {
+        c.letters = frontends::layoutText(c.text, style, [&](char32_t cp) {
             return advance_(cp, metricsSize) * unit;
         });
     }
@@ -78,12 +78,12 @@ void DrawList::addFill(const engine::Rect& canvasRect, const engine::Color& c, G
 void DrawList::addLabel(const engine::Object& o, const engine::Label& label,
                         const engine::Rect& rect, Group& g) {
     addLetters(layoutOf(label, rect.w, rect.h), rect, label.fontSize(), label.color(),
-               sdl::LetterVisibility::of(o), g);
+               frontends::LetterVisibility::of(o), g);
 }
 
-void DrawList::addLetters(const std::vector<sdl::PlacedLetter>& letters, const engine::Rect& rect,
+void DrawList::addLetters(const std::vector<frontends::PlacedLetter>& letters, const engine::Rect& rect,
                           float fontSize, const engine::Color& color,
-                          const sdl::LetterVisibility& visibility, Group& g) {
+                          const frontends::LetterVisibility& visibility, Group& g) {
     if (letters.empty()) return;
     const float labelAlpha = clamp01(color.a);
     const int px = std::max(1, static_cast<int>(std::lround(fontSize * box_.scale)));
@@ -94,7 +94,7 @@ void DrawList::addLetters(const std::vector<sdl::PlacedLetter>& letters, const e
     const float margin = std::max(2.0f, static_cast<float>(px) / 4);
     const float lineHeight = static_cast<float>(px) * 1.5f;
     int n = 0;
-    for (const sdl::PlacedLetter& l : letters) {
+    for (const frontends::PlacedLetter& l : letters) {
         if (!showsInk(l.codePoint)) continue;
         const float a = std::round(visibility.alpha(l.index, labelAlpha) * 255.0f) / 255.0f;
         if (a <= 0) continue;
@@ -134,7 +134,7 @@ void DrawList::addText(std::u16string_view text, const engine::Rect& rect, float
                        std::vector<CachedLayout>& layouts) {
     // The window's style for a layer's text: the Japanese rules with phrases,
     // lines 1.25 letters apart, broken to the rectangle's width.
-    const sdl::TextStyle style{fontSize, 1.25f, align, true, rect.w, true};
+    const frontends::TextStyle style{fontSize, 1.25f, align, true, rect.w, true};
     auto it = std::find_if(layouts.begin(), layouts.end(), [&](const CachedLayout& c) {
         return c.text == text && c.style == style;
     });
@@ -144,14 +144,14 @@ void DrawList::addText(std::u16string_view text, const engine::Rect& rect, float
         c.style = style;
         const int metricsSize = std::max(1, static_cast<int>(std::lround(fontSize)));
         const float unit = fontSize / static_cast<float>(metricsSize);
-        c.letters = sdl::layoutText(c.text, style, [&](char32_t cp) {
+        c.letters = frontends::layoutText(c.text, style, [&](char32_t cp) {
             return advance_(cp, metricsSize) * unit;
         });
         layouts.push_back(std::move(c));
         it = layouts.end() - 1;
     }
     it->used = true;
-    addLetters(it->letters, rect, fontSize, color, sdl::LetterVisibility{}, g);
+    addLetters(it->letters, rect, fontSize, color, frontends::LetterVisibility{}, g);
 }
 
 class DrawList::LayerPen final : public LayerCanvas {
@@ -258,7 +258,7 @@ bool DrawList::sameGroup(const Group& a, const std::vector<float>& aCmds, const 
 }
 
 void DrawList::emitFull() {
-    const engine::Rect area = box_.toPixels({0, 0, sdl::kCanvasWidth, sdl::kCanvasHeight});
+    const engine::Rect area = box_.toPixels({0, 0, frontends::kCanvasWidth, frontends::kCanvasHeight});
     out_.insert(out_.end(), {float(kClear), float(pixelW_), float(pixelH_)});
     out_.insert(out_.end(), {float(kClip), area.x, area.y, area.w, area.h});
     out_.insert(out_.end(), commands_.begin(), commands_.end());
@@ -298,7 +298,7 @@ const std::vector<float>& DrawList::update(const engine::Engine& engine,
     }
     if (changed && !whole) {
         // Inside the canvas, on whole pixels.
-        const engine::Rect area = box_.toPixels({0, 0, sdl::kCanvasWidth, sdl::kCanvasHeight});
+        const engine::Rect area = box_.toPixels({0, 0, frontends::kCanvasWidth, frontends::kCanvasHeight});
         damage[0] = std::max(area.x, std::floor(damage[0]));
         damage[1] = std::max(area.y, std::floor(damage[1]));
         damage[2] = std::min(area.x + area.w, std::ceil(damage[2]));

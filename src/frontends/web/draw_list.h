@@ -29,9 +29,9 @@
 
 #include "engine/engine.h"
 #include "frontends/layers/canvas_layer.h"
-#include "frontends/sdl/letter_visibility.h"
-#include "frontends/sdl/letterbox.h"
-#include "frontends/sdl/text_layout.h"
+#include "frontends/drawing/letter_visibility.h"
+#include "frontends/drawing/letterbox.h"
+#include "frontends/drawing/text_layout.h"
 
 namespace frontends::web {
 
@@ -45,8 +45,8 @@ public:
     DrawList(std::function<float(char32_t, int)> advance, std::function<float(int)> fontHeight,
              std::function<int(const std::string&)> pictureId);
 
-    void setOutput(const sdl::Letterbox& box, int pixelW, int pixelH);
-    const sdl::Letterbox& box() const { return box_; }
+    void setOutput(const frontends::Letterbox& box, int pixelW, int pixelH);
+    const frontends::Letterbox& box() const { return box_; }
     // The next update() sends everything.
     void invalidate() { valid_ = false; }
     // The font changed (the page's whole font has come): every text is laid
@@ -66,7 +66,7 @@ public:
     // The letters of a label as laid out (canvas units, relative to its
     // rectangle of `width` x `height`), by the window's rules: phrases kept
     // whole where the label asks, its lines centred in its height.
-    const std::vector<sdl::PlacedLetter>& layoutOf(const engine::Label& label, float width,
+    const std::vector<frontends::PlacedLetter>& layoutOf(const engine::Label& label, float width,
                                                    float height);
 
 private:
@@ -76,8 +76,8 @@ private:
     };
     struct CachedLayout {
         std::u16string text;
-        sdl::TextStyle style;
-        std::vector<sdl::PlacedLetter> letters;
+        frontends::TextStyle style;
+        std::vector<frontends::PlacedLetter> letters;
         bool used = false;
     };
 
@@ -95,9 +95,9 @@ private:
     void addText(std::u16string_view text, const engine::Rect& rect, float fontSize,
                  engine::Label::Align align, const engine::Color& color, Group& g,
                  std::vector<CachedLayout>& layouts);
-    void addLetters(const std::vector<sdl::PlacedLetter>& letters, const engine::Rect& rect,
+    void addLetters(const std::vector<frontends::PlacedLetter>& letters, const engine::Rect& rect,
                     float fontSize, const engine::Color& color,
-                    const sdl::LetterVisibility& visibility, Group& g);
+                    const frontends::LetterVisibility& visibility, Group& g);
     bool sameGroup(const Group& a, const std::vector<float>& aCmds, const Group& b,
                    const std::vector<float>& bCmds) const;
     void emitFull();
@@ -106,7 +106,7 @@ private:
     std::function<float(char32_t, int)> advance_;
     std::function<float(int)> fontHeight_;
     std::function<int(const std::string&)> pictureId_;
-    sdl::Letterbox box_;
+    frontends::Letterbox box_;
     int pixelW_ = 0, pixelH_ = 0;
     bool valid_ = false;
     std::vector<float> commands_, lastCommands_;

@@ -8,7 +8,7 @@
 #include "engine/button.h"
 #include "engine/label.h"
 #include "engine/log.h"
-#include "frontends/headless/reader_keys.h"
+#include "frontends/script/reader_keys.h"
 #include "frontends/web/browser.h"
 #include "screens/comforts.h"
 #include "screens/game_components.h"
@@ -121,7 +121,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
 }
 
 void WebApp::resize(const PageSize& page) {
-    box_ = sdl::Letterbox::fit(page.pixelW, page.pixelH,
+    box_ = frontends::Letterbox::fit(page.pixelW, page.pixelH,
                                static_cast<int>(std::lround(page.cssW)));
     // Points are the page's CSS pixels, which need not be whole.
     box_.pointsToPixels = page.cssW > 0 ? static_cast<float>(page.pixelW) / page.cssW : 1.0f;
@@ -219,7 +219,7 @@ void WebApp::key(int which) {
 }
 
 void WebApp::readerKey(const std::string& name) {
-    const auto command = headless::readerCommandNamed(name);
+    const auto command = frontends::readerCommandNamed(name);
     if (!command || sceneCovered()) return;
     if (engine::ReaderInput* in = engine_->readerInput()) in->command(*command);
 }

@@ -12,10 +12,10 @@
 
 #include "engine/engine.h"
 #include "frontends/ads/ads_layer.h"
-#include "frontends/headless/jsonl_trace.h"
+#include "frontends/trace/jsonl_trace.h"
 #include "frontends/layers/gesture.h"
 #include "frontends/layers/store_notice.h"
-#include "frontends/sdl/letterbox.h"
+#include "frontends/drawing/letterbox.h"
 #include "frontends/web/draw_list.h"
 #include "frontends/web/web_platform.h"
 #include "frontends/web/web_progress_store.h"
@@ -96,7 +96,7 @@ private:
     int pictureId(const std::string& name);
     float advance(char32_t cp, int pixelSize);
 
-    headless::JsonlTrace trace_{nullptr};
+    frontends::JsonlTrace trace_{nullptr};
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebProgressStore> store_;
     // Outlives the engine, as the window's does (its layouts made the objects).
@@ -109,7 +109,7 @@ private:
     std::vector<CanvasLayer*> layers_;
     std::unique_ptr<DrawList> drawList_;
     std::unique_ptr<WebScript> script_;
-    sdl::Letterbox box_;
+    frontends::Letterbox box_;
     Gesture gesture_;
     std::unordered_map<std::string, int> pictures_;
     std::unordered_map<std::uint64_t, float> advances_;

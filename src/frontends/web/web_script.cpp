@@ -9,10 +9,10 @@ namespace {
 std::string where(int line) { return "run:" + std::to_string(line) + ": "; }
 }  // namespace
 
-WebScript::WebScript(engine::Engine& engine, headless::JsonlTrace& trace, Hooks hooks)
+WebScript::WebScript(engine::Engine& engine, frontends::JsonlTrace& trace, Hooks hooks)
     : hooks_(std::move(hooks)),
       runner_(engine, trace,
-              headless::ScriptRunner::Hands{
+              frontends::ScriptRunner::Hands{
                   [this](float x, float y, const std::string& aimedAt) { hooks_.tap({x, y}, aimedAt); },
                   [this](const std::string& file) { return hooks_.screenshot(file); }},
               /*fixedDt=*/0) {}

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "frontends/headless/jsonl_trace.h"
-#include "frontends/headless/script_runner.h"
+#include "frontends/trace/jsonl_trace.h"
+#include "frontends/script/script_runner.h"
 
 namespace frontends::web {
 
@@ -32,10 +32,10 @@ public:
         std::function<void(int id, int status, const std::string& message)> finished;
     };
 
-    WebScript(engine::Engine& engine, headless::JsonlTrace& trace, Hooks hooks);
+    WebScript(engine::Engine& engine, frontends::JsonlTrace& trace, Hooks hooks);
 
     // A command beyond the runner's own (close-ad), as the window's script adds it.
-    void addCommand(const std::string& name, headless::ScriptRunner::CommandHandler handler) {
+    void addCommand(const std::string& name, frontends::ScriptRunner::CommandHandler handler) {
         runner_.addCommand(name, std::move(handler));
     }
 
@@ -64,7 +64,7 @@ private:
     std::string takeMessage();
 
     Hooks hooks_;
-    headless::ScriptRunner runner_;
+    frontends::ScriptRunner runner_;
     std::deque<Run> runs_;
     // Where the runner writes why a line failed (it keeps the stream for the
     // frames of a wait).

@@ -1,10 +1,10 @@
-#include "frontends/sdl/letter_visibility.h"
+#include "frontends/drawing/letter_visibility.h"
 
 #include <algorithm>
 
 #include "engine/letter_effects.h"
 
-namespace frontends::sdl {
+namespace frontends {
 
 LetterVisibility LetterVisibility::of(const engine::Object& o) {
     LetterVisibility v;
@@ -17,4 +17,4 @@ LetterVisibility LetterVisibility::of(const engine::Object& o) {
     return v;
 }
 
-}  // namespace frontends::sdl
+}  // namespace frontends

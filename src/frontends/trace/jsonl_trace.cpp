@@ -1,8 +1,8 @@
-#include "frontends/headless/jsonl_trace.h"
+#include "frontends/trace/jsonl_trace.h"
 
 #include <cmath>
 
-namespace frontends::headless {
+namespace frontends {
 
 void JsonlTrace::emit(std::string_view event, engine::TraceFields fields) {
     engine::TraceFields line = engine::TraceFields::object();
@@ -21,4 +21,4 @@ void JsonlTrace::flush() {
     if (out_) out_->flush();
 }
 
-}  // namespace frontends::headless
+}  // namespace frontends

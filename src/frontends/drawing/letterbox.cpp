@@ -1,9 +1,9 @@
-#include "frontends/sdl/letterbox.h"
+#include "frontends/drawing/letterbox.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace frontends::sdl {
+namespace frontends {
 
 Letterbox Letterbox::fit(int pixelW, int pixelH, int pointW) {
     Letterbox b;
@@ -37,4 +37,4 @@ engine::Rect Letterbox::toPixels(const engine::Rect& r) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-}  // namespace frontends::sdl
+}  // namespace frontends

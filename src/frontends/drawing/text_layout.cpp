@@ -1,8 +1,8 @@
-#include "frontends/sdl/text_layout.h"
+#include "frontends/drawing/text_layout.h"
 
 #include "engine/line_break.h"
 
-namespace frontends::sdl {
+namespace frontends {
 namespace {
 bool isHigh(char16_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -65,4 +65,4 @@ std::vector<PlacedLetter> layoutText(std::u16string_view text, const TextStyle& 
     return out;
 }
 
-}  // namespace frontends::sdl
+}  // namespace frontends

@@ -10,7 +10,7 @@
 
 #include "engine/object.h"
 
-namespace frontends::sdl {
+namespace frontends {
 
 struct LetterVisibility {
     std::int32_t limit = -1;       // -1: no limit
@@ -29,4 +29,4 @@ struct LetterVisibility {
     }
 };
 
-}  // namespace frontends::sdl
+}  // namespace frontends

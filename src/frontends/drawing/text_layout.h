@@ -11,7 +11,7 @@
 
 #include "engine/label.h"
 
-namespace frontends::sdl {
+namespace frontends {
 
 struct TextStyle {
     float fontSize = 48;
@@ -39,4 +39,4 @@ struct PlacedLetter {
 std::vector<PlacedLetter> layoutText(std::u16string_view text, const TextStyle& style,
                                      const std::function<float(char32_t)>& advance);
 
-}  // namespace frontends::sdl
+}  // namespace frontends

@@ -1,10 +1,10 @@
-#include "frontends/headless/script_runner.h"
+#include "frontends/script/script_runner.h"
 
-#include "frontends/headless/reader_keys.h"
+#include "frontends/script/reader_keys.h"
 
 #include <type_traits>
 
-namespace frontends::headless {
+namespace frontends {
 
 ScriptRunner::ScriptRunner(engine::Engine& engine, JsonlTrace& trace, Hands hands, float fixedDt)
     : engine_(engine), trace_(trace), hands_(std::move(hands)), fixedDt_(fixedDt) {
@@ -172,4 +172,4 @@ int ScriptRunner::carryOut(const std::string& line, const std::string& where, st
     return status;
 }
 
-}  // namespace frontends::headless
+}  // namespace frontends

@@ -1,12 +1,12 @@
-#include "frontends/headless/reader_keys.h"
+#include "frontends/script/reader_keys.h"
 
 #include <cmath>
 #include <utility>
 
 #include "engine/typed_number.h"
-#include "frontends/headless/script_command.h"
+#include "frontends/script/script_command.h"
 
-namespace frontends::headless {
+namespace frontends {
 
 std::optional<engine::ReaderCommand> readerCommandNamed(const std::string& name) {
     using C = engine::ReaderCommand;
@@ -42,4 +42,4 @@ std::string runDragLine(engine::Engine& engine, const std::vector<std::string>& 
     return {};
 }
 
-}  // namespace frontends::headless
+}  // namespace frontends

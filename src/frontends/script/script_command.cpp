@@ -1,4 +1,4 @@
-#include "frontends/headless/script_command.h"
+#include "frontends/script/script_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "engine/typed_number.h"
 
-namespace frontends::headless {
+namespace frontends {
 namespace {
 
 // Splits at blanks; a double-quoted part (JSON style, with backslash
@@ -149,4 +149,4 @@ ParsedLine parseScriptLine(const std::string& raw, const std::vector<std::string
     return bad("unknown command '" + cmd + "'");
 }
 
-}  // namespace frontends::headless
+}  // namespace frontends

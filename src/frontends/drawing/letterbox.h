@@ -8,7 +8,7 @@
 
 #include "engine/object.h"
 
-namespace frontends::sdl {
+namespace frontends {
 
 constexpr float kCanvasWidth = 1080.0f;
 constexpr float kCanvasHeight = 1920.0f;
@@ -35,4 +35,4 @@ struct Letterbox {
     engine::Rect toPixels(const engine::Rect& canvas) const;
 };
 
-}  // namespace frontends::sdl
+}  // namespace frontends

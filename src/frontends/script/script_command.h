@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-namespace frontends::headless {
+namespace frontends {
 
 // What one line may ask for: a day of frame time, 10^8 frames; a tap far
 // off the canvas is a typing error. Beyond these a line is malformed.
@@ -77,4 +77,4 @@ std::string untilTimedOut(const UntilCmd& u);
 ParsedLine parseScriptLine(const std::string& line,
                            const std::vector<std::string>& extraCommands = {});
 
-}  // namespace frontends::headless
+}  // namespace frontends

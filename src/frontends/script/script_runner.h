@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontends/headless/jsonl_trace.h"
-#include "frontends/headless/script_command.h"
+#include "frontends/trace/jsonl_trace.h"
+#include "frontends/script/script_command.h"
 
-namespace frontends::headless {
+namespace frontends {
 
 class ScriptRunner {
 public:
@@ -94,4 +94,4 @@ private:
     std::shared_ptr<Watch> watch_ = std::make_shared<Watch>();
 };
 
-}  // namespace frontends::headless
+}  // namespace frontends

@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 
-namespace frontends::headless {
+namespace frontends {
 
 // The command a key name stands for, or none.
 std::optional<engine::ReaderCommand> readerCommandNamed(const std::string& name);
@@ -21,4 +21,4 @@ std::optional<engine::ReaderCommand> readerCommandNamed(const std::string& name)
 std::string runKeyLine(engine::Engine& engine, const std::vector<std::string>& args);
 std::string runDragLine(engine::Engine& engine, const std::vector<std::string>& args);
 
-}  // namespace frontends::headless
+}  // namespace frontends

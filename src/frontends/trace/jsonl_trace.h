@@ -10,7 +10,7 @@
 #include "engine/frame_clock.h"
 #include "engine/trace.h"
 
-namespace frontends::headless {
+namespace frontends {
 
 class JsonlTrace final : public engine::Trace {
 public:
@@ -35,4 +35,4 @@ private:
     std::vector<Listener> listeners_;
 };
 
-}  // namespace frontends::headless
+}  // namespace frontends
