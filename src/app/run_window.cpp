@@ -380,12 +380,13 @@ int runWindow(const Options& o, const char* argv0) {
         inputs.firstScreen = o.screen;
         composed = game::Game::compose(std::move(inputs), faults);
         if (!composed) return;
+        // Built and drawn as in a window of the size asked for (the window
+        // says so again once it is open, and so corrects a wrong guess).
+        const frontends::Letterbox box = frontends::Letterbox::fit(settings.width, settings.height, settings.width);
+        composed->engine().setViewScale(box.scale / box.pointsToPixels);
         composed->boot();
         sdl::noteStartStep("page");
-        // Drawn as a window of the size asked for draws them.
-        pictures = sdl::PicturesAhead::start(composed->engine(),
-                                            frontends::Letterbox::fit(settings.width, settings.height, settings.width),
-                                            scaled, assets);
+        pictures = sdl::PicturesAhead::start(composed->engine(), box, scaled, assets);
     });
     verbose.release();
     if (!font) return 2;

@@ -45,7 +45,7 @@ std::unique_ptr<Game> Game::compose(Inputs in, std::vector<std::string>& faults)
         g->layers_.push_back(g->adsLayer_.get());
     }
 
-    screens::registerGameComponents(e.registry());
+    screens::registerGameComponents(e.registry(), g->state_);
     // The reader is told, over every screen, while saves fail and for a
     // while after a start that found the stored progress damaged.
     g->notice_.install(e);

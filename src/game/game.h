@@ -30,6 +30,7 @@
 #include "frontends/layers/canvas_layer.h"
 #include "frontends/layers/store_notice.h"
 #include "frontends/trace/jsonl_trace.h"
+#include "screens/play_state.h"
 #include "services/ads_stand_in.h"
 #include "services/notification_scheduler.h"
 #include "services/review_stand_in.h"
@@ -93,6 +94,9 @@ public:
     Game& operator=(const Game&) = delete;
 
     engine::Engine& engine() { return *engine_; }
+    // The one game's state the screens hand one another across screen
+    // loads; new with the composition, as a fresh process's.
+    screens::PlayState& state() { return state_; }
     // Drawn over the scene and offered every tap before it, front-most last:
     // the ads' banner and panel (when the phone has ads).
     const std::vector<frontends::CanvasLayer*>& layers() const { return layers_; }
@@ -127,6 +131,8 @@ private:
     std::vector<frontends::CanvasLayer*> layers_;
     std::string first_;
     std::vector<std::string> notes_;
+    // Before the engine: the screens' last hooks, as it goes, still read it.
+    screens::PlayState state_;
     std::unique_ptr<engine::Engine> engine_;
 };
 

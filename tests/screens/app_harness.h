@@ -66,7 +66,6 @@ public:
           reminders_(std::filesystem::temp_directory_path() /
                      ("lumitera-harness-" + std::to_string(getpid()))) {
         for (auto& [k, v] : config.saved) prefs().setInt(k, v);
-        story::resetStoryState();
         std::ostringstream storyFaults;
         if (!game::loadStory(std::filesystem::path(LUMITERA_DATA_DIR), storyFaults))
             ADD_FAILURE() << storyFaults.str();
@@ -93,13 +92,12 @@ public:
         if (game_->ads()) driver_->addCommand("close-ad", game_->closeAdCommand());
 
         if (config.day != 1) prefs().setInt("NowDAYS", config.day);
-        story::MainState::I = config.line;
+        game_->state().story.main.I = config.line;
         game_->boot();
     }
     ~AppHarness() {
         driver_.reset();
         game_.reset();
-        story::resetStoryState();
         std::error_code ec;
         std::filesystem::remove_all(reminders_, ec);
     }
@@ -157,6 +155,8 @@ public:
     }
 
     engine::Engine& engine() { return game_->engine(); }
+    // The game's state: this harness's own, new with it, as a new process's.
+    screens::PlayState& game() { return game_->state(); }
     engine::MemoryProgressStore& store() { return store_; }
     // The store the app uses: the memory one, or the progress file.
     engine::ProgressStore& prefs() {
