@@ -9,8 +9,11 @@
 # day's play (day 1 to its clear by real clicks, about 3 minutes). CPU is read from the running
 # process (every thread's run time, in nanoseconds) over a stretch of the
 # run, so start-up does not blur it.
-# Usage: bench/window_bench.sh [BUILD_DIR]
+# Usage: bench/window_bench.sh [--first-frame] [BUILD_DIR]
+#   --first-frame: only the first frame's 9 starts and their steps (about 10 s)
 set -euo pipefail
+firstOnly=0
+if [ "${1:-}" = "--first-frame" ]; then firstOnly=1; shift; fi
 build=${1:-build/default}
 bin="$(realpath "$build/lumitera")"
 clicker="$(realpath "$build/bench/click_latency")"
@@ -50,6 +53,7 @@ await() {
 cpu_ns() { cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s}'; }
 ms_between() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN {printf "%.2f", (b - a) / 1e6 / f}'; }
 
+if [ "$firstOnly" = 0 ]; then
 # 1. The first page: it fades in for a second while its line is revealed,
 #    then the line goes on alone until 3.7 s.
 run reveal 'frames 2\nwait 4.5\nquit\n'
@@ -103,6 +107,8 @@ still() {
 stillMusic=$(still music dummy)
 stillQuiet=$(still quiet none)
 
+fi
+
 # 3. The first frame, started 9 times on one X server: each start's `shown`
 #    event, whose steps say when each step of the start was done. Each start
 #    comes a moment after the last one ended, as a reader's starts do: back to
@@ -143,6 +149,7 @@ part() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", b - a}'; }
 mMain=$(median 2) mStory=$(median 3) mFont=$(median 4) mDisplay=$(median 5)
 mWindow=$(median 6) mPage=$(median 7) mPictures=$(median 8) mDrawn=$(median 9)
 
+if [ "$firstOnly" = 0 ]; then
 # 4. Click to the next page on screen: the window plays day 1 on the route
 #    that clears it, and click_latency clicks (XTest) and waits for the X
 #    server to report the window drawn (XDamage). No interstitial, so that
@@ -173,15 +180,18 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 dayPages=$(grep -c '"ev":"page"' "$work/day.jsonl")
 dayPeak=$(cat "$work/day.time" | tail -1)
 
+fi
+
 printf 'first frame on screen:      %s ms after the launch (median of 9 starts; %s ms)\n' "$firstMs" "$range"
 printf '  launch to main            %s ms\n' "$mMain"
-printf '  display connection        %s ms (beside it: story read and checked %s ms, font found %s ms)\n' \
+printf '  display connection        %s ms (beside it, from main: story read and checked %s ms, font found %s ms,\n' \
     "$(part "$mMain" "$mDisplay")" "$(part "$mMain" "$mStory")" "$(part "$mMain" "$mFont")"
-printf '  window and renderer       %s ms\n' "$(part "$mDisplay" "$mWindow")"
-printf '  first page built          %s ms\n' "$(part "$mWindow" "$mPage")"
-printf '  its pictures read         %s ms\n' "$(part "$mPage" "$mPictures")"
-printf '  drawn                     %s ms\n' "$(part "$mPictures" "$mDrawn")"
+printf '                            the first page built %s ms, its pictures read %s ms)\n' \
+    "$(part "$mMain" "$mPage")" "$(part "$mMain" "$mPictures")"
+printf '  window and renderer       %s ms after the display (opened once the first page is built)\n' "$(part "$mDisplay" "$mWindow")"
+printf '  drawn                     %s ms after the window\n' "$(part "$mWindow" "$mDrawn")"
 printf '  presented                 %s ms\n' "$(part "$mDrawn" "$firstMs")"
+[ "$firstOnly" = 1 ] && exit 0
 printf 'click to next page shown:   %s\n' "$clicks"
 printf 'tap to next page on screen: %d frame(s)\n' "$((page - tap))"
 printf 'CPU while revealing:        %s ms per frame (the line alone, 2 s)\n' "$reveal"

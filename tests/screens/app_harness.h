@@ -28,8 +28,6 @@
 #include "services/phone_services.h"
 #include "services/review_stand_in.h"
 #include "story/model/all_novel.h"
-#include "story/state/main_state.h"
-#include "story/state/story_state.h"
 
 namespace testsupport {
 
