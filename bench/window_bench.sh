@@ -16,7 +16,7 @@ firstOnly=0
 if [ "${1:-}" = "--first-frame" ]; then firstOnly=1; shift; fi
 build=${1:-build/default}
 bin="$(realpath "$build/lumitera")"
-clicker="$(realpath "$build/bench/click_latency")"
+clicker="$(realpath -m "$build/bench/click_latency")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
