@@ -8,6 +8,7 @@
 #include "engine/button.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "frontends/layers/controls.h"
 #include "frontends/script/reader_keys.h"
 #include "frontends/web/browser.h"
 #include "screens/comforts.h"
@@ -183,45 +184,13 @@ void WebApp::tapAtPoint(float x, float y, const std::string& aimedAt) {
     deliverTap(*engine_, layers_, c->x, c->y, aimedAt);
 }
 
-bool WebApp::sceneCovered() const {
-    for (const CanvasLayer* l : layers_)
-        if (l->coversScene()) return true;
-    return false;
-}
-
-void WebApp::press(const char* name) {
-    engine::Object* o = engine_->find(name);
-    if (!o) return;
-    const engine::Rect r = o->worldRect();
-    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    if (engine_->hitTest(cx, cy) != o) return;
-    engine_->tap(cx, cy, name);
-}
-
-void WebApp::key(int which) {
-    if (sceneCovered()) return;
-    switch (which) {
-        case 1:
-            press("NextPage");
-            press("ResumeButton");  // the start's offer of the kept place
-            break;
-        case 2:
-            press("Sentaku1");
-            press("ResumeButton");
-            break;
-        case 3:
-            press("Sentaku2");
-            press("FromStartButton");
-            break;
-        default:
-            break;
-    }
+void WebApp::key(const std::string& name, bool down) {
+    if (const frontends::Key* k = frontends::keyNamed(name)) deliverKey(*engine_, layers_, *k, down);
 }
 
 void WebApp::readerKey(const std::string& name) {
-    const auto command = frontends::readerCommandNamed(name);
-    if (!command || sceneCovered()) return;
-    if (engine::ReaderInput* in = engine_->readerInput()) in->command(*command);
+    if (const auto command = frontends::readerCommandNamed(name))
+        deliverReaderCommand(*engine_, layers_, *command);
 }
 
 namespace {
@@ -248,7 +217,9 @@ std::string WebApp::controls() const {
         const engine::Vec2 a = box_.windowPointOf({r.x, r.y});
         const engine::Vec2 z = box_.windowPointOf({r.x + r.w, r.y + r.h});
         if (z.x <= a.x || z.y <= a.y) return;
-        out.push_back({{"name", o.name()}, {"label", labelOf(o)},
+        std::string label = labelOf(o);
+        if (label.empty()) label = frontends::spokenNameOf(o.name());
+        out.push_back({{"name", o.name()}, {"label", label},
                        {"x", a.x}, {"y", a.y}, {"w", z.x - a.x}, {"h", z.y - a.y}});
     });
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
