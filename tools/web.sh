@@ -58,7 +58,7 @@ build() {
     # The game's CMake description, configured for the browser. A folder
     # configured from another source (an older layout) starts afresh.
     if [[ -f "$obj/wasm/CMakeCache.txt" ]] &&
-        ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$obj/wasm/CMakeCache.txt"; then
+        ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$(pwd -P)" "$obj/wasm/CMakeCache.txt"; then
         rm -rf "$obj/wasm"
     fi
     # The JS optimiser needs Debian's acorn, which this node may not search.
