@@ -74,9 +74,11 @@ build() {
     mv "$out/sw.js" "$out/sw.js.in"
     /usr/bin/python3 tools/web/make_icon.py "$out/icons"
 
-    # The font: Noto Sans CJK JP cut to the letters of the story and the interface.
+    # The font: Noto Sans CJK JP cut to the letters of the story and the
+    # interface (the controls' spoken names too, the page's buttons' text).
     /usr/bin/python3 tools/web/make_font.py --out "$out/fonts/lumitera-sans.woff2" \
-        data src/screens src/services src/frontends/web src/frontends/ads src/staging
+        data src/screens src/services src/frontends/web src/frontends/ads src/staging \
+        src/frontends/layers/controls.cpp
     # And the letters of the first pages and their screen alone, for a phone
     # without a Japanese font of its own: the game starts with it while the
     # whole subset comes.
