@@ -32,7 +32,7 @@ std::string_view spokenNameOf(std::string_view object) {
 std::span<const Key> gameKeys() {
     using C = engine::ReaderCommand;
     using namespace objects;
-    static const Key kKeys[] = {
+    static constexpr Key kKeys[] = {
         {"Space", {kNextPage, kResume}, {}, {}},
         {"Enter", {kNextPage, kResume}, {}, {}},
         {"NumpadEnter", {kNextPage, kResume}, {}, {}},
@@ -66,6 +66,7 @@ void deliverKey(engine::Engine& engine, const std::vector<CanvasLayer*>& layers,
         return;
     }
     for (const char* name : key.presses) {
+        if (!name) break;
         // A press may have raised a layer over the scene.
         if (sceneCovered(layers)) return;
         press(engine, name);

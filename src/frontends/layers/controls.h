@@ -10,6 +10,7 @@
 // the game's reader input a command (Engine::readerInput). F11 and F12 are
 // the window's own (fullscreen, a screenshot).
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -38,8 +39,8 @@ struct Key {
     const char* name;
     // Pressed: the objects pressed in turn, each only where a tap at its
     // centre would reach it (whatever guards an object blocks its key as it
-    // blocks a tap) ...
-    std::vector<const char*> presses;
+    // blocks a tap; null: none) ...
+    std::array<const char*, 2> presses;
     // ... or a command of the reader's input.
     std::optional<engine::ReaderCommand> down;
     // A key held (Ctrl skips while held): the command when it is let go.

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "frontends/layers/controls.h"
 #include "frontends/web/web_app.h"
 
@@ -64,14 +66,9 @@ EMSCRIPTEN_KEEPALIVE void lumi_key(const char* name, int down) {
 // well, and taken with the modifiers down: Ctrl skips while held). The
 // caller frees it.
 EMSCRIPTEN_KEEPALIVE char* lumi_keys() {
-    std::string json = "{";
-    for (const frontends::Key& k : frontends::gameKeys()) {
-        if (json.size() > 1) json += ',';
-        json += '"';
-        json += k.name;
-        json += k.up ? "\":true" : "\":false";
-    }
-    json += '}';
+    nlohmann::json keys = nlohmann::json::object();
+    for (const frontends::Key& k : frontends::gameKeys()) keys[k.name] = k.up.has_value();
+    const std::string json = keys.dump();
     char* out = static_cast<char*>(std::malloc(json.size() + 1));
     if (out) std::memcpy(out, json.c_str(), json.size() + 1);
     return out;
