@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include "engine/binder.h"
 #include "engine/engine.h"
+#include "engine/line_break.h"
 #include "engine/sound_player.h"
 #include "engine/utf.h"
 #include "screens/btn.h"
@@ -94,6 +96,14 @@ engine::Object* Comforts::obj(const char* name) const { return engine().screenOb
 void Comforts::bind(engine::Binder& b) {
     b.setting("largeFontSize", largeFontSize);
     if (b.reading() && !(largeFontSize > 0.0f)) b.error("largeFontSize", "must be a positive size");
+    b.setting("backlogGap", backlogGap);
+    b.setting("readablePoints", readablePoints);
+    b.setting("readingFontSize", readingFontSize);
+    b.setting("readingLineSpacing", readingLineSpacing);
+    b.setting("readingBox", readingBox);
+    b.setting("readingText", readingText);
+    if (b.reading() && !(readingFontSize > 0.0f)) b.error("readingFontSize", "must be a positive size");
+    if (b.reading() && !(readingLineSpacing > 0.0f)) b.error("readingLineSpacing", "must be a positive spacing");
 }
 
 void Comforts::awake() {
@@ -122,7 +132,19 @@ void Comforts::start() {
     if (engine::Object* q = obj("qLabel")) {
         reveal_ = q->getComponent<staging::TextFader>();
         label_ = q->getComponent<engine::Label>();
-        if (label_) baseFontSize_ = label_->fontSize();
+        if (label_) {
+            baseFontSize_ = label_->fontSize();
+            baseLineSpacing_ = label_->lineSpacing();
+        }
+        layoutText_ = q->rect();
+    }
+    if (engine::Object* box = obj("TextBox")) layoutBox_ = box->rect();
+    {
+        char last[32];
+        std::snprintf(last, sizeof last, "BacklogRow%02d", kBacklogRows);
+        const engine::Object* a = obj("BacklogRow01");
+        const engine::Object* z = obj(last);
+        if (a && z) backlogColumn_ = {a->rect().x, a->rect().y, a->rect().w, z->rect().y + z->rect().h - a->rect().y};
     }
     runEndPage_ = MainState::GameEndF;
     recordPage();
@@ -205,7 +227,7 @@ void Comforts::applySettings() {
         else if (f != 1.0f && f != 0.0f)
             reveal_->CharFadeDuration *= f;
     }
-    if (settings_.largeText && label_) label_->setFontSize(largeFontSize);
+    applyTextSize();
     if (settings_.effectsVolume != 100) {
         const float scale = static_cast<float>(settings_.effectsVolume) / 100.0f;
         engine().forEachObject([&](engine::Object& o) {
@@ -263,6 +285,8 @@ engine::ClockTime Comforts::nextChange() const {
 }
 
 void Comforts::update() {
+    // The front-end showed the canvas at another size (the phone turned).
+    if (engine().viewScale() != viewScaleApplied_) applyTextSize();
     pageTime_ += engine().deltaTime();
     if (story::PageMarks::unsaved && !skipping_ && pageTime_ >= kReadSaveDelay) saveReadLines();
     bool revealEnded = false;
@@ -398,21 +422,84 @@ void Comforts::scrollBacklog(int rows) {
     if (!backlogOpen_) return;
     const int count = static_cast<int>(backlogRows().size());
     const int maxTop = std::max(0, count - kBacklogRows);
-    backlogTop_ = std::clamp(backlogTop_ + rows, 0, maxTop);
+    // Rows taller than the column leave the oldest of the window unshown:
+    // the window may then go back above the first row (its slots empty)
+    // until the oldest row is on the screen.
+    const int minTop = backlogOldestShown_ ? std::min(backlogTop_, 0) : 1 - kBacklogRows;
+    backlogTop_ = std::clamp(backlogTop_ + rows, minTop, std::max(minTop, maxTop));
     showBacklogRows();
 }
 
+namespace {
+// The lines a backlog row takes at `fontSize` in `width`: laid out as the
+// page's labels are, every letter taken a full em wide (the Japanese letters
+// are; Latin ones are narrower), so that a row is never given less height
+// than it is drawn in.
+int estimatedLines(std::string_view text, float width, float fontSize) {
+    const std::u16string t = engine::utf8ToUtf16Lossy(text);
+    const auto lines = engine::breakLines(t, width, [&](char16_t c) {
+        return c >= 0xDC00 && c <= 0xDFFF ? 0.0f : fontSize;  // a surrogate pair is one letter
+    });
+    return std::max<int>(1, static_cast<int>(lines.size()));
+}
+}  // namespace
+
 void Comforts::showBacklogRows() {
     const auto rows = backlogRows();
+    // The column the layout gives the rows: from the top of the first to the
+    // bottom of the last. Each row shown takes the height of its lines, one
+    // gap apart; when the window's rows do not all fit, the newest keep their
+    // place at the bottom and the oldest of them wait for a scroll back.
+    struct Slot {
+        engine::Object* o;
+        engine::Label* l;
+        std::string_view text;
+        float h;
+        bool oldest;
+    };
+    std::vector<Slot> slots;
+    float total = 0;
     for (int i = 0; i < kBacklogRows; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "BacklogRow%02d", i + 1);
         engine::Object* o = obj(name);
         auto* l = o ? o->getComponent<engine::Label>() : nullptr;
         if (!l) continue;
-        const std::size_t at = static_cast<std::size_t>(backlogTop_ + i);
-        l->setText(at < rows.size() ? std::string_view(rows[at]) : std::string_view());
+        const int at = backlogTop_ + i;
+        const std::string_view text =
+            at >= 0 && at < static_cast<int>(rows.size()) ? std::string_view(rows[static_cast<std::size_t>(at)])
+                                                           : std::string_view();
+        const float h = text.empty() ? 0.0f
+                                     : static_cast<float>(estimatedLines(text, backlogColumn_.w, l->fontSize())) *
+                                           l->fontSize() * l->lineSpacing();
+        if (h > 0) total += (total > 0 ? backlogGap : 0.0f) + h;
+        slots.push_back({o, l, text, h, at == 0});
     }
+    const bool fits = total <= backlogColumn_.h;
+    backlogOldestShown_ = rows.empty();
+    float y = fits ? backlogColumn_.y : backlogColumn_.y + backlogColumn_.h;
+    const auto place = [&](Slot& s) {
+        s.l->setText(s.text);
+        if (s.h <= 0) return;
+        const engine::Rect r = s.o->rect();
+        if (fits) {
+            s.o->setRect({r.x, y, r.w, s.h});
+            y += s.h + backlogGap;
+            backlogOldestShown_ = backlogOldestShown_ || s.oldest;
+        } else if (y - s.h >= backlogColumn_.y) {
+            y -= s.h;
+            s.o->setRect({r.x, y, r.w, s.h});
+            y -= backlogGap;
+            backlogOldestShown_ = backlogOldestShown_ || s.oldest;
+        } else {
+            y = backlogColumn_.y - 1;  // no room: this row and the older ones wait
+            s.l->setText(std::string_view());
+        }
+    };
+    if (fits)
+        for (Slot& s : slots) place(s);
+    else
+        for (auto it = slots.rbegin(); it != slots.rend(); ++it) place(*it);
 }
 
 void Comforts::openSettings() {
@@ -482,8 +569,22 @@ void Comforts::stepSetting(const std::string& which, int step) {
             if (auto* p = staging::Sound::findMusicPlayer(engine()))
                 p->setVolume(was > 0.0f ? p->volume() / was * now : staging::Sound::musicLevel() * now);
     }
-    if (s.largeText != before.largeText && label_)
-        label_->setFontSize(s.largeText ? largeFontSize : baseFontSize_);
+    if (s.largeText != before.largeText) applyTextSize();
+}
+
+void Comforts::applyTextSize() {
+    if (!label_) return;
+    const float chosen = settings_.largeText ? largeFontSize : baseFontSize_;
+    const float scale = engine().viewScale();
+    viewScaleApplied_ = scale;
+    const bool reading = scale > 0.0f && chosen * scale < readablePoints;
+    const float size =
+        reading ? std::min(readingFontSize, std::max(chosen, std::ceil(readablePoints / scale))) : chosen;
+    label_->setFontSize(size);
+    label_->setLineSpacing(reading ? readingLineSpacing : baseLineSpacing_);
+    if (engine::Object* q = obj("qLabel")) q->setRect(reading ? readingText : layoutText_);
+    if (engine::Object* box = obj("TextBox")) box->setRect(reading ? readingBox : layoutBox_);
+    label_->touch();  // laid out again at its new width
 }
 
 void Comforts::traceSettings() {

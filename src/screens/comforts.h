@@ -48,6 +48,19 @@ public:
     // line of the story still fits the text box at it (a test lays them all
     // out with the real font).
     float largeFontSize = 56.0f;
+    // The space between two rows of the backlog, each as tall as its lines.
+    float backlogGap = 30.0f;
+    // Where the front-end shows the canvas small (a phone turned sideways
+    // shows the portrait canvas at 0.21 points a pixel), the page line grows
+    // so as never to be drawn under `readablePoints`, up to `readingFontSize`,
+    // at `readingLineSpacing`, in a taller text box: the text box at
+    // `readingBox`, the line at `readingText`. Every line of the story fits
+    // it at that size (the same test as for the large text).
+    float readablePoints = 14.0f;
+    float readingFontSize = 70.0f;
+    float readingLineSpacing = 1.25f;
+    engine::Rect readingBox{30, 1196, 1020, 508};
+    engine::Rect readingText{60, 1222, 960, 460};
 
     void bind(engine::Binder& b) override;
     void awake() override;
@@ -94,6 +107,9 @@ private:
     void recordPage();
     static void trimBacklog();
     void applySettings();
+    // The page line's size, spacing and box: the setting's size, or the
+    // reading arrangement where the canvas is shown too small for it.
+    void applyTextSize();
     void applyPanels();
     void applyHidden();
     void showBacklogRows();
@@ -111,6 +127,11 @@ private:
     bool revealDone_ = false;
     float autoWait_ = 0.0f;
     float baseFontSize_ = 46.0f;
+    float baseLineSpacing_ = 1.4f;
+    engine::Rect layoutBox_, layoutText_;
+    engine::Rect backlogColumn_{80, 250, 920, 1490};
+    bool backlogOldestShown_ = true;  // the backlog's first row is on the screen
+    float viewScaleApplied_ = -1.0f;
     float pageTime_ = 0.0f;
     bool runEndPage_ = false;
 

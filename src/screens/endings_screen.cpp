@@ -71,6 +71,8 @@ void EndingsScreen::onDestroy() {
 void EndingsScreen::start() {
     layoutRows_ = 0;
     while (rowObject(layoutRows_ + 1)) ++layoutRows_;
+    if (layoutRows_ >= 2)
+        if (const float d = rowObject(2)->rect().y - rowObject(1)->rect().y; d > 0) rowPitch_ = d;
     traceEndings();
     const int unlocked = story::Progress(engine().prefs()).days();
     const int current = story::MainState::StoryInt;
@@ -138,11 +140,17 @@ void EndingsScreen::fillRows() {
         setText(rowObject(row, "Title"),
                 u"└ " + (e.clear ? e.title : u"「" + e.title + u"」"));
         setText(rowObject(row, "Silhouette"), u"└ 「" + std::u16string(kSilhouette) + u"」");
+        // The day's clear is marked in gold on the tree, whichever row shows it.
+        if (auto* dot = o->getComponent<engine::Image>())
+            dot->setColor(e.clear ? engine::Color{255 / 255.0f, 217 / 255.0f, 160 / 255.0f, 1}    // #ffd9a0
+                                  : engine::Color{184 / 255.0f, 176 / 255.0f, 200 / 255.0f, 1});  // #b8b0c8
         o->setActive(true);
         setActive(rowObject(row, "Title"), has);
         setActive(rowObject(row, "Silhouette"), !has);
         setActive(rowObject(row, "Replay"), has && !e.clear);
     }
+    // Rows below the last one shown: the screen says how to reach them.
+    setActive(engine().screenObject("MoreRows"), first_ + layoutRows_ < static_cast<int>(rows_.size()));
 }
 
 bool EndingsScreen::scroll(int rows) {
@@ -172,11 +180,10 @@ bool EndingsScreen::command(engine::ReaderCommand c) {
 
 bool EndingsScreen::drag(float, float, float dy) {
     // A row's height of drag moves the rows by one, the way the finger goes.
-    constexpr float kRowPitch = 116.0f;
     dragRest_ += dy;
-    const int rows = static_cast<int>(dragRest_ / kRowPitch);
+    const int rows = static_cast<int>(dragRest_ / rowPitch_);
     if (rows == 0) return false;
-    dragRest_ -= static_cast<float>(rows) * kRowPitch;
+    dragRest_ -= static_cast<float>(rows) * rowPitch_;
     return scroll(-rows);
 }
 

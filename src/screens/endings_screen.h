@@ -65,6 +65,7 @@ private:
     int day_ = 1;
     int first_ = 0;
     int layoutRows_ = 0;
+    float rowPitch_ = 150.0f;  // from Row01 to Row02 in the layout
     float dragRest_ = 0.0f;
 };
 

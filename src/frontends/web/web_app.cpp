@@ -126,6 +126,7 @@ void WebApp::resize(const PageSize& page) {
                                static_cast<int>(std::lround(page.cssW)));
     // Points are the page's CSS pixels, which need not be whole.
     box_.pointsToPixels = page.cssW > 0 ? static_cast<float>(page.pixelW) / page.cssW : 1.0f;
+    engine_->setViewScale(box_.scale / box_.pointsToPixels);
     drawList_->setOutput(box_, page.pixelW, page.pixelH);
 }
 
