@@ -7,11 +7,11 @@
 // on by themselves keep their timers.
 //
 // The page screen is loaded anew for every page, so what must outlast a page
-// (the modes, which panel is open, the backlog) is class-level; start() puts
-// it back on each new page, after the page builder has run.
+// (the modes, which panel is open, the backlog) is the game's
+// (screens/comforts_state.h); start() puts it back on each new page, after
+// the page builder has run.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@
 #include "engine/object.h"
 #include "engine/progress_store.h"
 #include "engine/reader_input.h"
-#include "story/state/reader_settings.h"
+#include "screens/play_state.h"
 
 namespace staging {
 class TextFader;
@@ -30,17 +30,8 @@ namespace screens {
 
 class Comforts : public engine::ComponentOf<Comforts> {
 public:
-    // One line of the backlog: a page's text, or a choice's question with
-    // the answer taken (empty while it is not answered).
-    struct BacklogEntry {
-        std::string text;
-        bool choice = false;
-        std::string answer;
-        int day = 0;
-        std::int32_t line = 0;
-        std::string answer1, answer2;
-        std::int32_t answer2Target = -1;
-    };
+    explicit Comforts(PlayState& state) : state_(state), s_(state.comforts) {}
+
     static constexpr std::size_t kBacklogSize = 200;  // rows, oldest dropped first
     static constexpr int kBacklogRows = 10;
 
@@ -89,23 +80,19 @@ public:
     bool command(engine::ReaderCommand c);
     bool drag(float x, float y, float dy);
 
-    // The one on the page shown now, or null.
-    static Comforts* live();
     // Saves the lines marked read (and the place kept) and not yet saved, at
     // once: the page is hidden or closed, and a page turned within the save's
     // delay keeps its mark.
-    static void saveUnsavedReadLines(engine::ProgressStore& store);
+    static void saveUnsavedReadLines(PlayState& state, engine::ProgressStore& store);
 
-    // ---- class-level, for tests and the trace ----
-    static bool autoOn() { return auto_; }
+    bool autoOn() const { return s_.autoOn; }
     // The backlog as its rows show it, oldest first.
-    static std::vector<std::string> backlogRows();
-    static void reset();
+    std::vector<std::string> backlogRows() const;
 
 private:
     engine::Object* obj(const char* name) const;
     void recordPage();
-    static void trimBacklog();
+    void trimBacklog();
     void applySettings();
     // The page line's size, spacing and box: the setting's size, or the
     // reading arrangement where the canvas is shown too small for it.
@@ -117,7 +104,7 @@ private:
     void turnPage();
     bool ordinaryPage() const;
     bool interstitialUp() const;
-    bool panelUp() const { return menuOpen_ || backlogOpen_ || settingsOpen_; }
+    bool panelUp() const { return s_.menuOpen || s_.backlogOpen || s_.settingsOpen; }
     void traceSettings();
     void saveReadLines();
 
@@ -135,31 +122,22 @@ private:
     float pageTime_ = 0.0f;
     bool runEndPage_ = false;
 
-    static bool skipping_;
-    static bool skipHeld_;
-    static bool auto_;
-    static bool menuOpen_;
-    static bool backlogOpen_;
-    static bool settingsOpen_;
-    static bool hidden_;
-    static bool settingsTraced_;
-    static int backlogTop_;
-    static float dragRest_;
-    static std::deque<BacklogEntry> backlog_;
-    static story::ReaderSettings settings_;
-    static bool settingsLoaded_;
+    PlayState& state_;
+    ComfortsState& s_;  // the game's: what outlasts the page
 };
 
 // A control of the comforts' panels: the layout names what it does
 // ("handler": "OpenMenu"); a tap runs it on the page's Comforts.
 class ComfortBTN : public engine::ComponentOf<ComfortBTN> {
 public:
+    explicit ComfortBTN(const ComfortsState& comforts) : comforts_(comforts) {}
     void bind(engine::Binder& b) override;
     void onTap() override;
     const std::string& handler() const { return handler_; }
 
 private:
     std::string handler_;
+    const ComfortsState& comforts_;
 };
 
 }  // namespace screens

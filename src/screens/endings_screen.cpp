@@ -8,10 +8,8 @@
 #include "engine/utf.h"
 #include "screens/comforts.h"
 #include "story/model/all_novel.h"
-#include "story/state/main_state.h"
 #include "story/state/progress.h"
 #include "story/state/reached_endings.h"
-#include "story/state/story_state.h"
 
 namespace screens {
 namespace {
@@ -32,22 +30,18 @@ void setActive(engine::Object* o, bool on) {
     if (o) o->setActive(on);
 }
 
-void resetOpenedFrom() { EndingsScreen::OpenedFrom.clear(); }
-
 }  // namespace
 
-std::string EndingsScreen::OpenedFrom;
-
-void EndingsScreen::open(engine::Engine& engine) {
-    story::addStateReset(&resetOpenedFrom);
-    if (engine.screenName() != "Endings") OpenedFrom = engine.screenName();
+void EndingsScreen::open(engine::Engine& engine, PlayState& state) {
+    if (engine.screenName() != "Endings") state.endingsOpenedFrom = engine.screenName();
     // Opened from the page's menu: the page comes back with the menu closed.
-    if (Comforts* page = Comforts::live()) page->closeMenu();
+    if (Comforts* page = state.comforts.live()) page->closeMenu();
     engine.loadScreen("Endings");
 }
 
-void EndingsScreen::back(engine::Engine& engine) {
-    engine.loadScreen(OpenedFrom.empty() ? kFirstScreen : OpenedFrom);
+void EndingsScreen::back(engine::Engine& engine, const PlayState& state) {
+    const std::string& from = state.endingsOpenedFrom;
+    engine.loadScreen(from.empty() ? kFirstScreen : from);
 }
 
 void EndingsScreen::bind(engine::Binder& b) {
@@ -75,7 +69,7 @@ void EndingsScreen::start() {
         if (const float d = rowObject(2)->rect().y - rowObject(1)->rect().y; d > 0) rowPitch_ = d;
     traceEndings();
     const int unlocked = story::Progress(engine().prefs()).days();
-    const int current = story::MainState::StoryInt;
+    const int current = state_.story.main.StoryInt;
     showDay(current >= 1 && current <= unlocked ? current : 1);
 }
 
@@ -195,7 +189,7 @@ void EndingsScreen::replay(int row) {
     if (!story::ReachedEndings(engine().prefs(), story::storyEndings()).reached(e)) return;
     story::Progress progress(engine().prefs());
     if (progress.nowDays() != e.day) progress.setNowDays(e.day);  // saves
-    story::MainState::I = e.marker;
+    state_.story.main.I = e.marker;
     engine().loadScreen(kFirstScreen);
 }
 

@@ -230,12 +230,12 @@ TEST(Auto, PausesWhileThePanelIsUpAndStopsOnTheMenuOrEscape) {
     // A tap on the page turns it as usual; auto goes on, its mark on the new page.
     app.run("frames 20\ntap NextPage\ntap NextPage\nframes 1");
     EXPECT_EQ(app.lastPage()["line"], 3);
-    EXPECT_TRUE(screens::Comforts::autoOn());
+    EXPECT_TRUE(app.game().comforts.autoOn);
     EXPECT_NE(app.engine().find("AutoMark"), nullptr) << "no mark while auto runs";
 
     const std::size_t at = app.mark();
     app.run("key escape");  // opens the menu and stops auto
-    EXPECT_FALSE(screens::Comforts::autoOn());
+    EXPECT_FALSE(app.game().comforts.autoOn);
     EXPECT_EQ(app.engine().find("AutoMark"), nullptr) << "the mark stayed after auto stopped";
     ASSERT_EQ(app.since(at, "auto").size(), 1u);
     ASSERT_EQ(app.since(at, "menu").size(), 1u);

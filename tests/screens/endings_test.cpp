@@ -110,7 +110,7 @@ TEST(Endings, TwoBadEndsAndAClearAreKeptExactlyAcrossARestart) {
         EXPECT_EQ(r["ending"]["title"], titleAt(1, 64));
         EXPECT_EQ(r["ending"]["reached"], 2);
         // From marker "10", answer 1 clears the day.
-        story::MainState::I = 437;
+        app.game().story.main.I = 437;
         app.engine().loadScreen("StartAdmob");
         app.run("frames 2");
         r = playToResult(app, [](int) { return 1; });
@@ -198,7 +198,7 @@ TEST(ResultScreen, TheEndingLineNamesTitleAndCountWhileTheFixedTextStays) {
 
 TEST(ResultScreen, NoEndingLineForALineThatEndsNoRun) {
     AppHarness app(1, 30);
-    story::MainState::I = 30;  // the result screen reached some other way
+    app.game().story.main.I = 30;  // the result screen reached some other way
     app.engine().loadScreen("Result");
     app.run("frames 1");
     auto results = app.since(0, "result");

@@ -65,7 +65,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     app->services_->install(e);
     app->adsLayer_ = std::make_unique<AdsLayer>(app->services_->ads(), display, AdsLayer::kBrowser);
     app->layers_ = {app->adsLayer_.get()};
-    screens::registerGameComponents(e.registry());
+    screens::registerGameComponents(e.registry(), app->game_);
     const auto faults = e.layouts().loadDirectory(std::filesystem::path(dataDir) / "layouts", e.registry());
     if (!faults.empty()) {
         std::string all;
@@ -131,7 +131,7 @@ void WebApp::resize(const PageSize& page) {
 }
 
 void WebApp::pageLeaving() {
-    screens::Comforts::saveUnsavedReadLines(engine_->untracedPrefs());
+    screens::Comforts::saveUnsavedReadLines(game_, engine_->untracedPrefs());
     store_->saveWaiting();
 }
 
