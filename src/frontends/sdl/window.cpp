@@ -196,6 +196,7 @@ bool Window::closed() const { return closed_ || DisplayWait::quitSignalled(); }
 
 void Window::attach(engine::Engine& engine) {
     engine_ = &engine;
+    engine_->setViewScale(box_.scale / box_.pointsToPixels);
     redraw_ = true;
 }
 
@@ -217,6 +218,7 @@ void Window::updateLetterbox() {
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
     SDL_GetWindowSize(window_, &ww, &wh);
     box_ = Letterbox::fit(pw, ph, ww);
+    if (engine_) engine_->setViewScale(box_.scale / box_.pointsToPixels);
     redraw_ = true;
 }
 

@@ -64,7 +64,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     app->services_->install(e);
     app->adsLayer_ = std::make_unique<AdsLayer>(app->services_->ads(), display, AdsLayer::kBrowser);
     app->layers_ = {app->adsLayer_.get()};
-    screens::registerGameComponents(e.registry());
+    screens::registerGameComponents(e.registry(), app->game_);
     const auto faults = e.layouts().loadDirectory(std::filesystem::path(dataDir) / "layouts", e.registry());
     if (!faults.empty()) {
         std::string all;
@@ -125,11 +125,12 @@ void WebApp::resize(const PageSize& page) {
                                static_cast<int>(std::lround(page.cssW)));
     // Points are the page's CSS pixels, which need not be whole.
     box_.pointsToPixels = page.cssW > 0 ? static_cast<float>(page.pixelW) / page.cssW : 1.0f;
+    engine_->setViewScale(box_.scale / box_.pointsToPixels);
     drawList_->setOutput(box_, page.pixelW, page.pixelH);
 }
 
 void WebApp::pageLeaving() {
-    screens::Comforts::saveUnsavedReadLines(engine_->untracedPrefs());
+    screens::Comforts::saveUnsavedReadLines(game_, engine_->untracedPrefs());
     store_->saveWaiting();
 }
 

@@ -21,6 +21,7 @@
 #include "frontends/web/web_progress_store.h"
 #include "frontends/web/web_script.h"
 #include "frontends/web/web_services.h"
+#include "screens/play_state.h"
 
 namespace frontends::web {
 
@@ -101,6 +102,7 @@ private:
     // Outlives the engine, as the window's does (its layouts made the objects).
     StoreNotice notice_;
     std::unique_ptr<WebServices> services_;
+    screens::PlayState game_;  // outlives the engine, whose last hooks still read it
     std::unique_ptr<engine::Engine> engine_;
     // Drawn over the scene, offered every tap first (the ads' banner and panel).
     std::unique_ptr<AdsLayer> adsLayer_;

@@ -420,6 +420,7 @@
                 const b = document.createElement("button");
                 b.type = "button";
                 b.className = "control";
+                b.dataset.name = c.name;
                 b.textContent = c.label || controlNames[c.name] || c.name;
                 Object.assign(b.style, { left: `${c.x}px`, top: `${c.y}px`, width: `${c.w}px`, height: `${c.h}px` });
                 b.addEventListener("click", () => {
