@@ -6,11 +6,6 @@ namespace frontends {
 
 namespace {
 
-bool sceneCovered(const std::vector<CanvasLayer*>& layers) {
-    return std::any_of(layers.begin(), layers.end(),
-                       [](const CanvasLayer* l) { return l->coversScene(); });
-}
-
 // A tap at the object's centre, only when the hit test there returns it.
 void press(engine::Engine& engine, const char* name) {
     engine::Object* o = engine.find(name);
@@ -22,6 +17,11 @@ void press(engine::Engine& engine, const char* name) {
 }
 
 }  // namespace
+
+bool sceneCovered(const std::vector<CanvasLayer*>& layers) {
+    return std::any_of(layers.begin(), layers.end(),
+                       [](const CanvasLayer* l) { return l->coversScene(); });
+}
 
 std::string_view spokenNameOf(std::string_view object) {
     if (object == objects::kNextPage) return "次へ";

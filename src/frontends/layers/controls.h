@@ -52,6 +52,10 @@ std::span<const Key> gameKeys();
 // The key of that name, or null when it is none of the game's.
 const Key* keyNamed(std::string_view name);
 
+// Whether a layer covers the scene (a full-screen panel is up): then no key
+// and no control of the scene reaches it.
+bool sceneCovered(const std::vector<CanvasLayer*>& layers);
+
 // A key pressed (`down`) or let go, carried out as every front-end does:
 // nothing while a layer covers the scene.
 void deliverKey(engine::Engine& engine, const std::vector<CanvasLayer*>& layers, const Key& key,

@@ -521,8 +521,10 @@
         if (resized) { resized = false; applySize(); }
         const cap = 0.25 + slept;
         slept = 0;
-        const dt = last ? Math.min(cap, (t - last) / 1000) : kFrame;
-        last = t;
+        // An animation frame's time may come before that of a frame just run
+        // by input in its handler.
+        const dt = last ? Math.min(cap, Math.max(0, t - last) / 1000) : kFrame;
+        last = Math.max(last, t);
         const drawn = mod._lumi_frame(dt);
         if (drawn) access.refreshSoon();
         const quiet = drawn ? 0 : mod._lumi_quiet_for();
@@ -543,11 +545,27 @@
         sleepTimer = 0;
         if (!frameHandle && !document.hidden) frameHandle = requestAnimationFrame(tick);
     }
+    // Input gets its frame at once, in its handler, rather than at the next
+    // animation frame: the canvas is desynchronized, so what this frame draws
+    // goes to the screen without waiting for the page's next frame (a refresh
+    // sooner). The frame's time is the time since the last, as any frame's.
+    function frameNow() {
+        if (!mod || document.hidden) return;
+        if (frameHandle) cancelAnimationFrame(frameHandle);
+        frameHandle = 0;
+        sleeping = false;
+        clearTimeout(sleepTimer);
+        sleepTimer = 0;
+        tick(performance.now());
+    }
     function wakeForScript() {
         if (sleeping) last = 0;
         wake();
     }
-    for (const type of ["keydown", "keyup", "wheel", "pointerdown", "pointerup", "pointercancel", "resize", "blur"])
+    // Not a press: it changes nothing on screen, and an animation frame asked
+    // for meanwhile would make the browser hold the release back until that
+    // frame (input waits for a frame the page has asked for).
+    for (const type of ["keydown", "keyup", "wheel", "pointerup", "pointercancel", "resize", "blur"])
         window.addEventListener(type, wake, { capture: true, passive: true });
     document.addEventListener("visibilitychange", () => {
         if (!mod) return;
@@ -577,6 +595,7 @@
         if (mod && e.button === 2 && e.pointerType === "mouse") {
             e.preventDefault();
             withString("h", (p) => mod._lumi_reader_key(p));
+            frameNow();
             return;
         }
         // A second finger begins nothing.
@@ -600,6 +619,7 @@
         sound.unlock();
         sound.resumeLooping();
         pointerAt(2, e);
+        frameNow();
     });
     canvas.addEventListener("pointercancel", (e) => {
         if (e.pointerId !== pointerDown) return;
@@ -640,6 +660,7 @@
         sound.unlock();
         sound.resumeLooping();
         key(e.code, true);
+        frameNow();
     });
     const letGo = (code) => {
         if (!mod || !held.delete(code)) return;
