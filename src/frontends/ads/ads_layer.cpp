@@ -91,6 +91,11 @@ void AdsLayer::draw(LayerCanvas& canvas) {
     }
 }
 
+std::vector<LayerControl> AdsLayer::controls() const {
+    if (!ads_.interstitialShowing()) return {};
+    return {{"InterstitialClose", "広告を閉じる", kCloseControl}};
+}
+
 bool AdsLayer::takeTap(float x, float y) {
     if (!ads_.interstitialShowing()) return false;
     if (kCloseControl.contains(x, y)) ads_.closeShown();
