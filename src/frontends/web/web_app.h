@@ -16,7 +16,7 @@
 #include "frontends/layers/gesture.h"
 #include "frontends/layers/store_notice.h"
 #include "frontends/drawing/letterbox.h"
-#include "frontends/web/draw_list.h"
+#include "frontends/web/canvas_commands.h"
 #include "frontends/web/web_platform.h"
 #include "frontends/web/web_progress_store.h"
 #include "frontends/web/web_script.h"
@@ -105,7 +105,7 @@ private:
     // Drawn over the scene, offered every tap first (the ads' banner and panel).
     std::unique_ptr<AdsLayer> adsLayer_;
     std::vector<CanvasLayer*> layers_;
-    std::unique_ptr<DrawList> drawList_;
+    std::unique_ptr<CanvasCommands> drawList_;
     std::unique_ptr<WebScript> script_;
     frontends::Letterbox box_;
     Gesture gesture_;
