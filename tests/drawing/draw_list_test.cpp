@@ -132,7 +132,9 @@ TEST_F(DrawListTest, EachActiveObjectAndLayerIsAGroupOfWhatItDrawsInDrawnColours
         const DrawGroup& g = frame.groups[i];
         const std::string what = w.object ? w.object : "the layer";
         EXPECT_EQ(g.layer, w.object == nullptr) << what;
-        if (w.object) EXPECT_EQ(g.source, engine.find(w.object)) << what;
+        if (w.object) {
+            EXPECT_EQ(g.source, engine.find(w.object)) << what;
+        }
         ASSERT_EQ(g.end - g.begin, w.items.size()) << what;
         for (std::size_t k = 0; k < w.items.size(); ++k) {
             EXPECT_EQ(frame.items[g.begin + k].kind, w.items[k]) << what << ", item " << k;
