@@ -98,12 +98,13 @@ int main(int argc, char** argv) {
     services::phone().setAds(ads.get());
     services::phone().setNotifications(&notify);
     {
+        screens::PlayState game;
         engine::Engine engine{platform, store, trace, 1};
         const engine::Ticks start = engine::ticksOf(startDays * 86400.0);
         engine.startClockAt(start);
         ads->advance(start);
         engine.addFrameStartHook([&] { ads->advance(engine.ticks()); });
-        screens::registerGameComponents(engine.registry());
+        screens::registerGameComponents(engine.registry(), game);
         engine.layouts().loadDirectory(LUMITERA_DATA_DIR "/layouts", engine.registry());
         engine.boot("StartAdmob");
         engine.frame(dt);
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
                 store.setInt(story::Progress::kNowDays, day);
                 store.save();
             }
-            story::MainState::I = line++;
+            game.story.main.I = line++;
             engine.loadScreen("Main");
             engine.frame(dt);
             engine.idle();

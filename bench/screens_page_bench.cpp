@@ -18,13 +18,14 @@ struct Game {
     engine::NullTrace trace;
     frontends::headless::HeadlessPlatform platform{trace};
     engine::MemoryProgressStore store;
+    screens::PlayState game;
     engine::Engine engine{platform, store, trace, 1};
     Game() {
         if (!story::AllNovel::isBuilt()) {
             auto loaded = story::loadStory(std::filesystem::path(LUMITERA_DATA_DIR));
             if (loaded.story) story::AllNovel::build(std::move(*loaded.story));
         }
-        screens::registerGameComponents(engine.registry());
+        screens::registerGameComponents(engine.registry(), game);
         engine.layouts().loadDirectory(LUMITERA_DATA_DIR "/layouts", engine.registry());
         store.setInt("PushF", 1);
         engine.boot("StartAdmob");
@@ -38,7 +39,7 @@ void BM_PageTurn(benchmark::State& state) {
     Game g;
     for (auto _ : state) {
         state.PauseTiming();
-        story::MainState::I = static_cast<std::int32_t>(state.range(0));
+        g.game.story.main.I = static_cast<std::int32_t>(state.range(0));
         g.engine.loadScreen("Main");
         g.engine.frame(1.0f / 60);
         for (int i = 0; i < 13; ++i) {
@@ -59,7 +60,7 @@ BENCHMARK(BM_PageTurn)->Arg(1)->Arg(246);
 // One frame of a page whose line is being revealed.
 void BM_PageFrame(benchmark::State& state) {
     Game g;
-    story::MainState::I = 1;
+    g.game.story.main.I = 1;
     for (auto _ : state) {
         state.PauseTiming();
         g.engine.loadScreen("Main");

@@ -10,10 +10,12 @@
 //     subset, ours alone), and the whole build;
 //   - main-thread time per frame while the first line is revealed;
 //   - main-thread share of a core while the page waits, the line complete;
-//   - a touch to the next page painted: from the touch's release (the
-//     event's time stamp) to the end of the first frame whose rendering
-//     holds the new page (for ours the game's draw after its `page` event,
-//     for the peer its line set), over several page turns;
+//   - a touch to the next page on screen, over several page turns: from the
+//     touch's release (the event's time stamp; the finger held 80 ms, as a
+//     tap is) to the display compositor's first frame on screen after the
+//     page had drawn the new page (for ours the game's first draw after its
+//     `page` event, for the peer its line set) and a frame from the page
+//     had reached it, as Chromium's own trace records them;
 // and, ours alone:
 //   - on a throttled profile (400 kbit/s down, 400 ms latency, no worker):
 //     the first paint (the loading view) after the page arrived, and load to
@@ -26,13 +28,14 @@
 // Each figure is printed as ours, the peer's and their ratio (the median, with
 // the range of the runs' ratios). --gpu draws through a GPU process on the CPU
 // (SwiftShader) instead; --no-peer measures ours alone; --before DIR adds an
-// earlier build of ours, measured alternately with the rest. BENCH_VERBOSE=1
-// prints each run's turns, and for each the ms from the touch's release to:
-// the page's code seeing it / the page event / the change / the start of the
-// frame that rendered it / the start of the next (the figure).
+// earlier build of ours, measured alternately with the rest; --touch measures
+// the touch alone. BENCH_VERBOSE=1 prints each run's turns, and for each the
+// ms from the touch's release to: the page's code seeing it / the page event
+// / the new page drawn; BENCH_TRACE=PREFIX keeps each run's trace in
+// PREFIX-NAME.json.
 //
-//   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N] [--gpu] [--no-peer] [--before DIR]
-import { readdirSync, statSync } from "node:fs";
+//   tools/web.sh build && node bench/web_bench.mjs [BUILD_DIR] [--runs N] [--gpu] [--no-peer] [--before DIR] [--touch]
+import { readdirSync, statSync, writeFileSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startServer } from "../tools/web/serve.mjs";
@@ -49,6 +52,7 @@ const gpu = args.includes("--gpu");
 const withPeer = !args.includes("--no-peer");
 const beforeAt = args.indexOf("--before");
 const beforeDir = beforeAt >= 0 ? resolve(args[beforeAt + 1]) : null;
+const touchOnly = args.includes("--touch");
 const buildDir = resolve(args.find((a, i) => !a.startsWith("--") && !["--runs", "--before"].includes(args[i - 1])) ?? join(here, "../build/web"));
 const kTurns = 6; // page turns timed in each run
 
@@ -88,28 +92,28 @@ for (const s of subjects) {
 }
 const browser = await launchChromium({ gpu });
 
-// Installed before the page's own code: the time each touch is let go, the
-// start of each frame (the time stamp every animation frame callback of it
-// gets), and when the page's code changed the picture: inside a frame's
-// callbacks (rendered by that frame) or between frames (by the next one). A
-// turn is painted when the frame after the one that rendered it begins: by
-// then the frame that holds the new page is on screen.
+// Installed before the page's own code: the time each touch is let go and
+// when the page's code changed the picture, each also marked in Chromium's
+// trace (console.timeStamp), which says when the change was on screen. The
+// probe asks for no animation frames of its own: a page at rest has none, and
+// while a page has them Chromium holds input back until its next frame.
 function probe() {
-    const state = { releasedAt: 0, seenAt: 0, pageAt: 0, change: null, turns: [], steps: [], waiting: false };
+    const state = { releasedAt: 0, seenAt: 0, pageAt: 0, change: null, turns: 0, steps: [], waiting: false };
     window.__bench = state;
-    let frameTime = -1; // the frame whose callbacks run now, else -1
     window.addEventListener("pointerup", (e) => {
+        if (!state.waiting) return;
         state.releasedAt = e.timeStamp;
         state.seenAt = performance.now();
+        // For the trace: the release, as ms before this mark.
+        console.timeStamp(`bench-release ${state.seenAt - state.releasedAt}`);
     }, { capture: true });
-    const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => raf((t) => {
-        frameTime = t;
-        try { cb(t); } finally { frameTime = -1; }
-    });
-    // A change: { inFrame: the frame time when made inside one, at }.
     state.noteChange = () => {
-        if (state.waiting && state.pageAt && !state.change) state.change = { inFrame: frameTime, at: performance.now() };
+        if (!state.waiting || !state.pageAt || state.change) return;
+        state.change = performance.now();
+        console.timeStamp("bench-change");
+        state.steps.push([state.seenAt, state.pageAt, state.change].map((x) => (x - state.releasedAt).toFixed(1)).join("/"));
+        state.waiting = false;
+        ++state.turns;
     };
     const proto = CanvasRenderingContext2D.prototype;
     for (const name of ["fillRect", "drawImage", "fillText", "putImageData"]) {
@@ -119,28 +123,10 @@ function probe() {
             return f.apply(this, a);
         };
     }
-    let rendered = -1; // the frame time of the frame that rendered the change
-    const onFrame = (t) => {
-        if (!state.waiting) return;
-        const c = state.change;
-        if (c && rendered < 0) {
-            if (c.inFrame >= 0) rendered = c.inFrame;
-            else if (t > c.at) rendered = t;
-        }
-        if (rendered >= 0 && t > rendered) {
-            state.turns.push(t - state.releasedAt);
-            state.steps.push([state.seenAt, state.pageAt, c.at, rendered, t].map((x) => (x - state.releasedAt).toFixed(1)).join("/"));
-            state.waiting = false;
-            return;
-        }
-        raf(onFrame);
-    };
     state.await = () => {
         state.waiting = true;
         state.pageAt = 0;
         state.change = null;
-        rendered = -1;
-        raf(onFrame);
     };
 }
 
@@ -160,6 +146,53 @@ function watchPages(hook) {
             }
         return push(...items);
     };
+}
+
+// A tap as a finger gives it: down, held a moment, let go.
+const kHold = 80; // ms
+async function fingerTap(cdp, x, y) {
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+    await new Promise((r) => setTimeout(r, kHold));
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
+// Chromium's own trace of the turns, browser-wide (the display compositor
+// runs in another process).
+async function startTrace() {
+    const cdp = await browser.newBrowserCDPSession();
+    const events = [];
+    cdp.on("Tracing.dataCollected", (d) => events.push(...d.value));
+    await cdp.send("Tracing.start", { traceConfig: { includedCategories: ["devtools.timeline", "viz", "disabled-by-default-display.framedisplayed"] }, transferMode: "ReportEvents" });
+    return {
+        async end() {
+            const done = new Promise((r) => cdp.once("Tracing.tracingComplete", r));
+            await cdp.send("Tracing.end");
+            await done;
+            await cdp.detach();
+            return events;
+        },
+    };
+}
+// Each turn as the trace has it, ms after the release: the new page drawn
+// (the page's first draw of it), and displayed: the display compositor's
+// first frame put on screen (Display::FrameDisplayed) after a frame from
+// the page reached it (Surface::CommitFrame) once the page had drawn.
+function displayed(events) {
+    const marks = events.filter((e) => e.name === "TimeStamp" && /^bench-/.test(e.args?.data?.message ?? "")).sort((a, b) => a.ts - b.ts);
+    const commits = events.filter((e) => e.name === "Surface::CommitFrame").map((e) => e.ts).sort((a, b) => a - b);
+    const shown = events.filter((e) => e.name === "Display::FrameDisplayed").map((e) => e.ts).sort((a, b) => a - b);
+    const turns = [];
+    for (let i = 0; i < marks.length; ++i) {
+        const m = marks[i].args.data.message;
+        if (!m.startsWith("bench-release")) continue;
+        const release = marks[i].ts - Number(m.split(" ")[1]) * 1000;
+        const change = marks.slice(i + 1).find((x) => x.args.data.message === "bench-change");
+        if (!change) continue;
+        const commit = commits.find((t) => t > change.ts);
+        const on = commit !== undefined ? shown.find((t) => t > commit) : undefined;
+        if (on !== undefined) turns.push({ changed: (change.ts - release) / 1000, displayed: (on - release) / 1000 });
+    }
+    return turns;
 }
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
@@ -188,43 +221,55 @@ async function measure(s) {
     }, { shown, picture: s.picture.source });
     // While the line is revealed (it takes several seconds): main-thread time per frame.
     const metric = async () => Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
-    await page.waitForTimeout(300);
-    const f0 = await page.evaluate(() => new Promise((res) => requestAnimationFrame(() => res(performance.now()))));
-    const m0 = await metric();
-    await page.waitForTimeout(1500);
-    const m1 = await metric();
-    const f1 = await page.evaluate(() => performance.now());
-    const frames = (f1 - f0) / (1000 / 60);
-    const perFrame = ((m1.TaskDuration - m0.TaskDuration) * 1000) / frames;
-    const scriptPerFrame = ((m1.ScriptDuration - m0.ScriptDuration) * 1000) / frames;
-    // Waiting: the line complete, nothing changing on screen.
-    await s.lineComplete(page);
-    await page.waitForTimeout(500);
-    const i0 = await metric();
-    await page.waitForTimeout(4000);
-    const i1 = await metric();
-    const idle = ((i1.TaskDuration - i0.TaskDuration) / 4) * 100;
-    const idleScript = ((i1.ScriptDuration - i0.ScriptDuration) / 4) * 100;
+    let perFrame = NaN, scriptPerFrame = NaN, idle = NaN, idleScript = NaN;
+    if (!touchOnly) {
+        await page.waitForTimeout(300);
+        const f0 = await page.evaluate(() => new Promise((res) => requestAnimationFrame(() => res(performance.now()))));
+        const m0 = await metric();
+        await page.waitForTimeout(1500);
+        const m1 = await metric();
+        const f1 = await page.evaluate(() => performance.now());
+        const frames = (f1 - f0) / (1000 / 60);
+        perFrame = ((m1.TaskDuration - m0.TaskDuration) * 1000) / frames;
+        scriptPerFrame = ((m1.ScriptDuration - m0.ScriptDuration) * 1000) / frames;
+        // Waiting: the line complete, nothing changing on screen.
+        await s.lineComplete(page);
+        await page.waitForTimeout(500);
+        const i0 = await metric();
+        await page.waitForTimeout(4000);
+        const i1 = await metric();
+        idle = ((i1.TaskDuration - i0.TaskDuration) / 4) * 100;
+        idleScript = ((i1.ScriptDuration - i0.ScriptDuration) / 4) * 100;
+    } else {
+        await s.lineComplete(page);
+        await page.waitForTimeout(500);
+    }
     // Page turns by touch, each from a line complete and the page at rest.
     await page.evaluate(`(${watchPages.toString()})(${JSON.stringify(s.hook)})`);
     const x = 411 / 2, y = 869 / 2;
+    const tracing = await startTrace();
     for (let i = 0; i < kTurns; ++i) {
         await page.evaluate(() => window.__bench.await());
-        await page.touchscreen.tap(x, y);
-        await page.waitForFunction((n) => window.__bench.turns.length > n, i, { timeout: 5000 }).catch(async (e) => {
+        await fingerTap(cdp, x, y);
+        await page.waitForFunction((n) => window.__bench.turns > n, i, { timeout: 5000, polling: 50 }).catch(async (e) => {
             const st = await page.evaluate(() => JSON.stringify(window.__bench));
-            throw new Error(`${s.name}: no page turn painted within 5 s of a touch (${st})`);
+            throw new Error(`${s.name}: no page turn drawn within 5 s of a touch (${st})`);
         });
         await page.waitForTimeout(400);
         await page.touchscreen.tap(x, y); // completes the line
         await s.lineComplete(page);
         await page.waitForTimeout(400);
     }
-    const turns = await page.evaluate(() => window.__bench.turns);
-    if (process.env.BENCH_VERBOSE) console.error(s.name, turns.map((t) => t.toFixed(1)).join(" "), await page.evaluate(() => window.__bench.steps.join(" ")));
+    const traced = await tracing.end();
+    if (process.env.BENCH_TRACE) writeFileSync(`${process.env.BENCH_TRACE}-${s.name}.json`, JSON.stringify(traced));
+    const onScreen = displayed(traced);
+    if (onScreen.length !== kTurns) throw new Error(`${s.name}: ${onScreen.length} of ${kTurns} turns seen displayed in the trace`);
+    const turns = onScreen.map((t) => t.displayed);
+    if (process.env.BENCH_VERBOSE) console.error(s.name, "displayed", turns.map((t) => t.toFixed(1)).join(" "),
+        "| seen/page event/drawn", await page.evaluate(() => window.__bench.steps.join(" ")));
     await context.close();
     if (errors.length) throw new Error(`${s.name}: ${errors.join("; ")}`);
-    return { ...load, perFrame, scriptPerFrame, idle, idleScript, turn: median(turns), turnMax: Math.max(...turns) };
+    return { ...load, perFrame, scriptPerFrame, idle, idleScript, turn: median(turns), turnMax: Math.max(...turns), allTurns: turns };
 }
 
 const results = new Map(subjects.map((s) => [s.name, []]));
@@ -291,7 +336,7 @@ async function bytesWithoutSystemFont() {
     return bytes;
 }
 const noSystemFont = [];
-for (let r = 0; r < Math.min(runs, 3); ++r) noSystemFont.push(await bytesWithoutSystemFont());
+for (let r = 0; r < (touchOnly ? 0 : Math.min(runs, 3)); ++r) noSystemFont.push(await bytesWithoutSystemFont());
 
 // A slow phone network: what the reader sees first, and when the first line comes.
 async function throttled() {
@@ -311,8 +356,8 @@ async function throttled() {
     return t;
 }
 const slow = [];
-for (let r = 0; r < Math.min(runs, 3); ++r) slow.push(await throttled());
-const day = await dayOfPlay();
+for (let r = 0; r < (touchOnly ? 0 : Math.min(runs, 3)); ++r) slow.push(await throttled());
+const day = touchOnly ? null : await dayOfPlay();
 await browser.close();
 for (const s of subjects) s.server.close();
 
@@ -324,9 +369,9 @@ const figures = [
     ["  of which script (and wasm)", "scriptPerFrame", "ms", 2],
     ["main thread while the page waits (% of a core)", "idle", "%", 2],
     ["  of which script (and wasm)", "idleScript", "%", 2],
-    ["touch to the next page painted (median of the runs' medians)", "turn", "ms", 1],
+    ["touch to the next page on screen (median of the runs' medians)", "turn", "ms", 1],
     ["  the slowest turn of each run, median", "turnMax", "ms", 1],
-];
+].filter(([, key]) => !touchOnly || ["turn", "turnMax"].includes(key));
 const mine = results.get("ours"), theirs = results.get("peer"), earlier = results.get("before");
 console.log(`runs: ${runs}, each ours${theirs ? " and the peer's alternately" : ""}, ${kTurns} page turns a run; Chromium ${gpu ? "with a GPU process drawn on the CPU (SwiftShader)" : "without a GPU (software compositing)"}`);
 const fmt = (v, unit, digits) => (Number.isFinite(v) ? `${v.toFixed(digits)} ${unit}` : "not seen");
@@ -341,6 +386,13 @@ for (const [label, key, unit, digits, scale = 1] of figures) {
     if (earlier) line += `; before ${fmt(medianOf(earlier, key, scale), unit, digits)}`;
     console.log(line);
 }
+// Every turn of every run, pooled: the median and the spread.
+const spread = (xs) => { const s = [...xs].sort((a, b) => a - b); const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))]; return `median ${at(0.5).toFixed(1)}, p10 ${at(0.1).toFixed(1)}, p90 ${at(0.9).toFixed(1)}, max ${s[s.length - 1].toFixed(1)} ms (${s.length} turns)`; };
+for (const s of subjects) {
+    const all = results.get(s.name);
+    console.log(`${s.name}: every turn: ${spread(all.flatMap((x) => x.allTurns))}`);
+}
+if (touchOnly) process.exit(0);
 console.log(`whole build (everything the game can load): ${(folderBytes(buildDir) / 1024).toFixed(0)} KiB` +
     (theirs ? `; peer ${(folderBytes(subjects.find((x) => x.name === "peer").root) / 1024).toFixed(0)} KiB` : ""));
 console.log(`bytes before the first line without a Japanese font of the phone's own (ours, the first pages' letters with it): ${(median(noSystemFont) / 1024).toFixed(0)} KiB`);

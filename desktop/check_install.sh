@@ -68,4 +68,11 @@ for size in 16 22 24 32 48 64 128 256 512; do
         awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
     [[ $w == "$size" && $h == "$size" ]] || fail "${png#"$work"/} is ${w}x${h}"
 done
-echo "menu entry, description and icons installed and valid"
+# The story data the program plays, without the writers' bible beside it; the
+# installed program finds it and passes its own check of it.
+data=$share/lumitera/data
+[[ -f $data/Bun01.txt && -d $data/layouts ]] || fail "no story data at share/lumitera/data"
+[[ ! -e $data/story ]] || fail "the writers' bible is installed (share/lumitera/data/story)"
+"$work/usr/bin/lumitera" check >"$work/check.log" 2>&1 ||
+    { cat "$work/check.log"; fail "the installed lumitera refuses its installed data"; }
+echo "menu entry, description, icons and story data installed and valid"

@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static engine::NullTrace trace;
     static engine::TracedPlatform platform(trace);
     static engine::MemoryProgressStore store;
+    screens::PlayState game;
     engine::Engine engine(platform, store, trace, 0);
-    screens::registerGameComponents(engine.registry());
+    screens::registerGameComponents(engine.registry(), game);
     const std::string screen = kScreens[data[0] % 4];
     const std::string_view json(reinterpret_cast<const char*>(data + 1), size - 1);
     const auto faults = engine.layouts().loadText(screen, json, screen + ".json", engine.registry());

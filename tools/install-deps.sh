@@ -20,7 +20,7 @@ esac
 # its pictures and sounds, and playing it.
 packages=(
     build-essential cmake pkg-config python3
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev
     nlohmann-json3-dev libcli11-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
     libdeflate-dev libxtst-dev libxdamage-dev

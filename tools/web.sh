@@ -35,7 +35,7 @@ build() {
         command -v "$tool" >/dev/null || { echo "web.sh: $tool is missing; run tools/install-deps.sh" >&2; exit 2; }
     done
 
-    # Pictures, music and sounds, and the headers the desktop build generates.
+    # Pictures, music and sounds.
     if [[ ! -f "$native/CMakeCache.txt" ]]; then
         cmake --preset default >/dev/null
     fi
@@ -47,11 +47,25 @@ build() {
     ln -sfn /usr/include/nlohmann "$obj/include/nlohmann"
     ln -sfn /usr/include/stb "$obj/include/stb"
 
+    # The build's settings that the page carries (the ad units, the link
+    # buttons' addresses) as the desktop build has them.
+    local settings=()
+    while IFS= read -r line; do
+        settings+=("-D$line")
+    done < <(sed -n 's/^\(LUMITERA_\(BANNER_UNIT_ID\|INTERSTITIAL_UNIT_ID\|URL_[A-Z]*\)\):[A-Z]*=/\1=/p' \
+                 "$native/CMakeCache.txt")
+
+    # The game's CMake description, configured for the browser. A folder
+    # configured from another source (an older layout) starts afresh.
+    if [[ -f "$obj/wasm/CMakeCache.txt" ]] &&
+        ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$(pwd -P)" "$obj/wasm/CMakeCache.txt"; then
+        rm -rf "$obj/wasm"
+    fi
     # The JS optimiser needs Debian's acorn, which this node may not search.
     export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-    emcmake cmake -S src/frontends/web -B "$obj/wasm" -DCMAKE_BUILD_TYPE=Release \
-        -DLUMITERA_GENERATED="$native/generated" -DLUMITERA_HEADERS="$obj/include" \
-        -DLUMITERA_WERROR="${LUMITERA_WERROR:-OFF}" >/dev/null
+    emcmake cmake -S . -B "$obj/wasm" -DCMAKE_BUILD_TYPE=Release \
+        -DLUMITERA_HEADERS="$obj/include" -DLUMITERA_WERROR="${LUMITERA_WERROR:-OFF}" \
+        "${settings[@]}" >/dev/null
     cmake --build "$obj/wasm" -j6
 
     mkdir -p "$out/assets" "$out/fonts" "$out/icons"
@@ -60,9 +74,11 @@ build() {
     mv "$out/sw.js" "$out/sw.js.in"
     /usr/bin/python3 tools/web/make_icon.py "$out/icons"
 
-    # The font: Noto Sans CJK JP cut to the letters of the story and the interface.
+    # The font: Noto Sans CJK JP cut to the letters of the story and the
+    # interface (the controls' spoken names too, the page's buttons' text).
     /usr/bin/python3 tools/web/make_font.py --out "$out/fonts/lumitera-sans.woff2" \
-        data src/screens src/services src/frontends/web src/frontends/ads src/staging
+        data src/screens src/services src/frontends/web src/frontends/ads src/staging \
+        src/frontends/layers/controls.cpp
     # And the letters of the first pages and their screen alone, for a phone
     # without a Japanese font of its own: the game starts with it while the
     # whole subset comes.

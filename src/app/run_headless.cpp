@@ -61,10 +61,11 @@ int runHeadless(const Options& o, const char* argv0) {
         stderrSink = engine::Log::addSink([](std::string_view m) { std::cerr << m << '\n'; });
     engine::Log::debug(store.where());
 
+    screens::PlayState game;  // before the engine: its last hooks still read it
     engine::Engine engine(platform, store, trace, o.seed.value_or(0));
     trace.setClock(&engine.clock());
     phone->install(engine);
-    screens::registerGameComponents(engine.registry());
+    screens::registerGameComponents(engine.registry(), game);
     store.showNoticeIn(engine);
 
     auto faults = engine.layouts().loadDirectory(layoutDir, engine.registry());

@@ -354,10 +354,11 @@ int runWindow(const Options& o, const char* argv0) {
 
     int status = 2;
     {
+        screens::PlayState game;  // before the engine: its last hooks still read it
         engine::Engine engine(platform, store, trace, o.seed.value_or(0));
         if (jsonl) jsonl->setClock(&engine.clock());
         phone->install(engine);
-        screens::registerGameComponents(engine.registry());
+        screens::registerGameComponents(engine.registry(), game);
         store.showNoticeIn(engine);
         if (const auto first = loadScreens(engine, o, folders.layouts)) {
             if (!store.file().damagedCopy().empty())

@@ -65,8 +65,9 @@ std::vector<std::string> checkScreens(const std::filesystem::path& dir, const st
     engine::NullTrace trace;
     engine::TracedPlatform platform(trace);
     engine::MemoryProgressStore store;
+    screens::PlayState game;
     engine::Engine engine(platform, store, trace, 0);
-    screens::registerGameComponents(engine.registry());
+    screens::registerGameComponents(engine.registry(), game);
     // The per-day objects are repeated for the story checked; when it could
     // not be read (its faults are told), for one day, so that the layouts'
     // other faults are still found.

@@ -61,6 +61,28 @@ void Binder::setting(const char* key, std::u16string& v) {
     }
 }
 
+void Binder::setting(const char* key, Rect& v) {
+    auto* j = value(key);
+    if (!j) return;
+    if (!j->is_array() || j->size() != 4) {
+        error(key, "expected a rectangle [x, y, w, h]");
+        return;
+    }
+    float c[4] = {};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!(*j)[i].is_number()) {
+            error(key, "expected a rectangle [x, y, w, h] of numbers");
+            return;
+        }
+        c[i] = (*j)[i].get<float>();
+    }
+    if (!(c[2] >= 0 && c[3] >= 0)) {
+        error(key, "a rectangle's width and height cannot be negative");
+        return;
+    }
+    v = {c[0], c[1], c[2], c[3]};
+}
+
 void Binder::setting(const char* key, Color& v) {
     auto* j = value(key);
     if (!j) return;

@@ -83,6 +83,8 @@ public:
     void setting(const char* key, std::string& v);
     void setting(const char* key, std::u16string& v);
     void setting(const char* key, Color& v);
+    // [x, y, w, h] in canvas pixels, the size not negative.
+    void setting(const char* key, Rect& v);
 
     void ref(const char* key, ObjectRef& r, bool required = false);
 

@@ -13,9 +13,11 @@ namespace engine {
 
 class ComponentRegistry {
 public:
-    template <typename T>
-    void add(const std::string& typeName) {
-        factories_[typeName] = [] { return std::unique_ptr<Component>(new T()); };
+    // Components of the type are made as T(deps...): each is given the same
+    // objects (the game's state), which must outlive every component made.
+    template <typename T, typename... Deps>
+    void add(const std::string& typeName, Deps&... deps) {
+        factories_[typeName] = [&deps...] { return std::unique_ptr<Component>(new T(deps...)); };
     }
     bool has(const std::string& typeName) const { return factories_.count(typeName) > 0; }
     // A fresh, unconfigured component, or nullptr for an unknown type.

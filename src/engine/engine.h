@@ -147,6 +147,11 @@ public:
     ReaderInput* readerInput() const { return readerInput_; }
     Platform& platform() { return platform_; }
     Trace& trace() { return trace_; }
+    // How large the front-end shows the canvas now: points (a browser's CSS
+    // pixels) per canvas pixel; 0 where no one sees it (headless). A screen
+    // reads it to keep its text readable when the canvas is shown small.
+    void setViewScale(float pointsPerPixel) { viewScale_ = pointsPerPixel > 0 ? pointsPerPixel : 0; }
+    float viewScale() const { return viewScale_; }
 
     // ---- for Object, Component and LayoutLibrary ----
     // A layout was added or replaced: a spare built from an older one goes.
@@ -223,6 +228,7 @@ private:
     bool building_ = false;
     int logSink_ = 0;
     ReaderInput* readerInput_ = nullptr;
+    float viewScale_ = 0;
 };
 
 }  // namespace engine

@@ -75,6 +75,11 @@ public:
     // The lines stand from the top of the rectangle, or centred in its height.
     bool middle() const { return middle_; }
     float lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(float spacing) {
+        if (spacing == lineSpacing_) return;
+        lineSpacing_ = spacing;
+        ++revision_;
+    }
     Align align() const { return align_; }
 
     std::uint64_t revision() const { return revision_; }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/utf.h"
+
 namespace engine {
 namespace {
 
@@ -125,10 +127,6 @@ std::uint8_t classesOf(char16_t c) {
     return 0;
 }
 
-bool isLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 float widthOf(std::u16string_view text, std::size_t begin, std::size_t end,
               const std::function<float(char16_t)>& advance) {
     float w = 0;
@@ -141,7 +139,7 @@ bool isHiragana(char16_t c) {
 }
 bool isKanji(char16_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || c == 0x3005 ||
-           (c >= 0xD800 && c <= 0xDBFF);
+           isHighSurrogate(c);
 }
 
 // How badly a break before text[i] reads, by the phrase rules (0 best).

@@ -49,6 +49,9 @@ public:
 
     // Canvas rectangle from the layout; `offset` moves it (the shake uses it).
     const Rect& rect() const { return rect_; }
+    // Moves and sizes the object where the layout put it elsewhere (a screen's
+    // arrangement for a small view); its children keep their own rectangles.
+    void setRect(const Rect& r) { rect_ = r; }
     Vec2 offset() const { return offset_; }
     void setOffset(Vec2 o) { offset_ = o; }
     // Rectangle as drawn: own rect moved by the offsets of the object and its

@@ -77,18 +77,21 @@ std::u16string utf8ToUtf16Lossy(std::string_view utf8) {
     return out;
 }
 
+char32_t codePointAt(std::u16string_view text, std::size_t i) {
+    const char16_t c = text[i];
+    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+        return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+               (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+    if (isHighSurrogate(c) || isLowSurrogate(c)) return 0xFFFD;
+    return c;
+}
+
 std::string utf16ToUtf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size() * 3);
     for (std::size_t i = 0; i < s.size(); ++i) {
-        unsigned long cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-            s[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
+        const char32_t cp = codePointAt(s, i);
+        if (cp > 0xFFFF) ++i;  // the pair's second half
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));
         } else if (cp < 0x800) {

@@ -9,12 +9,8 @@
 #include "screens/endings_screen.h"
 #include "screens/link_addresses.h"
 #include "story/model/all_novel.h"
-#include "story/state/k_fade_k_state.h"
 #include "story/state/kept_place.h"
-#include "story/state/k_fade_s_state.h"
-#include "story/state/main_state.h"
 #include "story/state/progress.h"
-#include "story/state/result_state.h"
 
 namespace screens {
 namespace {
@@ -106,51 +102,51 @@ void BTN::NextPage() {
         TextFader->setEnabled(false);
         return;
     }
-    story::MainState::I += 1;
-    story::KFadeSState::FadeStart = false;
-    story::KFadeSState::FadeIn = false;
-    story::KFadeKState::FadeStart = false;
-    story::KFadeKState::FadeIn = false;
+    state_.story.main.I += 1;
+    state_.story.kFadeS.FadeStart = false;
+    state_.story.kFadeS.FadeIn = false;
+    state_.story.kFadeK.FadeStart = false;
+    state_.story.kFadeK.FadeIn = false;
     lightHaptic();
     engine().loadScreen("Main");
 }
 
 void BTN::Sentaku1() {
-    story::MainState::I += 1;
-    story::MainState::SentakuF = false;
+    state_.story.main.I += 1;
+    state_.story.main.SentakuF = false;
     lightHaptic();
     engine().loadScreen("Main");
 }
 
 void BTN::Sentaku2() {
-    const int day = story::MainState::StoryInt;
-    const std::u16string& line = story::AllNovel::line(day, story::MainState::I);
+    const int day = state_.story.main.StoryInt;
+    const std::u16string& line = story::AllNovel::line(day, state_.story.main.I);
     if (auto target = story::AllNovel::branches().answer2Target(day, line))
-        story::MainState::I = *target;
-    story::MainState::SentakuF = false;
+        state_.story.main.I = *target;
+    state_.story.main.SentakuF = false;
     lightHaptic();
     engine().loadScreen("Main");
 }
 
 void BTN::Back() { engine().loadScreen("StartAdmob"); }
 
-void BTN::Yarinaoshi() { story::ResultState::ResultF = true; }
+void BTN::Yarinaoshi() { state_.story.result.ResultF = true; }
 
 void BTN::Endings() {
     lightHaptic();
-    EndingsScreen::open(engine());
+    EndingsScreen::open(engine(), state_);
 }
 void BTN::EndingsBack() {
     lightHaptic();
-    EndingsScreen::back(engine());
+    EndingsScreen::back(engine(), state_);
 }
 void BTN::Credits() {
     lightHaptic();
-    CreditsRoll::open(engine());
+    CreditsRoll::open(engine(), state_);
 }
 void BTN::CreditsClose() {
     lightHaptic();
-    CreditsRoll::close(engine());
+    CreditsRoll::close(engine(), state_);
 }
 
 void BTN::Resume() {
@@ -165,22 +161,22 @@ void BTN::Resume() {
     }
     story::Progress progress(engine().prefs());
     if (progress.nowDays() != place->day) progress.setNowDays(place->day);  // saves
-    story::MainState::I = *line;
-    story::ResumeState::pending = place;
+    state_.story.main.I = *line;
+    state_.story.resume.pending = place;
     if (engine().trace().enabled())
         engine().trace().emit("resume", {{"day", place->day}, {"line", *line}});
     engine().loadScreen("Main");
 }
 
 void BTN::FromStart() {
-    story::MainState::I = 0;
+    state_.story.main.I = 0;
     engine().loadScreen("Main");
 }
 
 void BTN::startDay(int day) {
     if (!story::AllNovel::hasDay(day)) return;
     mediumHaptic();
-    story::MainState::I = 0;
+    state_.story.main.I = 0;
     story::Progress(engine().prefs()).setNowDays(day);  // saves
     engine().loadScreen("Main");
 }

@@ -1,13 +1,14 @@
 #pragma once
 // BTN: the one component behind every button. The layout names its handler
 // ("handler": "NextPage"); a tap on the button's object runs it. Handlers only
-// move class-level state or the progress store, give haptic feedback and, as
-// their last step, load a screen.
+// move the game's state (screens/play_state.h) or the progress store, give
+// haptic feedback and, as their last step, load a screen.
 
 #include <string>
 
 #include "engine/binder.h"
 #include "engine/component.h"
+#include "screens/play_state.h"
 #include "staging/text_fader.h"
 
 namespace screens {
@@ -19,6 +20,8 @@ public:
         OrvaneURL, KelvoURL, ReviewURL, MyTwitterURL, TOLVENURL, PraivasyURL,
         Endings, EndingsBack, Credits, CreditsClose, Resume, FromStart,
     };
+
+    explicit BTN(PlayState& state) : state_(state) {}
 
     // The page label's reveal; only the page-turn control uses it.
     engine::ComponentRef<staging::TextFader> TextFader;
@@ -63,6 +66,7 @@ private:
     void lightHaptic();
     void mediumHaptic();
 
+    PlayState& state_;
     Handler handler_ = Handler::None;
     int day_ = 0;
 };

@@ -1,14 +1,15 @@
 #include "screens/comforts.h"
-#include "story/state/kept_place.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include "engine/binder.h"
 #include "engine/engine.h"
+#include "engine/line_break.h"
 #include "engine/sound_player.h"
 #include "engine/utf.h"
 #include "screens/btn.h"
@@ -18,31 +19,11 @@
 #include "staging/text_fader.h"
 #include "story/model/all_novel.h"
 #include "story/model/story_shape.h"
-#include "story/state/main_state.h"
 #include "story/state/read_lines.h"
-#include "story/state/story_state.h"
 
 namespace screens {
 
-bool Comforts::skipping_ = false;
-bool Comforts::skipHeld_ = false;
-bool Comforts::auto_ = false;
-bool Comforts::menuOpen_ = false;
-bool Comforts::backlogOpen_ = false;
-bool Comforts::settingsOpen_ = false;
-bool Comforts::hidden_ = false;
-bool Comforts::settingsTraced_ = false;
-int Comforts::backlogTop_ = 0;
-float Comforts::dragRest_ = 0.0f;
-std::deque<Comforts::BacklogEntry> Comforts::backlog_;
-story::ReaderSettings Comforts::settings_;
-bool Comforts::settingsLoaded_ = false;
-
 namespace {
-
-using story::MainState;
-
-Comforts* g_live = nullptr;
 
 // Hidden parts of the page move this far below the canvas, out of sight and
 // out of reach of taps, without being switched off (the reveal goes on).
@@ -57,33 +38,14 @@ constexpr float kSwipeOpens = 120.0f;
 
 constexpr std::array<const char*, 5> kHideable = {"TextBox", "qLabel", "EndCardPanel", "Usa", "MenuButton"};
 
-struct Receiver final : engine::ReaderInput {
-    bool command(engine::ReaderCommand c) override { return g_live && g_live->command(c); }
-    bool drag(float x, float y, float dy) override { return g_live && g_live->drag(x, y, dy); }
-} g_receiver;
-
-struct RegisterReset {
-    RegisterReset() { story::addStateReset(&Comforts::reset); }
-} registerReset;
-
 void setActive(engine::Object* o, bool on) {
     if (o && o->activeSelf() != on) o->setActive(on);
 }
 
 }  // namespace
 
-Comforts* Comforts::live() { return g_live; }
-
-void Comforts::reset() {
-    skipping_ = skipHeld_ = auto_ = false;
-    menuOpen_ = backlogOpen_ = settingsOpen_ = hidden_ = false;
-    story::PageMarks::unsaved = settingsTraced_ = settingsLoaded_ = false;
-    backlogTop_ = 0;
-    dragRest_ = 0.0f;
-    backlog_.clear();
-    settings_ = {};
-    staging::Sound::setMusicVolume(1.0f);
-}
+bool ComfortsInput::command(engine::ReaderCommand c) { return live && live->command(c); }
+bool ComfortsInput::drag(float x, float y, float dy) { return live && live->drag(x, y, dy); }
 
 engine::Object* Comforts::obj(const char* name) const { return engine().screenObject(name); }
 
@@ -94,56 +56,76 @@ engine::Object* Comforts::obj(const char* name) const { return engine().screenOb
 void Comforts::bind(engine::Binder& b) {
     b.setting("largeFontSize", largeFontSize);
     if (b.reading() && !(largeFontSize > 0.0f)) b.error("largeFontSize", "must be a positive size");
+    b.setting("backlogGap", backlogGap);
+    b.setting("readablePoints", readablePoints);
+    b.setting("readingFontSize", readingFontSize);
+    b.setting("readingLineSpacing", readingLineSpacing);
+    b.setting("readingBox", readingBox);
+    b.setting("readingText", readingText);
+    if (b.reading() && !(readingFontSize > 0.0f)) b.error("readingFontSize", "must be a positive size");
+    if (b.reading() && !(readingLineSpacing > 0.0f)) b.error("readingLineSpacing", "must be a positive spacing");
 }
 
 void Comforts::awake() {
-    g_live = this;
-    engine().setReaderInput(&g_receiver);
-    if (!settingsLoaded_) {
-        settings_ = story::ReaderSettings::load(engine().prefs());
-        settingsLoaded_ = true;
+    s_.input.live = this;
+    engine().setReaderInput(&s_.input);
+    if (!s_.settingsLoaded) {
+        s_.settings = story::ReaderSettings::load(engine().prefs());
+        s_.settingsLoaded = true;
     }
     // Before the page builder runs: its music cue tweens to this volume.
-    staging::Sound::setMusicVolume(static_cast<float>(settings_.musicVolume) / 100.0f);
+    state_.music.setMusicVolume(static_cast<float>(s_.settings.musicVolume) / 100.0f);
 }
 
 void Comforts::onDestroy() {
-    if (g_live == this) g_live = nullptr;
+    if (s_.input.live == this) s_.input.live = nullptr;
     if (!runEndPage_) return;
     // The run is over: the result screen follows, and the next page starts
     // with the page as it is, no panel open.
     closeMenu();
     closeBacklog();
     closeSettings();
-    hidden_ = false;
+    s_.hidden = false;
 }
 
 void Comforts::start() {
     if (engine::Object* q = obj("qLabel")) {
         reveal_ = q->getComponent<staging::TextFader>();
         label_ = q->getComponent<engine::Label>();
-        if (label_) baseFontSize_ = label_->fontSize();
+        if (label_) {
+            baseFontSize_ = label_->fontSize();
+            baseLineSpacing_ = label_->lineSpacing();
+        }
+        layoutText_ = q->rect();
     }
-    runEndPage_ = MainState::GameEndF;
+    if (engine::Object* box = obj("TextBox")) layoutBox_ = box->rect();
+    {
+        char last[32];
+        std::snprintf(last, sizeof last, "BacklogRow%02d", kBacklogRows);
+        const engine::Object* a = obj("BacklogRow01");
+        const engine::Object* z = obj(last);
+        if (a && z) backlogColumn_ = {a->rect().x, a->rect().y, a->rect().w, z->rect().y + z->rect().h - a->rect().y};
+    }
+    runEndPage_ = state_.story.main.GameEndF;
     recordPage();
     applySettings();
     applyPanels();
     applyHidden();
-    if (!settingsTraced_) {
-        settingsTraced_ = true;
+    if (!s_.settingsTraced) {
+        s_.settingsTraced = true;
         // At their defaults the app is as it is without settings: nothing to say.
-        if (!settings_.isDefault()) traceSettings();
+        if (!s_.settings.isDefault()) traceSettings();
     }
 }
 
 void Comforts::recordPage() {
-    const int day = MainState::StoryInt;
-    const std::int32_t line = MainState::I;
+    const int day = state_.story.main.StoryInt;
+    const std::int32_t line = state_.story.main.I;
     if (!story::AllNovel::hasDay(day)) return;
 
     // The page after a choice tells which answer was taken.
-    if (!backlog_.empty()) {
-        BacklogEntry& last = backlog_.back();
+    if (!s_.backlog.empty()) {
+        BacklogEntry& last = s_.backlog.back();
         if (last.choice && last.answer.empty() && last.day == day) {
             if (line == last.line + 1)
                 last.answer = last.answer1;
@@ -157,12 +139,12 @@ void Comforts::recordPage() {
     lineWasRead_ = read.isRead(day, line);
     // Saved a moment into a page (or when a skip stops), not in the frame
     // that turns it: a save syncs the disk, which may take milliseconds.
-    if (read.markRead(day, line)) story::PageMarks::unsaved = true;
+    if (read.markRead(day, line)) state_.story.pageMarks.unsaved = true;
 
     BacklogEntry e;
     e.day = day;
     e.line = line;
-    if (MainState::SentakuF) {
+    if (state_.story.main.SentakuF) {
         const std::u16string& marker = story::AllNovel::line(day, line);
         const story::ChoiceRow* row = story::AllNovel::choices().find(marker);
         if (!row) return;
@@ -177,37 +159,37 @@ void Comforts::recordPage() {
         e.text = card.empty() ? label_->textUtf8() : EndCard::backlogText(card);
         // A page that repeats the line of the page before it (a run's end, a
         // page that moves on by itself) is not a line of its own.
-        if (!backlog_.empty()) {
-            const BacklogEntry& last = backlog_.back();
+        if (!s_.backlog.empty()) {
+            const BacklogEntry& last = s_.backlog.back();
             if (!last.choice && last.day == day && last.line + 1 == line && last.text == e.text) return;
         }
     }
-    backlog_.push_back(std::move(e));
+    s_.backlog.push_back(std::move(e));
     trimBacklog();
-    if (backlogOpen_) showBacklogRows();
+    if (s_.backlogOpen) showBacklogRows();
 }
 
 void Comforts::trimBacklog() {
     std::size_t rows = 0;
-    for (const BacklogEntry& e : backlog_) rows += e.choice && !e.answer.empty() ? 2 : 1;
-    while (rows > kBacklogSize && !backlog_.empty()) {
-        const BacklogEntry& e = backlog_.front();
+    for (const BacklogEntry& e : s_.backlog) rows += e.choice && !e.answer.empty() ? 2 : 1;
+    while (rows > kBacklogSize && !s_.backlog.empty()) {
+        const BacklogEntry& e = s_.backlog.front();
         rows -= e.choice && !e.answer.empty() ? 2 : 1;
-        backlog_.pop_front();
+        s_.backlog.pop_front();
     }
 }
 
 void Comforts::applySettings() {
     if (reveal_ && reveal_->enabled()) {
-        const float f = settings_.letterTimeFactor();
-        if (f == 0.0f && !MainState::SentakuF)
+        const float f = s_.settings.letterTimeFactor();
+        if (f == 0.0f && !state_.story.main.SentakuF)
             reveal_->setEnabled(false);  // the whole line at once
         else if (f != 1.0f && f != 0.0f)
             reveal_->CharFadeDuration *= f;
     }
-    if (settings_.largeText && label_) label_->setFontSize(largeFontSize);
-    if (settings_.effectsVolume != 100) {
-        const float scale = static_cast<float>(settings_.effectsVolume) / 100.0f;
+    applyTextSize();
+    if (s_.settings.effectsVolume != 100) {
+        const float scale = static_cast<float>(s_.settings.effectsVolume) / 100.0f;
         engine().forEachObject([&](engine::Object& o) {
             if (engine().isKept(o) || o.name() == "BGM") return;
             if (auto* p = o.getComponent<engine::SoundPlayer>()) p->setVolume(p->volume() * scale);
@@ -216,31 +198,31 @@ void Comforts::applySettings() {
 }
 
 void Comforts::applyPanels() {
-    setActive(obj("Menu"), menuOpen_);
-    setActive(obj("SkipShade"), skipping_);
-    setActive(obj("AutoMark"), auto_);
-    setActive(obj("Backlog"), backlogOpen_);
-    if (backlogOpen_) showBacklogRows();
-    setActive(obj("Settings"), settingsOpen_);
-    if (settingsOpen_) showSettingsRows();
+    setActive(obj("Menu"), s_.menuOpen);
+    setActive(obj("SkipShade"), s_.skipping);
+    setActive(obj("AutoMark"), s_.autoOn);
+    setActive(obj("Backlog"), s_.backlogOpen);
+    if (s_.backlogOpen) showBacklogRows();
+    setActive(obj("Settings"), s_.settingsOpen);
+    if (s_.settingsOpen) showSettingsRows();
 }
 
 void Comforts::applyHidden() {
     // Under a choice's panel the text box (empty there) is not shown either.
-    const engine::Object* panel = MainState::SentakuF ? obj("Sentaku") : nullptr;
+    const engine::Object* panel = state_.story.main.SentakuF ? obj("Sentaku") : nullptr;
     const bool choiceUp = panel && panel->activeInHierarchy();
     for (const char* name : kHideable) {
-        const bool away = hidden_ || (choiceUp && std::string_view(name) != "MenuButton");
+        const bool away = s_.hidden || (choiceUp && std::string_view(name) != "MenuButton");
         if (engine::Object* o = obj(name)) o->setOffset({0.0f, away ? kHiddenOffset : 0.0f});
     }
-    setActive(obj("ShowBox"), hidden_);
+    setActive(obj("ShowBox"), s_.hidden);
 }
 
 bool Comforts::ordinaryPage() const {
-    return !MainState::GameEndF && !MainState::SentakuF && !MainState::SceneNextF;
+    return !state_.story.main.GameEndF && !state_.story.main.SentakuF && !state_.story.main.SceneNextF;
 }
 
-bool Comforts::interstitialUp() const { return services::AdMob::ClearF; }
+bool Comforts::interstitialUp() const { return state_.ads.ClearF; }
 
 void Comforts::turnPage() {
     if (reveal_ && reveal_->enabled()) reveal_->setEnabled(false);
@@ -250,49 +232,51 @@ void Comforts::turnPage() {
 
 engine::ClockTime Comforts::nextChange() const {
     const engine::ClockTime now = engine().time();
-    if (skipping_) return now;
+    if (s_.skipping) return now;
     engine::ClockTime due = engine::kNoChange;
-    if (story::PageMarks::unsaved) due = now + std::max(0.0f, kReadSaveDelay - pageTime_);
+    if (state_.story.pageMarks.unsaved) due = now + std::max(0.0f, kReadSaveDelay - pageTime_);
     // The reveal has just stopped: the next update notes it.
     if (!revealDone_ && reveal_ && !reveal_->enabled()) return now;
-    if (!auto_) return due;
-    if (MainState::SentakuF) return now;
+    if (!s_.autoOn) return due;
+    if (state_.story.main.SentakuF) return now;
     if (!ordinaryPage() || !revealDone_ || panelUp() || interstitialUp()) return due;
     const std::int32_t letters = label_ ? static_cast<std::int32_t>(label_->text().size()) : 0;
-    return std::min(due, now + std::max(0.0f, settings_.autoPause(letters) - autoWait_));
+    return std::min(due, now + std::max(0.0f, s_.settings.autoPause(letters) - autoWait_));
 }
 
 void Comforts::update() {
+    // The front-end showed the canvas at another size (the phone turned).
+    if (engine().viewScale() != viewScaleApplied_) applyTextSize();
     pageTime_ += engine().deltaTime();
-    if (story::PageMarks::unsaved && !skipping_ && pageTime_ >= kReadSaveDelay) saveReadLines();
+    if (state_.story.pageMarks.unsaved && !s_.skipping && pageTime_ >= kReadSaveDelay) saveReadLines();
     bool revealEnded = false;
     if (!revealDone_ && reveal_ && !reveal_->enabled()) revealDone_ = revealEnded = true;
 
-    if (skipping_) {
-        if (MainState::GameEndF)
+    if (s_.skipping) {
+        if (state_.story.main.GameEndF)
             stopSkip("run-end");
-        else if (MainState::SentakuF)
+        else if (state_.story.main.SentakuF)
             stopSkip("choice");
         else if (interstitialUp())
             stopSkip("ad");
-        else if (MainState::SceneNextF)
+        else if (state_.story.main.SceneNextF)
             return;  // the page moves on by itself, on its own timer
-        else if (!lineWasRead_ && !settings_.skipUnread)
+        else if (!lineWasRead_ && !s_.settings.skipUnread)
             stopSkip("unread");
         else if (!panelUp())
             turnPage();
         return;
     }
 
-    if (!auto_) return;
-    if (MainState::SentakuF) {
+    if (!s_.autoOn) return;
+    if (state_.story.main.SentakuF) {
         setAuto(false);  // auto never answers
         return;
     }
     if (!ordinaryPage() || !revealDone_ || panelUp() || interstitialUp()) return;
     if (!revealEnded) autoWait_ += engine().deltaTime();
     const std::int32_t letters = label_ ? static_cast<std::int32_t>(label_->text().size()) : 0;
-    if (autoWait_ >= settings_.autoPause(letters)) turnPage();
+    if (autoWait_ >= s_.settings.autoPause(letters)) turnPage();
 }
 
 // ===========================================================================
@@ -300,35 +284,36 @@ void Comforts::update() {
 // ===========================================================================
 
 void Comforts::startSkip() {
-    if (skipping_) return;
-    skipping_ = true;
+    if (s_.skipping) return;
+    s_.skipping = true;
     if (engine().trace().enabled()) engine().trace().emit("skip", {{"on", true}});
     setActive(obj("SkipShade"), true);
 }
 
 void Comforts::stopSkip(const char* reason) {
-    if (!skipping_) return;
-    skipping_ = skipHeld_ = false;
+    if (!s_.skipping) return;
+    s_.skipping = s_.skipHeld = false;
     if (engine().trace().enabled()) engine().trace().emit("skip", {{"on", false}, {"reason", reason}});
     setActive(obj("SkipShade"), false);
     saveReadLines();
 }
 
-void Comforts::saveUnsavedReadLines(engine::ProgressStore& store) {
-    if (!story::PageMarks::unsaved) return;
-    story::PageMarks::unsaved = false;
+void Comforts::saveUnsavedReadLines(PlayState& state, engine::ProgressStore& store) {
+    story::PageMarks& marks = state.story.pageMarks;
+    if (!marks.unsaved) return;
+    marks.unsaved = false;
     store.save();
 }
 
 void Comforts::saveReadLines() {
-    if (!story::PageMarks::unsaved) return;
-    story::PageMarks::unsaved = false;
+    if (!state_.story.pageMarks.unsaved) return;
+    state_.story.pageMarks.unsaved = false;
     engine().untracedPrefs().save();
 }
 
 void Comforts::setAuto(bool on) {
-    if (auto_ == on) return;
-    auto_ = on;
+    if (s_.autoOn == on) return;
+    s_.autoOn = on;
     autoWait_ = 0.0f;
     // A mark while it runs, as skip has.
     setActive(obj("AutoMark"), on);
@@ -336,14 +321,14 @@ void Comforts::setAuto(bool on) {
 }
 
 void Comforts::hideBox() {
-    if (hidden_) return;
-    hidden_ = true;
+    if (s_.hidden) return;
+    s_.hidden = true;
     applyHidden();
 }
 
 void Comforts::showBox() {
-    if (!hidden_) return;
-    hidden_ = false;
+    if (!s_.hidden) return;
+    s_.hidden = false;
     applyHidden();
 }
 
@@ -352,23 +337,23 @@ void Comforts::showBox() {
 // ===========================================================================
 
 void Comforts::openMenu() {
-    if (menuOpen_) return;
+    if (s_.menuOpen) return;
     setAuto(false);
-    menuOpen_ = true;
+    s_.menuOpen = true;
     setActive(obj("Menu"), true);
     if (engine().trace().enabled()) engine().trace().emit("menu", {{"open", true}});
 }
 
 void Comforts::closeMenu() {
-    if (!menuOpen_) return;
-    menuOpen_ = false;
+    if (!s_.menuOpen) return;
+    s_.menuOpen = false;
     setActive(obj("Menu"), false);
     if (engine().trace().enabled()) engine().trace().emit("menu", {{"open", false}});
 }
 
-std::vector<std::string> Comforts::backlogRows() {
+std::vector<std::string> Comforts::backlogRows() const {
     std::vector<std::string> rows;
-    for (const BacklogEntry& e : backlog_) {
+    for (const BacklogEntry& e : s_.backlog) {
         rows.push_back(e.text);
         if (e.choice && !e.answer.empty()) rows.push_back("→ " + e.answer);
     }
@@ -376,56 +361,119 @@ std::vector<std::string> Comforts::backlogRows() {
 }
 
 void Comforts::openBacklog() {
-    if (backlogOpen_) return;
+    if (s_.backlogOpen) return;
     closeMenu();
-    backlogOpen_ = true;
+    s_.backlogOpen = true;
     const auto rows = backlogRows();
-    backlogTop_ = std::max(0, static_cast<int>(rows.size()) - kBacklogRows);
-    dragRest_ = 0.0f;
+    s_.backlogTop = std::max(0, static_cast<int>(rows.size()) - kBacklogRows);
+    s_.dragRest = 0.0f;
     setActive(obj("Backlog"), true);
     showBacklogRows();
     if (engine().trace().enabled()) engine().trace().emit("backlog", {{"open", true}, {"lines", rows}});
 }
 
 void Comforts::closeBacklog() {
-    if (!backlogOpen_) return;
-    backlogOpen_ = false;
+    if (!s_.backlogOpen) return;
+    s_.backlogOpen = false;
     setActive(obj("Backlog"), false);
     if (engine().trace().enabled()) engine().trace().emit("backlog", {{"open", false}});
 }
 
 void Comforts::scrollBacklog(int rows) {
-    if (!backlogOpen_) return;
+    if (!s_.backlogOpen) return;
     const int count = static_cast<int>(backlogRows().size());
     const int maxTop = std::max(0, count - kBacklogRows);
-    backlogTop_ = std::clamp(backlogTop_ + rows, 0, maxTop);
+    // Rows taller than the column leave the oldest of the window unshown:
+    // the window may then go back above the first row (its slots empty)
+    // until the oldest row is on the screen.
+    const int minTop = backlogOldestShown_ ? std::min(s_.backlogTop, 0) : 1 - kBacklogRows;
+    s_.backlogTop = std::clamp(s_.backlogTop + rows, minTop, std::max(minTop, maxTop));
     showBacklogRows();
 }
 
+namespace {
+// The lines a backlog row takes at `fontSize` in `width`: laid out as the
+// page's labels are, every letter taken a full em wide (the Japanese letters
+// are; Latin ones are narrower), so that a row is never given less height
+// than it is drawn in.
+int estimatedLines(std::string_view text, float width, float fontSize) {
+    const std::u16string t = engine::utf8ToUtf16Lossy(text);
+    const auto lines = engine::breakLines(t, width, [&](char16_t c) {
+        return c >= 0xDC00 && c <= 0xDFFF ? 0.0f : fontSize;  // a surrogate pair is one letter
+    });
+    return std::max<int>(1, static_cast<int>(lines.size()));
+}
+}  // namespace
+
 void Comforts::showBacklogRows() {
     const auto rows = backlogRows();
+    // The column the layout gives the rows: from the top of the first to the
+    // bottom of the last. Each row shown takes the height of its lines, one
+    // gap apart; when the window's rows do not all fit, the newest keep their
+    // place at the bottom and the oldest of them wait for a scroll back.
+    struct Slot {
+        engine::Object* o;
+        engine::Label* l;
+        std::string_view text;
+        float h;
+        bool oldest;
+    };
+    std::vector<Slot> slots;
+    float total = 0;
     for (int i = 0; i < kBacklogRows; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "BacklogRow%02d", i + 1);
         engine::Object* o = obj(name);
         auto* l = o ? o->getComponent<engine::Label>() : nullptr;
         if (!l) continue;
-        const std::size_t at = static_cast<std::size_t>(backlogTop_ + i);
-        l->setText(at < rows.size() ? std::string_view(rows[at]) : std::string_view());
+        const int at = s_.backlogTop + i;
+        const std::string_view text =
+            at >= 0 && at < static_cast<int>(rows.size()) ? std::string_view(rows[static_cast<std::size_t>(at)])
+                                                           : std::string_view();
+        const float h = text.empty() ? 0.0f
+                                     : static_cast<float>(estimatedLines(text, backlogColumn_.w, l->fontSize())) *
+                                           l->fontSize() * l->lineSpacing();
+        if (h > 0) total += (total > 0 ? backlogGap : 0.0f) + h;
+        slots.push_back({o, l, text, h, at == 0});
     }
+    const bool fits = total <= backlogColumn_.h;
+    backlogOldestShown_ = rows.empty();
+    float y = fits ? backlogColumn_.y : backlogColumn_.y + backlogColumn_.h;
+    const auto place = [&](Slot& s) {
+        s.l->setText(s.text);
+        if (s.h <= 0) return;
+        const engine::Rect r = s.o->rect();
+        if (fits) {
+            s.o->setRect({r.x, y, r.w, s.h});
+            y += s.h + backlogGap;
+            backlogOldestShown_ = backlogOldestShown_ || s.oldest;
+        } else if (y - s.h >= backlogColumn_.y) {
+            y -= s.h;
+            s.o->setRect({r.x, y, r.w, s.h});
+            y -= backlogGap;
+            backlogOldestShown_ = backlogOldestShown_ || s.oldest;
+        } else {
+            y = backlogColumn_.y - 1;  // no room: this row and the older ones wait
+            s.l->setText(std::string_view());
+        }
+    };
+    if (fits)
+        for (Slot& s : slots) place(s);
+    else
+        for (auto it = slots.rbegin(); it != slots.rend(); ++it) place(*it);
 }
 
 void Comforts::openSettings() {
-    if (settingsOpen_) return;
+    if (s_.settingsOpen) return;
     closeMenu();
-    settingsOpen_ = true;
+    s_.settingsOpen = true;
     setActive(obj("Settings"), true);
     showSettingsRows();
 }
 
 void Comforts::closeSettings() {
-    if (!settingsOpen_) return;
-    settingsOpen_ = false;
+    if (!s_.settingsOpen) return;
+    s_.settingsOpen = false;
     setActive(obj("Settings"), false);
 }
 
@@ -435,7 +483,7 @@ std::string percent(std::int32_t v) { return std::to_string(v) + "%"; }
 
 void Comforts::showSettingsRows() {
     static const char* const kSpeeds[] = {"瞬間", "速い", "普通", "遅い"};
-    const story::ReaderSettings& s = settings_;
+    const story::ReaderSettings& s = s_.settings;
     char pause[32];
     std::snprintf(pause, sizeof pause, "%d.%d 秒", s.autoPauseTenths / 10, s.autoPauseTenths % 10);
     const std::pair<const char*, std::string> rows[] = {
@@ -453,7 +501,7 @@ void Comforts::showSettingsRows() {
 }
 
 void Comforts::stepSetting(const std::string& which, int step) {
-    story::ReaderSettings& s = settings_;
+    story::ReaderSettings& s = s_.settings;
     const story::ReaderSettings before = s;
     if (which == "TextSpeed")
         // ▶ goes the way it points: faster, towards the whole line at once.
@@ -477,18 +525,32 @@ void Comforts::stepSetting(const std::string& which, int step) {
     if (s.musicVolume != before.musicVolume) {
         const float now = static_cast<float>(s.musicVolume) / 100.0f;
         const float was = static_cast<float>(before.musicVolume) / 100.0f;
-        staging::Sound::setMusicVolume(now);
-        if (staging::Sound::Instance())
+        state_.music.setMusicVolume(now);
+        if (state_.music.Instance())
             if (auto* p = staging::Sound::findMusicPlayer(engine()))
-                p->setVolume(was > 0.0f ? p->volume() / was * now : staging::Sound::musicLevel() * now);
+                p->setVolume(was > 0.0f ? p->volume() / was * now : state_.music.musicLevel() * now);
     }
-    if (s.largeText != before.largeText && label_)
-        label_->setFontSize(s.largeText ? largeFontSize : baseFontSize_);
+    if (s.largeText != before.largeText) applyTextSize();
+}
+
+void Comforts::applyTextSize() {
+    if (!label_) return;
+    const float chosen = s_.settings.largeText ? largeFontSize : baseFontSize_;
+    const float scale = engine().viewScale();
+    viewScaleApplied_ = scale;
+    const bool reading = scale > 0.0f && chosen * scale < readablePoints;
+    const float size =
+        reading ? std::min(readingFontSize, std::max(chosen, std::ceil(readablePoints / scale))) : chosen;
+    label_->setFontSize(size);
+    label_->setLineSpacing(reading ? readingLineSpacing : baseLineSpacing_);
+    if (engine::Object* q = obj("qLabel")) q->setRect(reading ? readingText : layoutText_);
+    if (engine::Object* box = obj("TextBox")) box->setRect(reading ? readingBox : layoutBox_);
+    label_->touch();  // laid out again at its new width
 }
 
 void Comforts::traceSettings() {
     if (!engine().trace().enabled()) return;
-    const story::ReaderSettings& s = settings_;
+    const story::ReaderSettings& s = s_.settings;
     engine().trace().emit("settings",
                           {{"textSpeed", story::ReaderSettings::textSpeedName(s.textSpeed)},
                            {"autoPause", static_cast<float>(s.autoPauseTenths) / 10.0f},
@@ -506,45 +568,45 @@ bool Comforts::command(engine::ReaderCommand c) {
     using C = engine::ReaderCommand;
     switch (c) {
         case C::Escape:
-            if (hidden_) showBox();
-            else if (skipping_) stopSkip("tap");
-            else if (settingsOpen_) closeSettings();
-            else if (backlogOpen_) closeBacklog();
-            else if (menuOpen_) closeMenu();
+            if (s_.hidden) showBox();
+            else if (s_.skipping) stopSkip("tap");
+            else if (s_.settingsOpen) closeSettings();
+            else if (s_.backlogOpen) closeBacklog();
+            else if (s_.menuOpen) closeMenu();
             else openMenu();
             return true;
         case C::SkipHeld:
             if (panelUp()) return false;
-            skipHeld_ = true;
+            s_.skipHeld = true;
             startSkip();
             return true;
         case C::SkipReleased:
-            if (!skipHeld_) return false;
+            if (!s_.skipHeld) return false;
             stopSkip("tap");
             return true;
         case C::ToggleAuto:
             if (panelUp()) return false;
-            setAuto(!auto_);
+            setAuto(!s_.autoOn);
             return true;
         case C::HideBox:
             if (panelUp()) return false;
-            if (hidden_) showBox(); else hideBox();
+            if (s_.hidden) showBox(); else hideBox();
             return true;
         case C::OlderLines:
-            if (backlogOpen_) scrollBacklog(-kWheelRows);
+            if (s_.backlogOpen) scrollBacklog(-kWheelRows);
             else if (!panelUp()) openBacklog();
             else return false;
             return true;
         case C::NewerLines: {
-            if (!backlogOpen_) return false;
+            if (!s_.backlogOpen) return false;
             const int maxTop = std::max(0, static_cast<int>(backlogRows().size()) - kBacklogRows);
-            if (backlogTop_ >= maxTop) closeBacklog();  // past its end
+            if (s_.backlogTop >= maxTop) closeBacklog();  // past its end
             else scrollBacklog(kWheelRows);
             return true;
         }
         case C::LineUp:
         case C::LineDown:
-            if (!backlogOpen_) return false;
+            if (!s_.backlogOpen) return false;
             scrollBacklog(c == C::LineUp ? -1 : 1);
             return true;
         case C::SwipeDown:
@@ -556,10 +618,10 @@ bool Comforts::command(engine::ReaderCommand c) {
 }
 
 bool Comforts::drag(float x, float y, float dy) {
-    if (backlogOpen_) {
-        dragRest_ += dy;
-        const int rows = static_cast<int>(dragRest_ / kRowPitch);
-        dragRest_ -= static_cast<float>(rows) * kRowPitch;
+    if (s_.backlogOpen) {
+        s_.dragRest += dy;
+        const int rows = static_cast<int>(s_.dragRest / kRowPitch);
+        s_.dragRest -= static_cast<float>(rows) * kRowPitch;
         if (rows) scrollBacklog(-rows);  // pulling the lines down shows older ones
         return rows != 0;
     }
@@ -583,7 +645,7 @@ const std::pair<const char*, Action> kActions[] = {
     {"OpenMenu", [](Comforts& c) { c.openMenu(); }},
     {"CloseMenu", [](Comforts& c) { c.closeMenu(); }},
     {"Backlog", [](Comforts& c) { c.openBacklog(); }},
-    {"Auto", [](Comforts& c) { c.closeMenu(); c.setAuto(!Comforts::autoOn()); }},
+    {"Auto", [](Comforts& c) { c.closeMenu(); c.setAuto(!c.autoOn()); }},
     {"Skip", [](Comforts& c) { c.closeMenu(); c.startSkip(); }},
     {"Settings", [](Comforts& c) { c.openSettings(); }},
     {"Hide", [](Comforts& c) { c.closeMenu(); c.hideBox(); }},
@@ -618,7 +680,7 @@ void ComfortBTN::bind(engine::Binder& b) {
 }
 
 void ComfortBTN::onTap() {
-    Comforts* c = Comforts::live();
+    Comforts* c = comforts_.live();
     if (!c) return;
     for (auto& [name, action] : kActions)
         if (handler_ == name) return action(*c);

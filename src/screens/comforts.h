@@ -7,11 +7,11 @@
 // on by themselves keep their timers.
 //
 // The page screen is loaded anew for every page, so what must outlast a page
-// (the modes, which panel is open, the backlog) is class-level; start() puts
-// it back on each new page, after the page builder has run.
+// (the modes, which panel is open, the backlog) is the game's
+// (screens/comforts_state.h); start() puts it back on each new page, after
+// the page builder has run.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@
 #include "engine/object.h"
 #include "engine/progress_store.h"
 #include "engine/reader_input.h"
-#include "story/state/reader_settings.h"
+#include "screens/play_state.h"
 
 namespace staging {
 class TextFader;
@@ -30,17 +30,8 @@ namespace screens {
 
 class Comforts : public engine::ComponentOf<Comforts> {
 public:
-    // One line of the backlog: a page's text, or a choice's question with
-    // the answer taken (empty while it is not answered).
-    struct BacklogEntry {
-        std::string text;
-        bool choice = false;
-        std::string answer;
-        int day = 0;
-        std::int32_t line = 0;
-        std::string answer1, answer2;
-        std::int32_t answer2Target = -1;
-    };
+    explicit Comforts(PlayState& state) : state_(state), s_(state.comforts) {}
+
     static constexpr std::size_t kBacklogSize = 200;  // rows, oldest dropped first
     static constexpr int kBacklogRows = 10;
 
@@ -48,6 +39,19 @@ public:
     // line of the story still fits the text box at it (a test lays them all
     // out with the real font).
     float largeFontSize = 56.0f;
+    // The space between two rows of the backlog, each as tall as its lines.
+    float backlogGap = 30.0f;
+    // Where the front-end shows the canvas small (a phone turned sideways
+    // shows the portrait canvas at 0.21 points a pixel), the page line grows
+    // so as never to be drawn under `readablePoints`, up to `readingFontSize`,
+    // at `readingLineSpacing`, in a taller text box: the text box at
+    // `readingBox`, the line at `readingText`. Every line of the story fits
+    // it at that size (the same test as for the large text).
+    float readablePoints = 14.0f;
+    float readingFontSize = 70.0f;
+    float readingLineSpacing = 1.25f;
+    engine::Rect readingBox{30, 1196, 1020, 508};
+    engine::Rect readingText{60, 1222, 960, 460};
 
     void bind(engine::Binder& b) override;
     void awake() override;
@@ -76,24 +80,23 @@ public:
     bool command(engine::ReaderCommand c);
     bool drag(float x, float y, float dy);
 
-    // The one on the page shown now, or null.
-    static Comforts* live();
     // Saves the lines marked read (and the place kept) and not yet saved, at
     // once: the page is hidden or closed, and a page turned within the save's
     // delay keeps its mark.
-    static void saveUnsavedReadLines(engine::ProgressStore& store);
+    static void saveUnsavedReadLines(PlayState& state, engine::ProgressStore& store);
 
-    // ---- class-level, for tests and the trace ----
-    static bool autoOn() { return auto_; }
+    bool autoOn() const { return s_.autoOn; }
     // The backlog as its rows show it, oldest first.
-    static std::vector<std::string> backlogRows();
-    static void reset();
+    std::vector<std::string> backlogRows() const;
 
 private:
     engine::Object* obj(const char* name) const;
     void recordPage();
-    static void trimBacklog();
+    void trimBacklog();
     void applySettings();
+    // The page line's size, spacing and box: the setting's size, or the
+    // reading arrangement where the canvas is shown too small for it.
+    void applyTextSize();
     void applyPanels();
     void applyHidden();
     void showBacklogRows();
@@ -101,7 +104,7 @@ private:
     void turnPage();
     bool ordinaryPage() const;
     bool interstitialUp() const;
-    bool panelUp() const { return menuOpen_ || backlogOpen_ || settingsOpen_; }
+    bool panelUp() const { return s_.menuOpen || s_.backlogOpen || s_.settingsOpen; }
     void traceSettings();
     void saveReadLines();
 
@@ -111,34 +114,30 @@ private:
     bool revealDone_ = false;
     float autoWait_ = 0.0f;
     float baseFontSize_ = 46.0f;
+    float baseLineSpacing_ = 1.4f;
+    engine::Rect layoutBox_, layoutText_;
+    engine::Rect backlogColumn_{80, 250, 920, 1490};
+    bool backlogOldestShown_ = true;  // the backlog's first row is on the screen
+    float viewScaleApplied_ = -1.0f;
     float pageTime_ = 0.0f;
     bool runEndPage_ = false;
 
-    static bool skipping_;
-    static bool skipHeld_;
-    static bool auto_;
-    static bool menuOpen_;
-    static bool backlogOpen_;
-    static bool settingsOpen_;
-    static bool hidden_;
-    static bool settingsTraced_;
-    static int backlogTop_;
-    static float dragRest_;
-    static std::deque<BacklogEntry> backlog_;
-    static story::ReaderSettings settings_;
-    static bool settingsLoaded_;
+    PlayState& state_;
+    ComfortsState& s_;  // the game's: what outlasts the page
 };
 
 // A control of the comforts' panels: the layout names what it does
 // ("handler": "OpenMenu"); a tap runs it on the page's Comforts.
 class ComfortBTN : public engine::ComponentOf<ComfortBTN> {
 public:
+    explicit ComfortBTN(const ComfortsState& comforts) : comforts_(comforts) {}
     void bind(engine::Binder& b) override;
     void onTap() override;
     const std::string& handler() const { return handler_; }
 
 private:
     std::string handler_;
+    const ComfortsState& comforts_;
 };
 
 }  // namespace screens

@@ -1,25 +1,17 @@
 #include "screens/credits_roll.h"
 
 #include "engine/engine.h"
-#include "story/state/story_state.h"
 
 namespace screens {
-namespace {
 
-void resetOpenedFrom() { CreditsRoll::OpenedFrom.clear(); }
-
-}  // namespace
-
-std::string CreditsRoll::OpenedFrom;
-
-void CreditsRoll::open(engine::Engine& engine) {
-    story::addStateReset(&resetOpenedFrom);
-    if (engine.screenName() != "Credits") OpenedFrom = engine.screenName();
+void CreditsRoll::open(engine::Engine& engine, PlayState& state) {
+    if (engine.screenName() != "Credits") state.creditsOpenedFrom = engine.screenName();
     engine.loadScreen("Credits");
 }
 
-void CreditsRoll::close(engine::Engine& engine) {
-    engine.loadScreen(OpenedFrom.empty() ? "StartAdmob" : OpenedFrom);
+void CreditsRoll::close(engine::Engine& engine, const PlayState& state) {
+    const std::string& from = state.creditsOpenedFrom;
+    engine.loadScreen(from.empty() ? "StartAdmob" : from);
 }
 
 void CreditsRoll::bind(engine::Binder& b) {

@@ -9,6 +9,7 @@
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "engine/engine.h"
+#include "screens/play_state.h"
 
 namespace screens {
 
@@ -17,10 +18,10 @@ public:
     float speed = 60.0f;
     float stopAt = 0.0f;
 
-    // Class-level: the screen the roll was opened from.
-    static std::string OpenedFrom;
-    static void open(engine::Engine& engine);
-    static void close(engine::Engine& engine);
+    // The roll opens over the screen shown now, which `close` goes back to
+    // (the game's creditsOpenedFrom).
+    static void open(engine::Engine& engine, PlayState& state);
+    static void close(engine::Engine& engine, const PlayState& state);
 
     void bind(engine::Binder& b) override;
     void start() override;

@@ -28,7 +28,7 @@ std::string EndCard::backlogText(const std::u16string& t) {
 }
 
 void EndCard::start() {
-    const std::u16string t = titleOn(story::MainState::StoryInt, story::MainState::I);
+    const std::u16string t = titleOn(main_.StoryInt, main_.I);
     if (t.empty()) return;
     shown_ = true;
     reveal_ = page->object().getComponent<staging::TextFader>();
@@ -39,7 +39,7 @@ void EndCard::start() {
     panel->setActive(true);
     showAt(revealed());
     if (engine().trace().enabled())
-        engine().trace().emit("endcard", {{"line", story::MainState::I},
+        engine().trace().emit("endcard", {{"line", main_.I},
                                           {"title", engine::utf16ToUtf8(t)}});
 }
 

@@ -14,6 +14,7 @@
 #include "engine/component.h"
 #include "engine/label.h"
 #include "engine/object.h"
+#include "story/state/main_state.h"
 
 namespace engine {
 class Image;
@@ -27,6 +28,8 @@ namespace screens {
 
 class EndCard : public engine::ComponentOf<EndCard> {
 public:
+    explicit EndCard(const story::MainState& main) : main_(main) {}
+
     engine::ObjectRef panel;                    // the card, off unless the page is a bad end
     engine::ComponentRef<engine::Label> title;  // the bad end's title
     engine::ComponentRef<engine::Label> page;   // the page label, not drawn under the card
@@ -48,6 +51,7 @@ private:
     void showAt(float alpha);
     void collect(engine::Object& o);
 
+    const story::MainState& main_;  // the game's: the page shown
     bool shown_ = false;
     float alpha_ = -1.0f;
     staging::TextFader* reveal_ = nullptr;

@@ -8,10 +8,8 @@
 #include "engine/utf.h"
 #include "screens/comforts.h"
 #include "story/model/all_novel.h"
-#include "story/state/main_state.h"
 #include "story/state/progress.h"
 #include "story/state/reached_endings.h"
-#include "story/state/story_state.h"
 
 namespace screens {
 namespace {
@@ -32,22 +30,18 @@ void setActive(engine::Object* o, bool on) {
     if (o) o->setActive(on);
 }
 
-void resetOpenedFrom() { EndingsScreen::OpenedFrom.clear(); }
-
 }  // namespace
 
-std::string EndingsScreen::OpenedFrom;
-
-void EndingsScreen::open(engine::Engine& engine) {
-    story::addStateReset(&resetOpenedFrom);
-    if (engine.screenName() != "Endings") OpenedFrom = engine.screenName();
+void EndingsScreen::open(engine::Engine& engine, PlayState& state) {
+    if (engine.screenName() != "Endings") state.endingsOpenedFrom = engine.screenName();
     // Opened from the page's menu: the page comes back with the menu closed.
-    if (Comforts* page = Comforts::live()) page->closeMenu();
+    if (Comforts* page = state.comforts.live()) page->closeMenu();
     engine.loadScreen("Endings");
 }
 
-void EndingsScreen::back(engine::Engine& engine) {
-    engine.loadScreen(OpenedFrom.empty() ? kFirstScreen : OpenedFrom);
+void EndingsScreen::back(engine::Engine& engine, const PlayState& state) {
+    const std::string& from = state.endingsOpenedFrom;
+    engine.loadScreen(from.empty() ? kFirstScreen : from);
 }
 
 void EndingsScreen::bind(engine::Binder& b) {
@@ -71,9 +65,11 @@ void EndingsScreen::onDestroy() {
 void EndingsScreen::start() {
     layoutRows_ = 0;
     while (rowObject(layoutRows_ + 1)) ++layoutRows_;
+    if (layoutRows_ >= 2)
+        if (const float d = rowObject(2)->rect().y - rowObject(1)->rect().y; d > 0) rowPitch_ = d;
     traceEndings();
     const int unlocked = story::Progress(engine().prefs()).days();
-    const int current = story::MainState::StoryInt;
+    const int current = state_.story.main.StoryInt;
     showDay(current >= 1 && current <= unlocked ? current : 1);
 }
 
@@ -138,11 +134,17 @@ void EndingsScreen::fillRows() {
         setText(rowObject(row, "Title"),
                 u"└ " + (e.clear ? e.title : u"「" + e.title + u"」"));
         setText(rowObject(row, "Silhouette"), u"└ 「" + std::u16string(kSilhouette) + u"」");
+        // The day's clear is marked in gold on the tree, whichever row shows it.
+        if (auto* dot = o->getComponent<engine::Image>())
+            dot->setColor(e.clear ? engine::Color{255 / 255.0f, 217 / 255.0f, 160 / 255.0f, 1}    // #ffd9a0
+                                  : engine::Color{184 / 255.0f, 176 / 255.0f, 200 / 255.0f, 1});  // #b8b0c8
         o->setActive(true);
         setActive(rowObject(row, "Title"), has);
         setActive(rowObject(row, "Silhouette"), !has);
         setActive(rowObject(row, "Replay"), has && !e.clear);
     }
+    // Rows below the last one shown: the screen says how to reach them.
+    setActive(engine().screenObject("MoreRows"), first_ + layoutRows_ < static_cast<int>(rows_.size()));
 }
 
 bool EndingsScreen::scroll(int rows) {
@@ -172,11 +174,10 @@ bool EndingsScreen::command(engine::ReaderCommand c) {
 
 bool EndingsScreen::drag(float, float, float dy) {
     // A row's height of drag moves the rows by one, the way the finger goes.
-    constexpr float kRowPitch = 116.0f;
     dragRest_ += dy;
-    const int rows = static_cast<int>(dragRest_ / kRowPitch);
+    const int rows = static_cast<int>(dragRest_ / rowPitch_);
     if (rows == 0) return false;
-    dragRest_ -= static_cast<float>(rows) * kRowPitch;
+    dragRest_ -= static_cast<float>(rows) * rowPitch_;
     return scroll(-rows);
 }
 
@@ -188,7 +189,7 @@ void EndingsScreen::replay(int row) {
     if (!story::ReachedEndings(engine().prefs(), story::storyEndings()).reached(e)) return;
     story::Progress progress(engine().prefs());
     if (progress.nowDays() != e.day) progress.setNowDays(e.day);  // saves
-    story::MainState::I = e.marker;
+    state_.story.main.I = e.marker;
     engine().loadScreen(kFirstScreen);
 }
 

@@ -23,6 +23,7 @@
 #include "engine/engine.h"
 #include "engine/label.h"
 #include "engine/reader_input.h"
+#include "screens/play_state.h"
 #include "story/model/endings.h"
 
 namespace screens {
@@ -33,10 +34,12 @@ public:
     engine::ObjectRef Tree;                        // the rows' trunk
     engine::ObjectRef Locked;                      // the locked day's notice
 
-    // Class-level: the screen the collection was opened from.
-    static std::string OpenedFrom;
-    static void open(engine::Engine& engine);
-    static void back(engine::Engine& engine);
+    explicit EndingsScreen(PlayState& state) : state_(state) {}
+
+    // The collection opens over the screen shown now, which `back` goes back
+    // to (the game's endingsOpenedFrom).
+    static void open(engine::Engine& engine, PlayState& state);
+    static void back(engine::Engine& engine, const PlayState& state);
 
     void bind(engine::Binder& b) override;
     void awake() override;
@@ -61,10 +64,12 @@ private:
 
     // The shown day's endings, the first of them on the first row, and how
     // many rows the layout has.
+    PlayState& state_;
     std::vector<const story::StoryEnding*> rows_;
     int day_ = 1;
     int first_ = 0;
     int layoutRows_ = 0;
+    float rowPitch_ = 150.0f;  // from Row01 to Row02 in the layout
     float dragRest_ = 0.0f;
 };
 

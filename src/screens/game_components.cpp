@@ -19,25 +19,25 @@
 
 namespace screens {
 
-void registerGameComponents(engine::ComponentRegistry& r) {
-    r.add<screens::Main>("Main");
-    r.add<screens::Result>("Result");
-    r.add<screens::BTN>("BTN");
-    r.add<screens::EndingsScreen>("EndingsScreen");
+void registerGameComponents(engine::ComponentRegistry& r, PlayState& state) {
+    r.add<screens::Main>("Main", state);
+    r.add<screens::Result>("Result", state);
+    r.add<screens::BTN>("BTN", state);
+    r.add<screens::EndingsScreen>("EndingsScreen", state);
     r.add<screens::EndingsTab>("EndingsTab");
     r.add<screens::EndingReplay>("EndingReplay");
     r.add<screens::CreditsRoll>("CreditsRoll");
-    r.add<screens::Comforts>("Comforts");
-    r.add<screens::ComfortBTN>("ComfortBTN");
-    r.add<screens::EndCard>("EndCard");
-    r.add<services::AdMob>("AdMob");
+    r.add<screens::Comforts>("Comforts", state);
+    r.add<screens::ComfortBTN>("ComfortBTN", state.comforts);
+    r.add<screens::EndCard>("EndCard", state.story.main);
+    r.add<services::AdMob>("AdMob", state.ads, state.story.resume);
     r.add<staging::TextFader>("TextFader");
     r.add<staging::TextFaderE>("TextFaderE");
     r.add<staging::Fade>("Fade");
     r.add<staging::FadeOut>("FadeOut");
-    r.add<staging::KFadeS>("KFadeS");
-    r.add<staging::KFadeK>("KFadeK");
-    r.add<staging::Sound>("Sound");
+    r.add<staging::KFadeS>("KFadeS", state.story);
+    r.add<staging::KFadeK>("KFadeK", state.story);
+    r.add<staging::Sound>("Sound", state.music);
     // A layout's object repeated per day ("repeat": {"per": "day"}) is
     // copied once for each day of the story the app plays.
     r.setCount("day", []() -> std::optional<int> {

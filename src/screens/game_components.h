@@ -1,9 +1,12 @@
 #pragma once
 #include "engine/component_registry.h"
+#include "screens/play_state.h"
 
 namespace screens {
 
 // Registers every component type of the game under the name layouts use.
-void registerGameComponents(engine::ComponentRegistry& registry);
+// Every component made is given `state`, the one game's state, which must
+// outlive the registry's engine and everything it made.
+void registerGameComponents(engine::ComponentRegistry& registry, PlayState& state);
 
 }  // namespace screens

@@ -11,8 +11,6 @@
 #include "services/phone_services.h"
 #include "staging/sound.h"
 #include "story/model/all_novel.h"
-#include "story/state/k_fade_k_state.h"
-#include "story/state/k_fade_s_state.h"
 #include "story/state/kept_place.h"
 #include "story/model/line_identity.h"
 #include "story/state/progress.h"
@@ -60,36 +58,36 @@ story::Place Main::placeFound() const {
     story::Place p;
     p.day = StoryInt;
     p.line = story::storyLineIdentities().of(StoryInt, I);
-    p.sFadeIn = story::KFadeSState::FadeIn;
-    p.sFadeStart = story::KFadeSState::FadeStart;
-    p.kFadeIn = story::KFadeKState::FadeIn;
-    p.kFadeStart = story::KFadeKState::FadeStart;
-    if (staging::Sound* keeper = staging::Sound::Instance()) {
+    p.sFadeIn = state_.story.kFadeS.FadeIn;
+    p.sFadeStart = state_.story.kFadeS.FadeStart;
+    p.kFadeIn = state_.story.kFadeK.FadeIn;
+    p.kFadeStart = state_.story.kFadeK.FadeStart;
+    if (staging::Sound* keeper = state_.music.Instance()) {
         p.music = story::KeptPlace::musicNumber(keeper->object().name());
-        p.musicFaded = p.music != 0 && staging::Sound::musicLevel() <= 0.0f;
+        p.musicFaded = p.music != 0 && state_.music.musicLevel() <= 0.0f;
     }
     return p;
 }
 
 void Main::keepPlace(const story::Place& place) {
     // Saved a moment into the page, as the read marks are: a save syncs the disk.
-    if (story::KeptPlace(engine().untracedPrefs()).keep(place)) story::PageMarks::unsaved = true;
+    if (story::KeptPlace(engine().untracedPrefs()).keep(place)) state_.story.pageMarks.unsaved = true;
 }
 
 void Main::restorePlace() {
-    if (!story::ResumeState::pending) return;
-    const story::Place place = *story::ResumeState::pending;
-    story::ResumeState::pending.reset();
+    if (!state_.story.resume.pending) return;
+    const story::Place place = *state_.story.resume.pending;
+    state_.story.resume.pending.reset();
     // What the pages before this one handed it, as a tap would have found it.
-    story::KFadeSState::FadeIn = place.sFadeIn;
-    story::KFadeSState::FadeStart = place.sFadeStart;
-    story::KFadeKState::FadeIn = place.kFadeIn;
-    story::KFadeKState::FadeStart = place.kFadeStart;
-    if (place.music != 0 && !staging::Sound::Instance()) {
+    state_.story.kFadeS.FadeIn = place.sFadeIn;
+    state_.story.kFadeS.FadeStart = place.sFadeStart;
+    state_.story.kFadeK.FadeIn = place.kFadeIn;
+    state_.story.kFadeK.FadeStart = place.kFadeStart;
+    if (place.music != 0 && !state_.music.Instance()) {
         // Not one of this line's cues: the page's trace stays what the taps made it.
         if (engine::Object* music = engine().screenObject(story::KeptPlace::musicObject(place.music)))
             music->setActive(true);  // its Sound wakes and keeps it
-        if (place.musicFaded) staging::Sound::BGMFade();
+        if (place.musicFaded) state_.music.BGMFade();
     }
 }
 
@@ -116,7 +114,7 @@ void Main::buildDay(int day) {
     if (branches.isAutoAdvance(day, I)) SceneNextF = true;
     if (branches.isRunEnd(day, I)) {
         GameEndF = true;
-        story::ReachedEndings(engine().prefs(), story::storyEndings()).record(day, I);
+        story::ReachedEndings(engine().prefs(), story::storyEndings()).record(day, I, state_.story.lastEnding);
     }
 
     if (branches.markerOf(day, line)) raiseChoicePanel(line);
@@ -171,7 +169,7 @@ void Main::sliderStep(int day) {
 
 void Main::commonTail() {
     // Every build takes the flag, so that it holds for the next build only.
-    const bool revisit = services::AdMob::takeRevisit();
+    const bool revisit = state_.ads.takeRevisit();
     if (SceneNextF || GameEndF) {
         FadeEnd->setActive(true);
         TextFader->setEnabled(false);  // the whole line at once
@@ -217,10 +215,10 @@ void Main::tracePage(std::int32_t startLine) {
                           {"label", SliderTxt->textUtf8()}}},
                         {"on", switchedOn_},
                         {"fadeFlags",
-                         {{"KFadeS.FadeIn", story::KFadeSState::FadeIn},
-                          {"KFadeS.FadeStart", story::KFadeSState::FadeStart},
-                          {"KFadeK.FadeIn", story::KFadeKState::FadeIn},
-                          {"KFadeK.FadeStart", story::KFadeKState::FadeStart}}}});
+                         {{"KFadeS.FadeIn", state_.story.kFadeS.FadeIn},
+                          {"KFadeS.FadeStart", state_.story.kFadeS.FadeStart},
+                          {"KFadeK.FadeIn", state_.story.kFadeK.FadeIn},
+                          {"KFadeK.FadeStart", state_.story.kFadeK.FadeStart}}}});
 }
 
 // ===========================================================================
@@ -230,7 +228,7 @@ void Main::tracePage(std::int32_t startLine) {
 engine::ClockTime Main::nextChange() const {
     const engine::ClockTime now = engine().time();
     const engine::ClockTime due = pageChange();
-    if (!story::PageMarks::unsaved || Comforts::live()) return due;
+    if (!state_.story.pageMarks.unsaved || state_.comforts.live()) return due;
     return std::min(due, now + std::max(0.0f, kPlaceSaveDelay - pageTime_));
 }
 
@@ -252,14 +250,14 @@ void Main::update() {
     const float dt = engine().deltaTime();
     pageTime_ += dt;
     // A page with the reader's comforts saves there (it holds off while skipping).
-    if (story::PageMarks::unsaved && !Comforts::live() && pageTime_ >= kPlaceSaveDelay) {
-        story::PageMarks::unsaved = false;
+    if (state_.story.pageMarks.unsaved && !state_.comforts.live() && pageTime_ >= kPlaceSaveDelay) {
+        state_.story.pageMarks.unsaved = false;
         engine().untracedPrefs().save();
     }
     resumeReview();
-    if (InterInt == 2 && services::AdMob::interstitialLoaded()) {
-        services::AdMob::ClearF = true;  // before show: its closed event must see it
-        services::AdMob::showInterstitial();
+    if (InterInt == 2 && state_.ads.interstitialLoaded()) {
+        state_.ads.ClearF = true;  // before show: its closed event must see it
+        state_.ads.showInterstitial();
     }
 
     if (GameEndF) {
@@ -335,10 +333,10 @@ void Main::stagePictureFadeFlags(int day) {
     auto* cues = AllNovel::cues(day);
     if (!cues) return;
     const story::PictureFadeFlags f = cues->fadeFlags(I);
-    if (f.sFadeIn) story::KFadeSState::FadeIn = true;
-    if (f.sFadeStart) story::KFadeSState::FadeStart = true;
-    if (f.kFadeIn) story::KFadeKState::FadeIn = true;
-    if (f.kFadeStart) story::KFadeKState::FadeStart = true;
+    if (f.sFadeIn) state_.story.kFadeS.FadeIn = true;
+    if (f.sFadeStart) state_.story.kFadeS.FadeStart = true;
+    if (f.kFadeIn) state_.story.kFadeK.FadeIn = true;
+    if (f.kFadeStart) state_.story.kFadeK.FadeStart = true;
 }
 
 void Main::stageBlood(int day) {
@@ -373,8 +371,8 @@ void Main::stageMusic(int day) {
     if (!m) return;
     switch (m->action) {
         case story::MusicAction::Start: switchOn(m->object); break;  // its Sound wakes at once
-        case story::MusicAction::Fade: staging::Sound::BGMFade(); break;
-        case story::MusicAction::End: staging::Sound::DeleteInstance(); break;
+        case story::MusicAction::Fade: state_.music.BGMFade(); break;
+        case story::MusicAction::End: state_.music.DeleteInstance(); break;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Main: controller of the page screen "Main". Every page turn loads the
 // screen anew; start() builds the whole page from the story state (the page
-// builder) and update() runs the page loop once per frame.
+// builder) and update() runs the page loop once per frame. What one page
+// hands the next is the game's (screens/play_state.h), which every page's
+// Main is given.
 
 #include <cstdint>
 #include <memory>
@@ -16,13 +18,28 @@
 #include "services/review_service.h"
 #include "engine/slider.h"
 #include "staging/text_fader.h"
+#include "screens/play_state.h"
 #include "story/state/kept_place.h"
-#include "story/state/main_state.h"
 
 namespace screens {
 
-class Main : public engine::ComponentOf<Main>, public story::MainState {
+class Main : public engine::ComponentOf<Main> {
 public:
+    explicit Main(PlayState& state)
+        : I(state.story.main.I),
+          StoryInt(state.story.main.StoryInt),
+          SentakuF(state.story.main.SentakuF),
+          SceneNextF(state.story.main.SceneNextF),
+          GameEndF(state.story.main.GameEndF),
+          state_(state) {}
+
+    // ---- the game's Main state (story/state/main_state.h), under its names ----
+    std::int32_t& I;
+    std::int32_t& StoryInt;
+    bool& SentakuF;
+    bool& SceneNextF;
+    bool& GameEndF;
+
     // ---- objects of the page, from the layout ----
     engine::ComponentRef<engine::Label> qLabel;
     engine::ComponentRef<staging::TextFader> TextFader;
@@ -90,6 +107,7 @@ private:
     void GetRewiew();     // starts the review routine
     void resumeReview();  // once per frame: goes on when what it waits on is done
 
+    PlayState& state_;
     float pageTime_ = 0.0f;
 
     std::vector<std::string> switchedOn_;  // the cued objects, for the trace

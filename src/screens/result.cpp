@@ -8,12 +8,9 @@
 #include "staging/sound.h"
 #include "story/model/all_novel.h"
 #include "story/state/kept_place.h"
-#include "story/state/main_state.h"
 #include "story/state/progress.h"
 
 namespace screens {
-
-using story::MainState;
 
 namespace {
 
@@ -66,9 +63,9 @@ void Result::start() {
         if (engine::Object* button = dayButton(n); button && unlocked > n - 1)
             button->setActive(true);
 
-    const int d = MainState::StoryInt;
+    const int d = state_.story.main.StoryInt;
     if (story::AllNovel::hasDay(d)) {
-        if (MainState::I == story::AllNovel::branches().clearLine(d)) {
+        if (state_.story.main.I == story::AllNovel::branches().clearLine(d)) {
             ImaTxt->setText(clearText(d));
             Yarinaoshi->setActive(false);
             if (d < dayCount && unlocked == d) {
@@ -80,7 +77,7 @@ void Result::start() {
             Yarinaoshi->setActive(true);
         }
     }
-    traceResult(showEnding(engine(), {EndingTitle.get(), EndingCount.get(), Credits.get()}));
+    traceResult(showEnding(engine(), state_.story, {EndingTitle.get(), EndingCount.get(), Credits.get()}));
 }
 
 engine::ClockTime Result::nextChange() const {
@@ -93,10 +90,10 @@ void Result::update() {
     T1 -= engine().deltaTime();
     if (T1 > 0.0f) return;
     ResultF = false;
-    const int d = MainState::StoryInt;
+    const int d = state_.story.main.StoryInt;
     if (story::AllNovel::hasDay(d))
-        if (auto marker = story::AllNovel::branches().retryRewind(d, MainState::I))
-            MainState::I = *marker;
+        if (auto marker = story::AllNovel::branches().retryRewind(d, state_.story.main.I))
+            state_.story.main.I = *marker;
     engine().loadScreen("StartAdmob");
 }
 
@@ -113,9 +110,9 @@ void Result::traceResult(const engine::TraceFields& ending) {
                           {"ending", ending}});
 }
 
-void Result::endMusic() { staging::Sound::DeleteInstance(); }
+void Result::endMusic() { state_.music.DeleteInstance(); }
 
-bool Result::interstitialLoaded() const { return services::AdMob::interstitialLoaded(); }
-void Result::showInterstitial() { services::AdMob::showInterstitial(); }  // ClearF unchanged
+bool Result::interstitialLoaded() const { return state_.ads.interstitialLoaded(); }
+void Result::showInterstitial() { state_.ads.showInterstitial(); }  // ClearF unchanged
 
 }  // namespace screens

@@ -9,13 +9,18 @@
 #include "engine/binder.h"
 #include "engine/component.h"
 #include "engine/label.h"
-#include "story/state/result_state.h"
 #include "engine/trace.h"
+#include "screens/play_state.h"
 
 namespace screens {
 
-class Result : public engine::ComponentOf<Result>, public story::ResultState {
+class Result : public engine::ComponentOf<Result> {
 public:
+    explicit Result(PlayState& state) : ResultF(state.story.result.ResultF), state_(state) {}
+
+    // The game's Result.ResultF (story/state/result_state.h).
+    bool& ResultF;
+
     engine::ObjectRef FadeStart;
     engine::ComponentRef<engine::Label> ImaTxt;
     engine::ObjectRef Yarinaoshi;
@@ -48,6 +53,8 @@ private:
     void endMusic();
     bool interstitialLoaded() const;
     void showInterstitial();
+
+    PlayState& state_;
 };
 
 }  // namespace screens

@@ -1,7 +1,6 @@
 #include "screens/result_ending.h"
 
 #include "engine/utf.h"
-#include "story/state/main_state.h"
 #include "story/state/reached_endings.h"
 #include "story/model/all_novel.h"
 
@@ -21,9 +20,10 @@ bool offersCredits(int day, std::int32_t line) {
     return e && e->clear && day == story::AllNovel::dayCount();
 }
 
-engine::TraceFields showEnding(engine::Engine& engine, const EndingLine& line) {
-    const int day = story::MainState::StoryInt;
-    const std::int32_t at = story::MainState::I;
+engine::TraceFields showEnding(engine::Engine& engine, const story::StoryState& state,
+                               const EndingLine& line) {
+    const int day = state.main.StoryInt;
+    const std::int32_t at = state.main.I;
     const story::Endings& endings = story::storyEndings();
     const story::StoryEnding* e = endings.at(day, at);
     if (line.credits) line.credits->setActive(offersCredits(day, at));
@@ -33,8 +33,8 @@ engine::TraceFields showEnding(engine::Engine& engine, const EndingLine& line) {
         return nullptr;
     }
     // Recorded when the run-end page showed; first only for that page's run.
-    const bool first = story::LastEnding::First && story::LastEnding::Day == day &&
-                       story::LastEnding::Line == at;
+    const story::LastEnding& last = state.lastEnding;
+    const bool first = last.First && last.Day == day && last.Line == at;
     const int reached = story::ReachedEndings(engine.prefs(), endings).count();
     if (line.title) {
         std::u16string text = first ? std::u16string(kNewMark) : std::u16string();

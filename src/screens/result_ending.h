@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/label.h"
 #include "engine/trace.h"
+#include "story/state/story_state.h"
 
 namespace screens {
 
@@ -19,7 +20,8 @@ struct EndingLine {
 // Fills the line for the run that ended at Main.I of Main.StoryInt and
 // returns the trace's `ending` {day, title, first, reached, total}, or null
 // when that line ends no run (the line's objects are then switched off).
-engine::TraceFields showEnding(engine::Engine& engine, const EndingLine& line);
+engine::TraceFields showEnding(engine::Engine& engine, const story::StoryState& state,
+                               const EndingLine& line);
 
 // The last day's clear offers the staff roll.
 bool offersCredits(int day, std::int32_t line);

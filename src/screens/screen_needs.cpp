@@ -1,6 +1,8 @@
 #include "screens/screen_needs.h"
 
+#include <cmath>
 #include <functional>
+#include <string>
 
 #include "engine/button.h"
 #include "screens/btn.h"
@@ -105,6 +107,10 @@ bool tappable(const engine::Object& o) {
     return b && b->enabled();
 }
 
+// The least side of a control a reader taps, in canvas pixels: 48 points (a
+// thumb's width) where a phone 411 points wide shows the 1080-pixel canvas.
+constexpr float kThumbSide = 127.0f;
+
 }  // namespace
 
 std::vector<std::string> screenNeedFaults(const engine::LayoutLibrary& library,
@@ -122,6 +128,15 @@ std::vector<std::string> screenNeedFaults(const engine::LayoutLibrary& library,
                 faults.push_back(file + ": no object switched on carries the " + need.controller.type +
                                  " component that runs the screen \"" + need.screen + "\" (" +
                                  need.controller.does + "); without it the screen does nothing");
+        }
+        for (const engine::Object* o : layout->objects()) {
+            const engine::Button* b = o->getComponent<engine::Button>();
+            if (!b || !b->enabled()) continue;
+            const engine::Rect& r = o->rect();
+            if (r.w >= kThumbSide && r.h >= kThumbSide) continue;
+            faults.push_back(file + ": the control \"" + o->name() + "\" is " + std::to_string(std::lround(r.w)) +
+                             "x" + std::to_string(std::lround(r.h)) + " canvas pixels; a control the reader taps " +
+                             "needs 127x127 or more (48 points, a thumb's width, on a phone 411 points wide)");
         }
         for (const Control& c : need.controls) {
             bool found = false;

@@ -8,29 +8,10 @@
 #include "engine/log.h"
 #include "services/ad_units.h"
 #include "story/state/kept_place.h"
-#include "story/state/story_state.h"
 
 namespace services {
 
-std::shared_ptr<services::BannerView> AdMob::bannerView1;
-std::shared_ptr<services::InterstitialAd> AdMob::interstitial;
-bool AdMob::ClearF = false;
-bool AdMob::RevisitF = false;
-
-namespace {
-struct RegisterReset {
-    RegisterReset() { story::addStateReset(&AdMob::reset); }
-} registerReset;
-}  // namespace
-
-void AdMob::reset() {
-    bannerView1.reset();
-    interstitial.reset();
-    ClearF = false;
-    RevisitF = false;
-}
-
-bool AdMob::takeRevisit() {
+bool AdState::takeRevisit() {
     const bool revisit = RevisitF;
     RevisitF = false;
     return revisit;
@@ -45,6 +26,8 @@ void AdMob::start() {
     engine::Engine& e = engine();
     services::AdsSdk& sdk = services::phone().ads();
 
+    std::shared_ptr<services::BannerView>& bannerView1 = ads_.bannerView1;
+    std::shared_ptr<services::InterstitialAd>& interstitial = ads_.interstitial;
     if (bannerView1) {
         bannerView1->destroy();
         bannerView1.reset();
@@ -65,7 +48,8 @@ void AdMob::start() {
 
     if (interstitial) interstitial->destroy();
     interstitial = sdk.createInterstitial(ads::kInterstitialUnitId);
-    interstitial->onClosed([queue] { queue->post(&AdMob::HandleOnAdClosed); });
+    AdState* ads = &ads_;
+    interstitial->onClosed([queue, ads] { queue->post([ads] { AdMob::HandleOnAdClosed(*ads); }); });
     interstitial->load(services::AdRequest{});
 
     if (offerKeptPlace()) return;  // the reader's answer goes on to the story
@@ -73,8 +57,8 @@ void AdMob::start() {
 }
 
 bool AdMob::offerKeptPlace() {
-    if (story::ResumeState::offerMade) return false;
-    story::ResumeState::offerMade = true;
+    if (resume_.offerMade) return false;
+    resume_.offerMade = true;
     engine::Engine& e = engine();
     const auto place = story::KeptPlace(e.untracedPrefs()).read();
     if (!place) return false;
@@ -96,22 +80,22 @@ void AdMob::HandleOnAdFailedToLoad() {
     if (auto* e = engine::Engine::current()) e->loadScreen("Error");
 }
 
-void AdMob::HandleOnAdClosed() {
-    if (interstitial) {
-        interstitial->destroy();
-        interstitial.reset();
+void AdMob::HandleOnAdClosed(AdState& ads) {
+    if (ads.interstitial) {
+        ads.interstitial->destroy();
+        ads.interstitial.reset();
     }
-    if (ClearF)
+    if (ads.ClearF)
         if (auto* e = engine::Engine::current()) {
             e->loadScreen("StartAdmob");
-            RevisitF = true;
+            ads.RevisitF = true;
         }
-    ClearF = false;
+    ads.ClearF = false;
 }
 
-bool AdMob::interstitialLoaded() { return interstitial && interstitial->isLoaded(); }
+bool AdState::interstitialLoaded() const { return interstitial && interstitial->isLoaded(); }
 
-void AdMob::showInterstitial() {
+void AdState::showInterstitial() {
     if (interstitial) interstitial->show();
 }
 

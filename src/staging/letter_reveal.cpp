@@ -39,11 +39,6 @@ void LetterReveal::onDisable() {
     if (!object().destroyed()) runningChanged(false);
 }
 
-void LetterReveal::PerformAnimation() {
-    currentLetterIndex = 0;
-    currentCharFadeTime = 0.0f;
-}
-
 std::int32_t LetterReveal::length() const {
     return textSource ? static_cast<std::int32_t>(textSource->text().size()) : 0;
 }

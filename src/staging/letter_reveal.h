@@ -35,9 +35,6 @@ public:
     // Every frame until it stops itself.
     engine::ClockTime nextChange() const override;
 
-    // Restarts from the first letter.
-    void PerformAnimation();
-
     // The letter index at which the reveal stops itself, for a text of
     // length `length`.
     virtual std::int32_t completionLimit(std::int32_t length) const = 0;

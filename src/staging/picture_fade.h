@@ -1,8 +1,8 @@
 #pragma once
 // Fade of a character picture: leaves its colour white and moves only its
 // alpha, up (FadeIn) or down (FadeStart, which wins when both are set), as
-// the class-level flags of its layer ask. KFadeS serves the S layer, KFadeK
-// the K layer; `Flags` holds the layer's two flags.
+// the flags of its layer in the game's state ask. KFadeS serves the S layer,
+// KFadeK the K layer; `Flags` holds the layer's two flags.
 
 #include "engine/binder.h"
 #include "engine/component.h"
@@ -12,8 +12,10 @@
 namespace staging {
 
 template <typename Self, typename Flags>
-class PictureFade : public engine::ComponentOf<Self>, public Flags {
+class PictureFade : public engine::ComponentOf<Self> {
 public:
+    explicit PictureFade(const Flags& flags) : flags_(flags) {}
+
     engine::ObjectRef fadeObj;
     engine::Ticks startTime = 0;
     float fadeTime = 1.0f;
@@ -26,25 +28,27 @@ public:
     }
 
     void start() override {
-        if (Flags::FadeStart || Flags::FadeIn) startTime = this->engine().ticks();
+        if (flags_.FadeStart || flags_.FadeIn) startTime = this->engine().ticks();
     }
 
     void update() override {
         const float elapsed = this->engine().secondsSince(startTime);
-        if (Flags::FadeStart) {
+        if (flags_.FadeStart) {
             write(1.0f - elapsed / fadeTime);
-        } else if (Flags::FadeIn && alpha.a < 1.0f) {
+        } else if (flags_.FadeIn && alpha.a < 1.0f) {
             write(elapsed / fadeTime);
         }
     }
 
     // Every frame until the picture is gone (FadeStart) or whole (FadeIn).
     engine::ClockTime nextChange() const override {
-        const bool moving = Flags::FadeStart ? alpha.a > 0.0f : Flags::FadeIn && alpha.a < 1.0f;
+        const bool moving = flags_.FadeStart ? alpha.a > 0.0f : flags_.FadeIn && alpha.a < 1.0f;
         return moving ? this->engine().time() : engine::kNoChange;
     }
 
 private:
+    const Flags& flags_;  // the game's, shared by every picture of the layer
+
     void write(float a) {
         alpha.a = a;
         if (auto* img = fadeObj ? fadeObj->template getComponent<engine::Image>() : nullptr)

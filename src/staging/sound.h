@@ -6,6 +6,11 @@
 // way the wake starts a 1 s rise to full volume on the music found by name:
 // the active object named "BGM" and the first sound player on it or its
 // children (kept objects are looked up first).
+//
+// Which keeper is registered outlives the screens: it is the game's, a
+// MusicKeeper that whoever composes the game owns and every Sound is given.
+
+#include <string>
 
 #include "engine/component.h"
 #include "engine/object.h"
@@ -13,36 +18,51 @@
 
 namespace staging {
 
-class Sound : public engine::ComponentOf<Sound> {
+class Sound;
+
+// The keeper's state for one game (Sound.Instance and what the keeper last
+// set): a new one has no keeper, music at the reader's full volume and a
+// level of 0.
+class MusicKeeper {
 public:
-    void awake() override;  // the wake
-
     // The registered keeper, or null (also once its object is destroyed).
-    static Sound* Instance();
+    Sound* Instance() const;
     // The kept music fades to silence over 1 s; it stays kept.
-    static void BGMFade();
+    void BGMFade();
     // The kept music ends at once and no keeper is registered any more.
-    static void DeleteInstance();
-
-    static void reset();
+    void DeleteInstance();
 
     // The reader's music volume (0 to 1): every volume the keeper sets is
     // multiplied by it. 1 unless the reader set it lower.
-    static void setMusicVolume(float v) { musicVolume_ = v; }
+    void setMusicVolume(float v) { musicVolume_ = v; }
     // What the last rise or fade aimed at before the reader's volume: 1 for
     // music that plays on, 0 for music faded to silence.
-    static float musicLevel() { return musicLevel_; }
+    float musicLevel() const { return musicLevel_; }
+
+private:
+    friend class Sound;
+    void tweenVolume(engine::Engine& engine, engine::SoundPlayer& player, float to);
+
+    Sound* instance_ = nullptr;
+    engine::ObjectHandle instanceObject_;
+    float musicVolume_ = 1.0f;
+    float musicLevel_ = 0.0f;
+};
+
+class Sound : public engine::ComponentOf<Sound> {
+public:
+    explicit Sound(MusicKeeper& keeper) : keeper_(keeper) {}
+
+    void awake() override;  // the wake
+
     // The music player found by name, as the keeper finds it.
     static engine::SoundPlayer* findMusicPlayer(engine::Engine& engine);
 
 private:
-    static void tweenVolume(engine::Engine& engine, engine::SoundPlayer& player, float to);
+    friend class MusicKeeper;
     static void traceMusic(engine::Engine& engine, const char* event, const std::string& name);
 
-    static Sound* instance_;
-    static engine::ObjectHandle instanceObject_;
-    static float musicVolume_;
-    static float musicLevel_;
+    MusicKeeper& keeper_;
 };
 
 }  // namespace staging

@@ -61,6 +61,27 @@ const Refusal kRefusals[] = {
      "lumitera map --help"},
     {"map --dot m.dot --headless", "lumitera map: unknown option '--headless'",
      "lumitera map --help"},
+    // Numbers past what each option can hold are refused like any other bad value.
+    {"--headless --seed 18446744073709551616", "lumitera: --seed needs a whole number of 0 or more",
+     "lumitera --help"},
+    {"--headless --seed 0x10", "lumitera: --seed needs a whole number of 0 or more", "lumitera --help"},
+    {"--frames 0", "lumitera: --frames needs a whole number of 1 or more", "lumitera --help"},
+    {"--frames 9223372036854775808", "lumitera: --frames needs a whole number of 1 or more",
+     "lumitera --help"},
+    {"--window 16385x960", "lumitera: --window needs a size such as 540x960 (sides 1 to 16384)",
+     "lumitera --help"},
+    {"routes --day 1000000", "lumitera routes: --day needs the number of a day of the story (1, 2, ...), "
+     "not '1000000'", "lumitera routes --help"},
+    {"renumber --day 99999999999 --from 3 --by 1", "lumitera renumber: --day needs the number of a day",
+     "lumitera renumber --help"},
+    {"renumber --day 1 --from 12345678 --by 1",
+     "lumitera renumber: --from needs a line number (0 or more), not '12345678'", "lumitera renumber --help"},
+    {"renumber --day 1 --from 3 --by 99999999", "lumitera renumber: --by needs the number of lines",
+     "lumitera renumber --help"},
+    {"renumber --day 1 --from 3 --by=-99999999", "lumitera renumber: --by needs the number of lines",
+     "lumitera renumber --help"},
+    {"renumber --day 1 --from 3 --by 0", "lumitera renumber: --by needs the number of lines inserted, or "
+     "removed with a minus (not 0), not '0'", "lumitera renumber --help"},
 };
 
 TEST(CommandLine, RefusesWhatItDoesNotTakeWithOneLineThatPointsToTheHelp) {

@@ -50,17 +50,20 @@ const Mutation kMutations[] = {
     {"CreditsRollStandingStill", "Credits.json", "\"speed\": 70", "\"speed\": 0"},
     {"StartAdmobObjectsNotAList", "StartAdmob.json", "{\"objects\": [", "{\"objects\": 5, \"x\": ["},
     // The day buttons' room too small for the story's four days.
-    {"ResultDaysWithoutRoom", "Result.json", "\"area\": [90, 1060, 900, 300]",
-     "\"area\": [90, 1060, 900, 130]"},
+    {"ResultDaysWithoutRoom", "Result.json", "\"area\": [90, 940, 900, 300]",
+     "\"area\": [90, 940, 900, 130]"},
     // The day buttons moved off the canvas's right edge.
     {"ResultDaysOffTheCanvas", "Result.json",
-     "[90, 1060, 420, 130],\n   \"repeat\": {\"per\": \"day\", \"area\": [90, 1060,",
-     "[700, 1060, 420, 130],\n   \"repeat\": {\"per\": \"day\", \"area\": [700, 1060,"},
+     "[90, 940, 420, 130],\n   \"repeat\": {\"per\": \"day\", \"area\": [90, 940,",
+     "[700, 940, 420, 130],\n   \"repeat\": {\"per\": \"day\", \"area\": [700, 940,"},
     // The tabs moved onto the back button.
     {"EndingsTabsOnTheBackButton", "Endings.json",
-     "\"rect\": [60, 200, 225, 96], \"repeat\": {\"per\": \"day\", \"area\": [60, 200,",
-     "\"rect\": [60, 100, 225, 96], \"repeat\": {\"per\": \"day\", \"area\": [60, 100,"},
+     "\"rect\": [60, 200, 222, 130], \"repeat\": {\"per\": \"day\", \"area\": [60, 200,",
+     "\"rect\": [60, 100, 222, 130], \"repeat\": {\"per\": \"day\", \"area\": [60, 100,"},
     {"StartAdmobBadRect", "StartAdmob.json", "[0, 0, 1080, 1920]", "[0, 0, \"wide\", 1920]"},
+    // A control under a thumb's size: the endings screen's back button as
+    // it once was, 96 pixels tall (37 points on a phone).
+    {"EndingsBackUnderAThumb", "Endings.json", "\"rect\": [40, 40, 220, 130]", "\"rect\": [40, 40, 220, 96]"},
 };
 
 class ScreenCheckApp : public ::testing::TestWithParam<Mutation> {};

@@ -27,8 +27,6 @@
 #include "story/model/all_novel.h"
 #include "story/model/diagnostic.h"
 #include "story/checks/story_loader.h"
-#include "story/state/main_state.h"
-#include "story/state/story_state.h"
 
 namespace testsupport {
 
@@ -87,7 +85,6 @@ public:
             std::filesystem::temp_directory_path() / ("lumitera-harness-" + std::to_string(getpid())),
             trace_);
         services::phone().setNotifications(notify_.get());
-        story::resetStoryState();
         if (!story::AllNovel::isBuilt()) {
             auto loaded = story::loadStory(std::filesystem::path(LUMITERA_DATA_DIR));
             if (!loaded.story) {
@@ -100,17 +97,16 @@ public:
         }
         trace_.setClock(&engine_.clock());
         trace_.addListener([this](std::string_view, const Json& ev) { events_.push_back(ev); });
-        screens::registerGameComponents(engine_.registry());
+        screens::registerGameComponents(engine_.registry(), game_);
         auto faults = engine_.layouts().loadDirectory(LUMITERA_DATA_DIR "/layouts", engine_.registry());
         for (auto& f : faults) ADD_FAILURE() << f;
         if (day != 1) prefs().setInt("NowDAYS", day);
-        story::MainState::I = line;
+        game_.story.main.I = line;
         engine_.startClockAt(config.clockStart);
         engine_.boot("StartAdmob");
     }
     ~AppHarness() {
         services::phone().clear();
-        story::resetStoryState();
         std::error_code ec;
         std::filesystem::remove_all(notify_->recordFile().parent_path(), ec);
     }
@@ -168,6 +164,8 @@ public:
     }
 
     engine::Engine& engine() { return engine_; }
+    // The game's state: this harness's own, new with it, as a new process's.
+    screens::PlayState& game() { return game_; }
     engine::MemoryProgressStore& store() { return store_; }
     // The store the app uses: the memory one, or the progress file.
     engine::ProgressStore& prefs() {
@@ -182,6 +180,7 @@ private:
     frontends::headless::HeadlessPlatform platform_;
     engine::MemoryProgressStore store_;
     std::unique_ptr<engine::FileProgressStore> file_;
+    screens::PlayState game_;  // before the engine, whose destruction still runs hooks
     engine::Engine engine_;
     frontends::headless::HeadlessDriver driver_;
     std::unique_ptr<services::AdsStandIn> ads_;

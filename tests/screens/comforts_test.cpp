@@ -3,7 +3,9 @@
 // lines. None of them may change the story's own course.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -228,12 +230,12 @@ TEST(Auto, PausesWhileThePanelIsUpAndStopsOnTheMenuOrEscape) {
     // A tap on the page turns it as usual; auto goes on, its mark on the new page.
     app.run("frames 20\ntap NextPage\ntap NextPage\nframes 1");
     EXPECT_EQ(app.lastPage()["line"], 3);
-    EXPECT_TRUE(screens::Comforts::autoOn());
+    EXPECT_TRUE(app.game().comforts.autoOn);
     EXPECT_NE(app.engine().find("AutoMark"), nullptr) << "no mark while auto runs";
 
     const std::size_t at = app.mark();
     app.run("key escape");  // opens the menu and stops auto
-    EXPECT_FALSE(screens::Comforts::autoOn());
+    EXPECT_FALSE(app.game().comforts.autoOn);
     EXPECT_EQ(app.engine().find("AutoMark"), nullptr) << "the mark stayed after auto stopped";
     ASSERT_EQ(app.since(at, "auto").size(), 1u);
     ASSERT_EQ(app.since(at, "menu").size(), 1u);
@@ -259,6 +261,41 @@ std::map<std::string, int> clearingAnswers(int day) {
 }
 
 }  // namespace
+
+// The backlog's rows shown now, top to bottom: text and rectangle.
+struct ShownRow {
+    std::string text;
+    engine::Rect r;
+};
+std::vector<ShownRow> shownBacklog(AppHarness& app) {
+    std::vector<ShownRow> out;
+    for (int i = 1; i <= screens::Comforts::kBacklogRows; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "BacklogRow%02d", i);
+        const engine::Object* o = app.shown(name);
+        if (!o || app.labelText(name).empty()) continue;
+        out.push_back({app.labelText(name), o->rect()});
+    }
+    std::sort(out.begin(), out.end(), [](const ShownRow& a, const ShownRow& b) { return a.r.y < b.r.y; });
+    return out;
+}
+
+// In the layout's column (the rows' 36-pixel letters at 1.4 lines), each
+// row as tall as a whole number of lines, 30 pixels between rows.
+void expectEvenlySpaced(const std::vector<ShownRow>& rows) {
+    constexpr float kTop = 250, kBottom = 1740, kLine = 36 * 1.4f, kGap = 30;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const engine::Rect& r = rows[i].r;
+        EXPECT_GE(r.y, kTop - 0.01f) << rows[i].text;
+        EXPECT_LE(r.y + r.h, kBottom + 0.01f) << rows[i].text;
+        const float lines = r.h / kLine;
+        EXPECT_NEAR(lines, std::round(lines), 0.01) << rows[i].text;
+        EXPECT_GE(lines, 0.99f) << rows[i].text;
+        if (i > 0) {
+            EXPECT_NEAR(r.y - (rows[i - 1].r.y + rows[i - 1].r.h), kGap, 0.01) << rows[i].text;
+        }
+    }
+}
 
 TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheReaderSawThem) {
     AppHarness app;
@@ -352,6 +389,27 @@ TEST(Backlog, HoldsTheLinesShownAcrossABadEndARetryMergeJumpsAndADayChangeAsTheR
     app.run("drag 540 900 300");  // pulled down two rows: older still
     EXPECT_EQ(row("BacklogRow10"), expected[expected.size() - 6]);
     app.run("key pagedown\nkey pagedown");
+    EXPECT_EQ(row("BacklogRow10"), expected.back());
+
+    // Back to the oldest line, a wheel's turn at a time: every view's rows
+    // evenly spaced, each as tall as its lines, in the panel's column; and
+    // every line shown in one view or another.
+    std::set<std::string> seen;
+    std::vector<std::string> last;
+    for (int turns = 0; turns < 200; ++turns) {
+        const auto view = shownBacklog(app);
+        SCOPED_TRACE("view " + std::to_string(turns) + " from \"" + (view.empty() ? "" : view[0].text) + "\"");
+        expectEvenlySpaced(view);
+        std::vector<std::string> texts;
+        for (const auto& v : view) texts.push_back(v.text);
+        if (texts == last) break;
+        last = texts;
+        seen.insert(texts.begin(), texts.end());
+        app.run("key wheel-up");
+    }
+    EXPECT_EQ(last.front(), expected.front()) << "the oldest line is not reached";
+    for (const std::string& line : expected) EXPECT_TRUE(seen.count(line)) << "never shown: " << line;
+    for (int turns = 0; turns < 200 && row("BacklogRow10") != expected.back(); ++turns) app.run("key pagedown");
     EXPECT_EQ(row("BacklogRow10"), expected.back());
     app.run("key wheel-down");  // past its end: closed
     EXPECT_EQ(app.lastSince(at, "backlog")["open"], false);
@@ -454,6 +512,50 @@ TEST(Settings, SurviveARestartAndAreTracedAtStartWhenNotAtTheirDefaultsAndOnEver
     ASSERT_NE(q, nullptr);
     ASSERT_NE(q->getComponent<engine::Label>(), nullptr);
     EXPECT_EQ(q->getComponent<engine::Label>()->fontSize(), 56.0f);
+}
+
+// The canvas shown small (a phone turned sideways shows it at 411/1920
+// points a pixel): the page line grows, in the taller box, so as to be
+// drawn at 14 points or more, and goes back when the canvas is shown larger.
+TEST(Settings, ThePageLineStaysReadableWhereTheCanvasIsShownSmall) {
+    struct Case {
+        const char* what;
+        float pointsPerPixel;
+        bool large;
+        float fontSize;
+        bool readingBox;
+    };
+    const Case cases[] = {
+        {"headless: not seen", 0.0f, false, 46.0f, false},
+        {"phone upright, 411 points wide", 411.0f / 1080.0f, false, 46.0f, false},
+        {"phone upright, large text", 411.0f / 1080.0f, true, 56.0f, false},
+        {"phone sideways, 411 points tall", 411.0f / 1920.0f, false, 66.0f, true},
+        {"phone sideways, large text", 411.0f / 1920.0f, true, 66.0f, true},
+        {"smaller still: the largest size", 300.0f / 1920.0f, false, 70.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppConfig config;
+        if (c.large) config.saved["SetLargeText"] = 1;
+        AppHarness app(config);
+        app.engine().setViewScale(c.pointsPerPixel);
+        app.run("frames 2");
+        const engine::Object* q = app.shown("qLabel");
+        const engine::Object* box = app.shown("TextBox");
+        ASSERT_NE(q, nullptr);
+        ASSERT_NE(box, nullptr);
+        const auto* label = q->getComponent<engine::Label>();
+        EXPECT_EQ(label->fontSize(), c.fontSize);
+        EXPECT_EQ(q->rect().y, c.readingBox ? 1222.0f : 1296.0f);
+        EXPECT_EQ(box->rect().h, c.readingBox ? 508.0f : 470.0f);
+        EXPECT_EQ(label->lineSpacing(), c.readingBox ? 1.25f : 1.4f);
+        // Turned upright again: the layout's own box and the setting's size.
+        app.engine().setViewScale(411.0f / 1080.0f);
+        app.run("frames 1");
+        EXPECT_EQ(label->fontSize(), c.large ? 56.0f : 46.0f);
+        EXPECT_EQ(q->rect().y, 1296.0f);
+        EXPECT_EQ(box->rect().h, 470.0f);
+    }
 }
 
 TEST(Settings, TextSpeedSetsTheRevealsLength) {

@@ -110,7 +110,7 @@ TEST(Endings, TwoBadEndsAndAClearAreKeptExactlyAcrossARestart) {
         EXPECT_EQ(r["ending"]["title"], titleAt(1, 64));
         EXPECT_EQ(r["ending"]["reached"], 2);
         // From marker "10", answer 1 clears the day.
-        story::MainState::I = 437;
+        app.game().story.main.I = 437;
         app.engine().loadScreen("StartAdmob");
         app.run("frames 2");
         r = playToResult(app, [](int) { return 1; });
@@ -198,7 +198,7 @@ TEST(ResultScreen, TheEndingLineNamesTitleAndCountWhileTheFixedTextStays) {
 
 TEST(ResultScreen, NoEndingLineForALineThatEndsNoRun) {
     AppHarness app(1, 30);
-    story::MainState::I = 30;  // the result screen reached some other way
+    app.game().story.main.I = 30;  // the result screen reached some other way
     app.engine().loadScreen("Result");
     app.run("frames 1");
     auto results = app.since(0, "result");
@@ -225,33 +225,42 @@ TEST(EndingsScreen, ListsReachedTitlesAndSilhouettesAsTheStoreSays) {
     EXPECT_EQ(days[2]["locked"], true);
     EXPECT_EQ(days[1]["locked"], false);
 
-    // The run's day shows first.
+    // The run's day shows first, its first eight endings in the screen's
+    // eight rows; the rest after a scroll to the last, ending n then in row n - 3.
     EXPECT_EQ(labelText(app, "DayTitle"), "2日目　2 / 11");
     const std::string silhouette = "└ 「？？？」";
-    for (int n = 1; n <= 11; ++n) {
-        SCOPED_TRACE("day 2 row " + std::to_string(n));
-        const bool reached = n == 9 || n == 10;
-        EXPECT_EQ(shown(app, row(n, "Title")), reached);
-        EXPECT_EQ(shown(app, row(n, "Silhouette")), !reached);
-        EXPECT_EQ(shown(app, row(n, "Replay")), reached);
-        if (!reached) {
-            EXPECT_EQ(labelText(app, row(n, "Silhouette")), silhouette);
+    const auto checkDay2 = [&](int first, int last, int shift) {
+        for (int n = first; n <= last; ++n) {
+            SCOPED_TRACE("day 2 ending " + std::to_string(n));
+            const int r = n - shift;
+            const bool reached = n == 9 || n == 10;
+            EXPECT_EQ(shown(app, row(r, "Title")), reached);
+            EXPECT_EQ(shown(app, row(r, "Silhouette")), !reached);
+            EXPECT_EQ(shown(app, row(r, "Replay")), reached);
+            if (!reached) {
+                EXPECT_EQ(labelText(app, row(r, "Silhouette")), silhouette);
+            }
         }
-    }
-    EXPECT_EQ(labelText(app, row(9, "Title")), "└ 「" + titleAt(2, 435) + "」");
-    EXPECT_EQ(labelText(app, row(11, "Question")), "2日目の結末");
+    };
+    checkDay2(1, 8, 0);
+    const char* const toTheLast = "key wheel-down\nframes 1\nkey down\nframes 1";
+    app.run(toTheLast);
+    checkDay2(4, 11, 3);
+    EXPECT_EQ(labelText(app, row(6, "Title")), "└ 「" + titleAt(2, 435) + "」");
+    EXPECT_EQ(labelText(app, row(8, "Question")), "2日目の結末");
     // Each choice row carries its question, in story order.
     const auto* c = story::AllNovel::choices().find(u"20");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(labelText(app, row(10, "Question")), "10　" + engine::utf16ToUtf8(c->question));
+    EXPECT_EQ(labelText(app, row(7, "Question")), "10　" + engine::utf16ToUtf8(c->question));
 
     app.run("tap Tab1\nframes 1");
     EXPECT_EQ(labelText(app, "DayTitle"), "1日目　3 / 11");
     EXPECT_EQ(labelText(app, row(4, "Title")), "└ 「" + titleAt(1, 148) + "」");
-    EXPECT_EQ(labelText(app, row(11, "Title")), "└ " + clearOf(1));
     EXPECT_TRUE(shown(app, row(1, "Replay")));
-    EXPECT_FALSE(shown(app, row(11, "Replay"))) << "a clear is no choice to play again";
     EXPECT_FALSE(shown(app, row(2, "Title")));
+    app.run(toTheLast);
+    EXPECT_EQ(labelText(app, row(8, "Title")), "└ " + clearOf(1));
+    EXPECT_FALSE(shown(app, row(8, "Replay"))) << "a clear is no choice to play again";
 
     app.run("tap Tab3\nframes 1");
     EXPECT_TRUE(shown(app, "Locked"));

@@ -75,7 +75,7 @@ TEST(PageLoop, AChoicePageGuardsItsAnswersForSevenTenthsOfASecond) {
     app.run("wait 0.25\ntap Sentaku2\nframes 1");
     EXPECT_EQ(activeFrame(app, from, "NextPage", true), -1);
     EXPECT_EQ(app.lastPage()["line"], 26);  // marker "1"'s answer-2 target
-    EXPECT_FALSE(story::MainState::SentakuF);
+    EXPECT_FALSE(app.game().story.main.SentakuF);
     EXPECT_TRUE(onCanvas("TextBox")) << "the next page has no text box";
 }
 
@@ -88,7 +88,7 @@ TEST(PageLoop, AutomaticAdvanceAfterOneSecond) {
     EXPECT_TRUE(app.since(from, "page").empty());
     app.run("wait 0.1");
     EXPECT_EQ(app.lastPage()["line"], 32);
-    EXPECT_FALSE(story::MainState::SceneNextF);
+    EXPECT_FALSE(app.game().story.main.SceneNextF);
     EXPECT_EQ(activeFrame(app, from, "NextPage", true), -1);
 }
 
@@ -100,8 +100,8 @@ TEST(PageLoop, ARunEndGoesToTheResultAfterTwoSecondsWithASave) {
     app.run("wait 1.9");
     EXPECT_TRUE(app.since(from, "result").empty());
     app.run("until result max 0.2");
-    EXPECT_EQ(story::MainState::I, 25);
-    EXPECT_FALSE(story::MainState::GameEndF);
+    EXPECT_EQ(app.game().story.main.I, 25);
+    EXPECT_FALSE(app.game().story.main.GameEndF);
     std::vector<std::string> order;
     for (std::size_t i = from; i < app.events().size(); ++i) {
         std::string ev = app.events()[i]["ev"];
@@ -160,7 +160,7 @@ TEST(PageLoop, ARetryTappedTwiceRewindsOnceAfterOneSecond) {
     ASSERT_EQ(screens.size(), 2u);  // StartAdmob, then Main
     EXPECT_EQ(screens[0]["name"], "StartAdmob");
     EXPECT_EQ(app.lastPage()["line"], 282);  // marker "25"
-    EXPECT_FALSE(story::ResultState::ResultF);
+    EXPECT_FALSE(app.game().story.result.ResultF);
 }
 
 TEST(PageLoop, APendingRetryIsCarriedIntoTheNextResultScreen) {
@@ -168,16 +168,16 @@ TEST(PageLoop, APendingRetryIsCarriedIntoTheNextResultScreen) {
     app.run("until result max 3\ntap Yarinaoshi\nframes 5\ntap Day1\nframes 1");
     // The day button went straight to the page: the retry is still pending.
     EXPECT_EQ(app.lastPage()["line"], 0);
-    EXPECT_TRUE(story::ResultState::ResultF);
+    EXPECT_TRUE(app.game().story.result.ResultF);
     // A later run end (here reached by a jump, as a reader would by pages):
     // its result screen rewinds by itself 1 s after it starts.
-    story::MainState::I = 25;
+    app.game().story.main.I = 25;
     app.engine().loadScreen("Main");
     app.run("frames 1\nuntil result max 3");
     const std::size_t from = app.mark();
     app.run("wait 1.05");
     EXPECT_EQ(app.lastPage()["line"], 7);  // 25 rewinds to marker "1"
-    EXPECT_FALSE(story::ResultState::ResultF);
+    EXPECT_FALSE(app.game().story.result.ResultF);
     EXPECT_FALSE(app.since(from, "page").empty());
 }
 

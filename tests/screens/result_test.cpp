@@ -60,7 +60,7 @@ TEST(ResultScreen, ADayClearedTwiceUnlocksTheNextOnce) {
     AppHarness app(1, 447);
     app.run("until result max 3");
     ASSERT_EQ(app.store().getInt("DAYS", 1), 2);
-    story::MainState::I = 447;  // the clear line again, as a retry of the last page would
+    app.game().story.main.I = 447;  // the clear line again, as a retry of the last page would
     app.engine().loadScreen("StartAdmob");
     app.run("frames 1\nuntil result max 3");
     ASSERT_EQ(app.since(0, "result").size(), 2u);

@@ -49,8 +49,8 @@ void tapToChoice(AppHarness& app) {
     ASSERT_FALSE(app.lastPage()["choice"].is_null());
 }
 
-std::string keptMusic() {
-    staging::Sound* keeper = staging::Sound::Instance();
+std::string keptMusic(AppHarness& app) {
+    staging::Sound* keeper = app.game().music.Instance();
     return keeper ? keeper->object().name() : "";
 }
 
@@ -74,7 +74,7 @@ Reading readIntoDayOne() {
     turnPages(app, 12);
     app.run("wait 0.6");
     r.page = storyOf(app.lastPage());
-    r.music = keptMusic();
+    r.music = keptMusic(app);
     r.saved = app.store().values();
     return r;
 }
@@ -101,7 +101,7 @@ TEST(KeptPlace, ARestartOffersThePlaceAndResumeBuildsThatPageAgain) {
     const auto pages = pagesSince(app, at);
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.front(), r.page);
-    EXPECT_EQ(keptMusic(), r.music);
+    EXPECT_EQ(keptMusic(app), r.music);
     EXPECT_FALSE(offerShown(app));
 }
 
@@ -130,8 +130,8 @@ TEST(KeptPlace, ResumeHandsThePageWhatThePagesBeforeItLeft) {
     EXPECT_EQ(page["fadeFlags"]["KFadeS.FadeIn"], true);
     EXPECT_EQ(page["fadeFlags"]["KFadeK.FadeStart"], true);
     EXPECT_EQ(page["fadeFlags"]["KFadeS.FadeStart"], false);
-    EXPECT_EQ(keptMusic(), "BGM15");
-    EXPECT_EQ(staging::Sound::musicLevel(), 0.0f);
+    EXPECT_EQ(keptMusic(app), "BGM15");
+    EXPECT_EQ(app.game().music.musicLevel(), 0.0f);
 }
 
 TEST(KeptPlace, FromStartBeginsTheDayAtItsFirstLineAsAFreshStartDoes) {
@@ -146,7 +146,7 @@ TEST(KeptPlace, FromStartBeginsTheDayAtItsFirstLineAsAFreshStartDoes) {
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.front(), r.firstPage);
     EXPECT_TRUE(app.since(0, "resume").empty());
-    EXPECT_EQ(keptMusic(), "BGM14");
+    EXPECT_EQ(keptMusic(app), "BGM14");
 }
 
 TEST(KeptPlace, NoOfferWithoutAPlaceOnTheStoryNow) {

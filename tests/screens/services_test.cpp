@@ -124,10 +124,10 @@ TEST_P(Ads, ACheckpointPageShowsTheInterstitialOnlyOnADrawOfTwoAndComesBack) {
         }
         sawTwo = true;
         app.run("until ad event=interstitial-shown max 1");
-        EXPECT_TRUE(AdMob::ClearF);
+        EXPECT_TRUE(app.game().ads.ClearF);
         const std::size_t from = app.mark();
         app.run("until page max 2");
-        EXPECT_FALSE(AdMob::ClearF);
+        EXPECT_FALSE(app.game().ads.ClearF);
         auto screens = app.since(from, "screen");
         ASSERT_GE(screens.size(), 2u);
         EXPECT_EQ(screens[0]["name"], "StartAdmob");
@@ -155,7 +155,7 @@ TEST_P(Ads, AClosedInterstitialDoesNotComeBackOnTheSameVisit) {
         EXPECT_EQ(app.lastPage()["inter"], 0) << "seed " << seed << ": the page drew again";
         const std::size_t back = app.mark();
         app.run("wait 3");  // the new set-up's interstitial loads meanwhile
-        EXPECT_TRUE(AdMob::interstitialLoaded());
+        EXPECT_TRUE(app.game().ads.interstitialLoaded());
         for (auto& e : adEvents(app, back)) EXPECT_NE(e, "interstitial-shown") << "seed " << seed;
         // The next visit of a checkpoint draws afresh (here the same line built anew).
         app.engine().loadScreen("Main");
@@ -181,12 +181,12 @@ TEST_P(Ads, ALoadedInterstitialShowsOnTheResultScreenAndClosingItStaysThere) {
     c.ads = settings("latency=3");
     AppHarness app(c);
     app.run("until result max 3\nuntil ad event=interstitial-shown max 2");
-    EXPECT_FALSE(AdMob::ClearF);
+    EXPECT_FALSE(app.game().ads.ClearF);
     const std::size_t from = app.mark();
     app.run("close-ad\nwait 0.5");
     EXPECT_EQ(adEvents(app, from), (std::vector<std::string>{"interstitial-closed", "interstitial-destroyed"}));
     EXPECT_TRUE(app.since(from, "screen").empty());
-    EXPECT_FALSE(AdMob::ClearF);
+    EXPECT_FALSE(app.game().ads.ClearF);
 }
 
 TEST_P(Ads, AnInterstitialThatNeverClosesLeavesTheFlagForTheNextClose) {
@@ -194,14 +194,14 @@ TEST_P(Ads, AnInterstitialThatNeverClosesLeavesTheFlagForTheNextClose) {
     c.line = 25;
     c.ads = settings("latency=0");
     AppHarness app(c);
-    AdMob::ClearF = true;  // as left by a page-loop interstitial that never closed
+    app.game().ads.ClearF = true;  // as left by a page-loop interstitial that never closed
     app.run("until result max 3\nuntil ad event=interstitial-shown max 1\nclose-ad");
     const std::size_t from = app.mark();
     app.run("frames 2");
     auto screens = app.since(from, "screen");
     ASSERT_FALSE(screens.empty());
     EXPECT_EQ(screens[0]["name"], "StartAdmob");
-    EXPECT_FALSE(AdMob::ClearF);
+    EXPECT_FALSE(app.game().ads.ClearF);
 }
 
 // A pass through set-up while an interstitial is still on screen destroys
@@ -212,7 +212,7 @@ TEST_P(Ads, ANewSetUpDestroysTheInterstitialStillShownSoItsCloseCannotDestroyThe
     c.line = 25;  // a run end
     c.ads = settings("latency=0");
     AppHarness app(c);
-    story::ResultState::ResultF = true;  // a retry still pending: it leaves 1 s into the result screen
+    app.game().story.result.ResultF = true;  // a retry still pending: it leaves 1 s into the result screen
     app.run("until result max 3\nuntil ad event=interstitial-shown max 1");
     ASSERT_TRUE(app.ads()->interstitialShowing());
     const std::size_t from = app.mark();
@@ -225,7 +225,7 @@ TEST_P(Ads, ANewSetUpDestroysTheInterstitialStillShownSoItsCloseCannotDestroyThe
     EXPECT_FALSE(app.ads()->interstitialShowing()) << "its panel goes with it";
     EXPECT_FALSE(app.ads()->closeShown()) << "nothing is left to close";
     app.run("frames 2");
-    EXPECT_TRUE(AdMob::interstitialLoaded()) << "the new interstitial is there for the next checkpoint";
+    EXPECT_TRUE(app.game().ads.interstitialLoaded()) << "the new interstitial is there for the next checkpoint";
 }
 
 TEST_P(Ads, AFailedBannerSendsAnyScreenToErrorAndBackGoesThroughSetUp) {
@@ -234,8 +234,8 @@ TEST_P(Ads, AFailedBannerSendsAnyScreenToErrorAndBackGoesThroughSetUp) {
     c.ads = settings("banner=fail,latency=0.5");
     AppHarness app(c);
     app.run("until screen name=Error max 1");
-    EXPECT_EQ(story::MainState::I, 3);
-    EXPECT_EQ(story::MainState::StoryInt, 1);
+    EXPECT_EQ(app.game().story.main.I, 3);
+    EXPECT_EQ(app.game().story.main.StoryInt, 1);
     const std::size_t from = app.mark();
     app.run("tap Back\nframes 1");
     auto screens = app.since(from, "screen");
@@ -510,8 +510,8 @@ TEST(AdsThreads, EachHandlerCalledFromAnotherThreadOnlyQueuesItsWork) {
         app.run("frames 1");
         ASSERT_EQ(app.engine().screenName(), "Main");
         ASSERT_TRUE(app.engine().mainThread().empty());
-        AdMob::ClearF = true;  // as the page loop leaves it when it shows the interstitial
-        const auto interstitial = AdMob::interstitial;
+        app.game().ads.ClearF = true;  // as the page loop leaves it when it shows the interstitial
+        const auto interstitial = app.game().ads.interstitial;
         ASSERT_NE(interstitial, nullptr);
         const std::size_t from = app.mark();
 
@@ -520,8 +520,8 @@ TEST(AdsThreads, EachHandlerCalledFromAnotherThreadOnlyQueuesItsWork) {
         EXPECT_FALSE(app.engine().mainThread().empty())
             << "the handler did not post its work to the main-thread queue";
         EXPECT_EQ(app.engine().screenName(), "Main") << "the screen changed off the main thread";
-        EXPECT_EQ(AdMob::interstitial, interstitial) << "the ad state was touched on the SDK's thread";
-        EXPECT_TRUE(AdMob::ClearF) << "the ad state was touched on the SDK's thread";
+        EXPECT_EQ(app.game().ads.interstitial, interstitial) << "the ad state was touched on the SDK's thread";
+        EXPECT_TRUE(app.game().ads.ClearF) << "the ad state was touched on the SDK's thread";
 
         app.run("frames 1");
         auto screens = app.since(from, "screen");
@@ -529,8 +529,8 @@ TEST(AdsThreads, EachHandlerCalledFromAnotherThreadOnlyQueuesItsWork) {
         EXPECT_EQ(screens[0]["name"], loads.at(r.event));
         if (r.event == "interstitial closed") {
             // Destroyed, and replaced by the set-up that the flag asked for.
-            EXPECT_NE(AdMob::interstitial, interstitial);
-            EXPECT_FALSE(AdMob::ClearF);
+            EXPECT_NE(app.game().ads.interstitial, interstitial);
+            EXPECT_FALSE(app.game().ads.ClearF);
         }
     }
 }
@@ -577,7 +577,7 @@ TEST(AdsThreads, EventsFromTheStandInsThreadWhileFramesAndLoadsRun) {
     AppHarness app(c);
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int round = 0; round < 60; ++round) {
-        story::MainState::I = round % 2 ? 25 : 33;
+        app.game().story.main.I = round % 2 ? 25 : 33;
         app.engine().loadScreen("StartAdmob");
         app.run("frames 3");
         // Nothing leaves a screen while the panel is up; the close comes from the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/image.h"
 #include "story/state/k_fade_k_state.h"
 #include "story/state/k_fade_s_state.h"
 #include "story/state/main_state.h"
@@ -23,7 +24,7 @@ std::vector<std::string> music(const AppHarness& app, std::size_t from) {
 
 // Goes to `line` of the current day as a page turn would.
 void jump(AppHarness& app, int line) {
-    story::MainState::I = line;
+    app.game().story.main.I = line;
     app.engine().loadScreen("Main");
     app.run("frames 1");
 }
@@ -78,9 +79,27 @@ TEST(Staging, PictureFadeFlagsLastUntilThePageTurnControlClearsThem) {
     EXPECT_NE(std::find(on.begin(), on.end(), "K07"), on.end());
 }
 
+// The page builder's flags reach the pictures the same page switches on.
+TEST(Staging, APageWhoseCuesSetAFadeFlagFadesItsPictureIn) {
+    AppHarness app(4, 505);  // S07 fades in while K07 fades out
+    const auto alpha = [&](const char* name) {
+        engine::Object* o = app.shown(name);
+        const engine::Image* img = o ? o->getComponent<engine::Image>() : nullptr;
+        return img ? img->color().a : -1.0f;
+    };
+    app.run("wait 0.4");
+    EXPECT_GT(alpha("S07"), 0.0f);
+    EXPECT_LT(alpha("S07"), 1.0f) << "S07 is not fading in";
+    EXPECT_GT(alpha("K07"), 0.0f);
+    EXPECT_LT(alpha("K07"), 1.0f) << "K07 is not fading out";
+    app.run("wait 1");
+    EXPECT_GE(alpha("S07"), 1.0f);
+    EXPECT_LE(alpha("K07"), 0.0f);
+}
+
 TEST(Staging, ARunEndsFlagIsCarriedIntoTheRetry) {
     AppHarness app(2, 149);  // a run end whose cues set KFadeK.FadeIn
-    EXPECT_TRUE(story::KFadeKState::FadeIn);
+    EXPECT_TRUE(app.game().story.kFadeK.FadeIn);
     app.run("until result max 3\ntap Yarinaoshi\nuntil page line=139 max 3");
     EXPECT_EQ(app.lastPage()["fadeFlags"]["KFadeK.FadeIn"], true);
 }

@@ -267,11 +267,11 @@ TEST_F(WindowApp, AHeadlessScreenshotShowsTheInterstitialWithItsDrawnCloseContro
     ASSERT_EQ(r.status, 0) << r.err;
     const Shot shot(file);
     fs::remove_all(file.parent_path());
-    // The close control is the light square at 930,60, 110 canvas pixels a side,
+    // The close control is the light square at 900,40, 140 canvas pixels a side,
     // with a dark × across it: dark on both diagonals, light between them.
-    for (auto [x, y] : {std::pair{935, 65}, {1035, 65}, {935, 165}, {1035, 165}, {985, 75}, {945, 115}})
+    for (auto [x, y] : {std::pair{905, 45}, {1035, 45}, {905, 175}, {1035, 175}, {970, 55}, {915, 110}})
         EXPECT_GT(shot.luma(x, y), 180) << x << "," << y << " is the control's light ground";
-    for (auto [x, y] : {std::pair{985, 115}, {970, 100}, {1000, 130}, {1000, 100}, {970, 130}})
+    for (auto [x, y] : {std::pair{970, 110}, {955, 95}, {985, 125}, {985, 95}, {955, 125}})
         EXPECT_LT(shot.luma(x, y), 60) << x << "," << y << " is on the ×";
     EXPECT_LT(shot.luma(540, 1700), 40) << "the panel covers the result screen";
 }

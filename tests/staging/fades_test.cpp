@@ -14,14 +14,13 @@ using testsupport::EngineFixture;
 namespace {
 
 struct FadeTest : EngineFixture, ::testing::Test {
+    story::StoryState game;  // the flags the picture fades read
     FadeTest() {
-        story::resetStoryState();
         engine.registry().add<staging::Fade>("Fade");
         engine.registry().add<staging::FadeOut>("FadeOut");
-        engine.registry().add<staging::KFadeS>("KFadeS");
-        engine.registry().add<staging::KFadeK>("KFadeK");
+        engine.registry().add<staging::KFadeS>("KFadeS", game);
+        engine.registry().add<staging::KFadeK>("KFadeK", game);
     }
-    ~FadeTest() override { story::resetStoryState(); }
     // One object "O" with an Image of colour `color` and the given fade.
     engine::Image& make(const std::string& component, const std::string& color = "#ffffff") {
         layout("F", R"({"objects": [{"name": "O", "active": false, "components": [
@@ -67,8 +66,8 @@ TEST_F(FadeTest, PictureFadesFollowTheirLayersFlags) {
         float afterHalf;  // alpha after half the fade time; -1: untouched
     } cases[] = {{true, false, 0.5f}, {false, true, 0.5f}, {true, true, 0.5f}, {false, false, -1}};
     for (auto c : cases) {
-        story::KFadeSState::FadeIn = c.fadeIn;
-        story::KFadeSState::FadeStart = c.fadeStart;
+        game.kFadeS.FadeIn = c.fadeIn;
+        game.kFadeS.FadeStart = c.fadeStart;
         auto& img = make(R"({"type": "KFadeS", "fadeObj": "O", "fadeTime": 1})", "#80808080");
         engine.frame(0.5f);
         if (c.afterHalf < 0) {
@@ -87,8 +86,24 @@ TEST_F(FadeTest, PictureFadesFollowTheirLayersFlags) {
     }
 }
 
+// The flags are the game's as the cues leave them when a picture starts, not
+// as they were when its layout was read.
+TEST_F(FadeTest, APictureFadeReadsTheFlagsAsTheyAreWhenItStarts) {
+    auto& before = make(R"({"type": "KFadeS", "fadeObj": "O", "fadeTime": 1})");
+    engine.frame(0.5f);
+    EXPECT_FLOAT_EQ(before.color().a, 1.0f) << "no flag set: the picture is left alone";
+    game.kFadeS.FadeIn = true;  // a later page's cue
+    engine.loadScreen("F");
+    engine.frame(0.0f);
+    engine.screenRoots()[0]->setActive(true);
+    engine.frame(0.0f);  // its start runs
+    engine.frame(0.5f);
+    EXPECT_FLOAT_EQ(engine.screenRoots()[0]->getComponent<engine::Image>()->color().a, 0.5f)
+        << "the picture did not fade in on the flag set after its layout was read";
+}
+
 TEST_F(FadeTest, TheKLayerReadsOnlyItsOwnFlags) {
-    story::KFadeSState::FadeIn = true;
+    game.kFadeS.FadeIn = true;
     auto& img = make(R"({"type": "KFadeK", "fadeObj": "O", "fadeTime": 1})");
     engine.frame(0.5f);
     EXPECT_FLOAT_EQ(img.color().a, 1.0f);  // the layout's colour, untouched

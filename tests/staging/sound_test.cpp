@@ -3,7 +3,6 @@
 
 #include "engine/sound_player.h"
 #include "staging/sound.h"
-#include "story/state/story_state.h"
 #include "support/engine_fixture.h"
 
 using staging::Sound;
@@ -18,14 +17,13 @@ std::string musicObject(const std::string& name, const std::string& clip) {
 }
 
 struct SoundTest : EngineFixture, ::testing::Test {
+    staging::MusicKeeper keeper;  // the game's: a new one for every test
     SoundTest() {
-        story::resetStoryState();
-        engine.registry().add<Sound>("Sound");
+        engine.registry().add<Sound>("Sound", keeper);
         layout("Page", R"({"objects": [)" + musicObject("BGM02", "bgm02") + "," +
                            musicObject("BGM03", "bgm03") + "]}");
         engine.boot("Page");
     }
-    ~SoundTest() override { story::resetStoryState(); }
     engine::Object* root(const std::string& name) {
         for (auto& o : engine.screenRoots())
             if (o->name() == name) return o.get();
@@ -44,7 +42,7 @@ struct SoundTest : EngineFixture, ::testing::Test {
 
 TEST_F(SoundTest, TheFirstMusicCueBecomesTheKeptTrackAndRisesToFullVolume) {
     root("BGM03")->setActive(true);
-    ASSERT_NE(Sound::Instance(), nullptr);
+    ASSERT_NE(keeper.Instance(), nullptr);
     auto* player = engine.find("BGM")->getComponent<engine::SoundPlayer>();
     engine.frame(0.5f);
     EXPECT_FLOAT_EQ(player->volume(), 0.125f);  // ease-in cubic
@@ -59,10 +57,10 @@ TEST_F(SoundTest, TheFirstMusicCueBecomesTheKeptTrackAndRisesToFullVolume) {
 
 TEST_F(SoundTest, ACueWhileATrackIsKeptRemovesItselfAndTheKeptTrackPlaysOn) {
     root("BGM03")->setActive(true);
-    Sound* keeper = Sound::Instance();
+    Sound* kept = keeper.Instance();
     nextPage();
     root("BGM02")->setActive(true);  // another track's cue
-    EXPECT_EQ(Sound::Instance(), keeper);
+    EXPECT_EQ(keeper.Instance(), kept);
     EXPECT_EQ(root("BGM02"), nullptr);  // removed
     auto music = trace.named("music");
     ASSERT_EQ(music.size(), 2u);
@@ -77,23 +75,23 @@ TEST_F(SoundTest, FadeThenEndOnTheNextPage) {
     root("BGM03")->setActive(true);
     engine.frame(1.0f);
     auto* player = engine.find("BGM")->getComponent<engine::SoundPlayer>();
-    Sound::BGMFade();
+    keeper.BGMFade();
     engine.frame(0.5f);
     EXPECT_FLOAT_EQ(player->volume(), 0.875f);
     nextPage();  // the page turn cuts the fade short: the end comes now
-    Sound::DeleteInstance();
-    EXPECT_EQ(Sound::Instance(), nullptr);
+    keeper.DeleteInstance();
+    EXPECT_EQ(keeper.Instance(), nullptr);
     EXPECT_EQ(count("stop BGM"), 1);
     EXPECT_EQ(engine.find("BGM"), nullptr);
     engine.frame(0.5f);  // the fade's tween ends without touching the player
     // A new cue now takes over.
     root("BGM02")->setActive(true);
-    EXPECT_NE(Sound::Instance(), nullptr);
+    EXPECT_NE(keeper.Instance(), nullptr);
 }
 
 TEST_F(SoundTest, FadeAndEndWithoutAKeptTrackDoNothing) {
-    Sound::BGMFade();
-    Sound::DeleteInstance();
+    keeper.BGMFade();
+    keeper.DeleteInstance();
     EXPECT_TRUE(trace.named("music").empty());
     EXPECT_TRUE(platform.calls.empty());
 }

@@ -227,7 +227,7 @@ TEST_F(CommittedCuesTest, TheAddedEndCues) {
             readCueSheet(d, name, testing::readFile(testing::committedData() / name), faults);
         ASSERT_TRUE(faults.empty()) << formatDiagnostic(faults.at(0));
         std::string noted;
-        for (const LineSpan& s : file.cues.musicEnds) {
+        for (const LineRange& s : file.cues.musicEnds) {
             if (!s.note.empty()) noted += std::to_string(s.first) + " ";
         }
         EXPECT_EQ(noted, d == 3 ? "219 " : d == 4 ? "117 381 " : "") << name;

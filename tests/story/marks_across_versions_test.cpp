@@ -99,7 +99,8 @@ TEST(MarksAcrossStoryVersions, AnOldStoresMarksStayOnTheirEndingAndLinesAfterLin
         const LineIdentities ids(after);
         ReadLines read(store, ids);
         EXPECT_TRUE(read.markRead(1, 40));
-        ReachedEndings(store, Endings(after)).record(1, after.branches().day(1)->clearLine);
+        LastEnding shown;
+        ReachedEndings(store, Endings(after)).record(1, after.branches().day(1)->clearLine, shown);
         store.save();
     }
     insertLines(data, 30, 2);

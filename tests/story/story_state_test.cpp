@@ -1,61 +1,31 @@
 #include <gtest/gtest.h>
 
 #include "engine/progress_store.h"
-#include "story/state/k_fade_k_state.h"
-#include "story/state/k_fade_s_state.h"
-#include "story/state/main_state.h"
 #include "story/state/progress.h"
-#include "story/state/result_state.h"
 #include "story/state/story_state.h"
 
 namespace story {
 namespace {
 
-class StoryStateTest : public ::testing::Test {
-  protected:
-    void SetUp() override { resetStoryState(); }
-    void TearDown() override { resetStoryState(); }
-};
-
-void dirtyEveryField() {
-    MainState::I = 149;
-    MainState::StoryInt = 2;
-    MainState::SentakuF = true;
-    MainState::SceneNextF = true;
-    MainState::GameEndF = true;
-    ResultState::ResultF = true;
-    KFadeSState::FadeStart = true;
-    KFadeSState::FadeIn = true;
-    KFadeKState::FadeStart = true;
-    KFadeKState::FadeIn = true;
-}
-
-TEST_F(StoryStateTest, ResetGivesProcessStartValues) {
-    dirtyEveryField();
-    resetStoryState();
-    EXPECT_EQ(MainState::I, 0);
-    EXPECT_EQ(MainState::StoryInt, 0);
-    EXPECT_FALSE(MainState::SentakuF);
-    EXPECT_FALSE(MainState::SceneNextF);
-    EXPECT_FALSE(MainState::GameEndF);
-    EXPECT_FALSE(ResultState::ResultF);
-    EXPECT_FALSE(KFadeSState::FadeStart);
-    EXPECT_FALSE(KFadeSState::FadeIn);
-    EXPECT_FALSE(KFadeKState::FadeStart);
-    EXPECT_FALSE(KFadeKState::FadeIn);
-}
-
-int extraResets = 0;
-void countReset() {
-    ++extraResets;
-}
-
-TEST_F(StoryStateTest, ResetRunsEveryRegisteredResetOnce) {
-    extraResets = 0;
-    addStateReset(countReset);
-    addStateReset(countReset);
-    resetStoryState();
-    EXPECT_EQ(extraResets, 1);
+// A game's state as a fresh process starts it: every integer 0, every flag
+// false, nothing pending.
+TEST(StoryStateTest, ANewGameStartsFromTheProcessStartValues) {
+    const StoryState game;
+    EXPECT_EQ(game.main.I, 0);
+    EXPECT_EQ(game.main.StoryInt, 0);
+    EXPECT_FALSE(game.main.SentakuF);
+    EXPECT_FALSE(game.main.SceneNextF);
+    EXPECT_FALSE(game.main.GameEndF);
+    EXPECT_FALSE(game.result.ResultF);
+    EXPECT_FALSE(game.kFadeS.FadeStart);
+    EXPECT_FALSE(game.kFadeS.FadeIn);
+    EXPECT_FALSE(game.kFadeK.FadeStart);
+    EXPECT_FALSE(game.kFadeK.FadeIn);
+    EXPECT_EQ(game.lastEnding.Day, 0);
+    EXPECT_FALSE(game.lastEnding.First);
+    EXPECT_FALSE(game.pageMarks.unsaved);
+    EXPECT_FALSE(game.resume.offerMade);
+    EXPECT_FALSE(game.resume.pending.has_value());
 }
 
 TEST(ProgressTest, FreshInstallReadsTheDefaults) {
@@ -91,26 +61,27 @@ TEST(ProgressTest, EverySetWritesItsKeyAndSaves) {
 TEST(ProgressTest, RestartKeepsTheDaysAndBeginsAtLineZero) {
     engine::MemoryProgressStore store;  // outlives the "process"
     {
-        resetStoryState();
+        StoryState game;
         Progress progress(store);
         progress.setDays(3);
         progress.setNowDays(3);
         progress.setPushF(1);
-        MainState::StoryInt = 3;
-        MainState::I = 212;
+        game.main.StoryInt = 3;
+        game.main.I = 212;
     }
-    resetStoryState();  // the next process
+    const StoryState next;  // the next process
     const Progress progress(store);
     EXPECT_EQ(progress.nowDays(), 3);
     EXPECT_EQ(progress.days(), 3);
     EXPECT_EQ(progress.pushF(), 1);
-    EXPECT_EQ(MainState::I, 0);
+    EXPECT_EQ(next.main.I, 0);
 }
 
 TEST(ProgressTest, TheLineIndexIsNeverStored) {
     engine::MemoryProgressStore store;
     Progress progress(store);
-    MainState::I = 330;
+    StoryState game;
+    game.main.I = 330;
     progress.setNowDays(2);
     progress.setDays(2);
     progress.setPushF(1);
@@ -121,7 +92,6 @@ TEST(ProgressTest, TheLineIndexIsNeverStored) {
             << key;
         EXPECT_NE(value, 330) << key;
     }
-    resetStoryState();
 }
 
 }  // namespace

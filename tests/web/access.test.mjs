@@ -10,7 +10,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchChromium } from "./chromium.mjs";
 import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf, branches, openGame, events, eventCount, lastPage, pass, runUntil, right, firstPageFromStart } from "./play.mjs";
+import { PHONE, buildDirOf, branches, openGame, events, eventCount, lastPage, pass, runUntil, right, wrong, playToResult, firstPageFromStart } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
 let server, browser, base;
@@ -128,6 +128,38 @@ test("the line, the choice and every control are in the accessibility tree, and 
     t = await tree(page);
     for (const label of ["バックログ", "オート", "スキップ", "設定", "閉じる"])
         assert.ok(t.buttons.some((b) => b.name === label), `${label} missing: ${JSON.stringify(t.buttons.map((b) => b.name))}`);
+    await t.done();
+    assert.deepEqual(problems, []);
+    await context.close();
+});
+
+// The buttons over the canvas: all but the page's own 読み上げ setting.
+const canvasButtons = (t) => t.buttons.map((b) => b.name).filter((n) => !n.startsWith("読み上げ"));
+
+test("over the interstitial its close control is the one button, and pressing it closes the panel", async () => {
+    const context = await browser.newContext(PHONE);
+    // The ads as they come by default: the interstitial over a bad end's result.
+    const { page, problems } = await openGame(context, base.replace("?ads=interstitial=never", ""));
+    await runUntil(page, 0, (e) => e.ev === "page", "the first page");
+    await playToResult(page, wrong);
+    await runUntil(page, 0, (e) => e.ev === "ad" && e.event === "interstitial-shown", "the interstitial");
+    await settled(page);
+    let t = await tree(page);
+    // Nothing under the panel is offered: a tap there would reach only the panel.
+    assert.deepEqual(canvasButtons(t), ["広告を閉じる"]);
+    await t.done();
+
+    const from = await eventCount(page);
+    await pressNamed(page, "広告を閉じる");
+    await runUntil(page, from, (e) => e.ev === "ad" && e.event === "interstitial-destroyed", "the interstitial closed");
+    const since = await events(page, from);
+    assert.deepEqual(since.filter((e) => e.ev === "ad").map((e) => e.event), ["interstitial-closed", "interstitial-destroyed"]);
+    assert.equal(since.find((e) => e.ev === "tap")?.name, "InterstitialClose");
+    await settled(page);
+    t = await tree(page);
+    const names = canvasButtons(t);
+    assert.ok(!names.includes("広告を閉じる"), JSON.stringify(names));
+    assert.ok(names.includes("選択肢からやり直す"), JSON.stringify(names));
     await t.done();
     assert.deepEqual(problems, []);
     await context.close();

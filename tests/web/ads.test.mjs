@@ -26,7 +26,7 @@ const PHONE = { viewport: { width: 411, height: 869 }, deviceScaleFactor: 2.625,
 
 // The stand-in's drawing (src/frontends/ads/ads_layer.cpp), in canvas units
 // and 8-bit colours.
-const CLOSE = { x: 930, y: 60, w: 110, h: 110 };
+const CLOSE = { x: 900, y: 40, w: 140, h: 140 };
 const INK = [23, 23, 31], CARD = [56, 56, 77], CLOSE_FACE = [217, 217, 217];
 const STRIP = [41, 41, 51], TAG = [245, 199, 66];
 

@@ -13,6 +13,7 @@ import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchChromium } from "./chromium.mjs";
 import { startServer } from "../../tools/web/serve.mjs";
+import * as played from "./play.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const buildDir = resolve(process.argv[2] ?? join(here, "../../build/web"));
@@ -176,6 +177,37 @@ test("click, touch: a finger or the mouse taps the canvas point under it, when l
         await context.close();
     }
 });
+
+// The page's clock stopped (Playwright's): no animation frame runs unless the
+// test moves it on, so whatever a tap or key shows at once came from a frame
+// run in its own handler.
+const atOnce = [
+    { how: "a touch", act: (page) => played.touch(page, "NextPage") },
+    { how: "Space", act: (page) => page.keyboard.press("Space") },
+];
+for (const { how, act } of atOnce) {
+    test(`${how} turns the page in its own handler: the next page is built and drawn before any animation frame`, async () => {
+        const context = await browser.newContext(PHONE);
+        const { page, problems } = await played.openGame(context, base);
+        await played.firstPageFromStart(page);
+        await played.pass(page, 300);
+        await played.touch(page, "NextPage"); // completes the line
+        await played.runUntil(page, 0, (e) => e.ev === "reveal" && e.running === false, "the line whole");
+        await played.pass(page, 500);
+        const from = await eventCount(page);
+        await page.evaluate(() => {
+            window.drawsSince = 0;
+            const proto = CanvasRenderingContext2D.prototype, f = proto.fillText;
+            proto.fillText = function (...a) { ++window.drawsSince; return f.apply(this, a); };
+        });
+        await act(page);
+        const since = await events(page, from);
+        assert.ok(since.some((e) => e.ev === "page" && e.line === 1), JSON.stringify(since));
+        assert.ok(await page.evaluate(() => window.drawsSince) > 0, "the new page was not drawn");
+        assert.deepEqual(problems, []);
+        await context.close();
+    });
+}
 
 test("H and the right button hide the text box; any tap brings it back without turning the page", async () => {
     const { context, page, problems } = await openGame(DESKTOP);

@@ -9,7 +9,9 @@
 namespace frontends {
 namespace {
 constexpr float kCanvasWidth = 1080.0f, kCanvasHeight = 1920.0f;
-constexpr engine::Rect kCloseControl{930, 60, 110, 110};
+// 140 canvas pixels a side: a thumb's width (53 points) on a phone 411
+// points wide, where the canvas is drawn at 0.38 points a pixel.
+constexpr engine::Rect kCloseControl{900, 40, 140, 140};
 }  // namespace
 
 // What stands in for the ads a phone would show, and why.
@@ -82,11 +84,16 @@ void AdsLayer::draw(LayerCanvas& canvas) {
         canvas.drawText(interstitialSmallPrint_, {150, 1020, 780, 200}, 36, Align::Center, kSmallPrint);
         // The close control: a plain × on a light square.
         canvas.fillRect(kCloseControl, {0.85f, 0.85f, 0.85f, 1});
-        const float in = 32;
+        const float in = 42;
         const engine::Rect& c = kCloseControl;
         drawStroke(canvas, {c.x + in, c.y + in}, {c.x + c.w - in, c.y + c.h - in}, 10, kInk);
         drawStroke(canvas, {c.x + c.w - in, c.y + in}, {c.x + in, c.y + c.h - in}, 10, kInk);
     }
+}
+
+std::vector<LayerControl> AdsLayer::controls() const {
+    if (!ads_.interstitialShowing()) return {};
+    return {{"InterstitialClose", "広告を閉じる", kCloseControl}};
 }
 
 bool AdsLayer::takeTap(float x, float y) {

@@ -26,6 +26,8 @@ public:
     std::optional<engine::Rect> area() const override;
     bool takeTap(float x, float y) override;
     bool coversScene() const override { return ads_.interstitialShowing(); }
+    // The interstitial's close control while it is up (the banner takes no taps).
+    std::vector<LayerControl> controls() const override;
     std::string_view name() const override { return "Interstitial"; }
 
 private:

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,14 @@ public:
                           engine::Label::Align align, const engine::Color& color) = 0;
 };
 
+// A control a layer draws and a tap reaches (the interstitial's close
+// control), for a front-end's accessibility layer.
+struct LayerControl {
+    std::string name;   // the name a tap on it is traced with
+    std::string label;  // what a screen reader says for it
+    engine::Rect rect;  // canvas units
+};
+
 class CanvasLayer {
 public:
     virtual ~CanvasLayer() = default;
@@ -43,8 +52,11 @@ public:
     virtual bool takeTap(float /*x*/, float /*y*/) { return false; }
     // What the trace names as the target of a tap the layer took.
     virtual std::string_view name() const { return "layer"; }
-    // While true the scene gets no keys (a full-screen panel is up).
+    // While true the scene gets no keys (a full-screen panel is up), and its
+    // controls are out of reach.
     virtual bool coversScene() const { return false; }
+    // The controls it shows now, front-most first.
+    virtual std::vector<LayerControl> controls() const { return {}; }
 };
 
 // Delivers a tap at a canvas point as every front-end does: to the layers,

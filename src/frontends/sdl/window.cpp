@@ -17,6 +17,7 @@
 #include "frontends/sdl/display_wait.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/sdl/graphics_device.h"
+#include "frontends/sdl/key_names.h"
 #include "frontends/sdl/process_clock.h"
 #include "frontends/sdl/quiet_stderr.h"
 #include "frontends/sdl/screenshot.h"
@@ -196,6 +197,7 @@ bool Window::closed() const { return closed_ || DisplayWait::quitSignalled(); }
 
 void Window::attach(engine::Engine& engine) {
     engine_ = &engine;
+    engine_->setViewScale(box_.scale / box_.pointsToPixels);
     redraw_ = true;
 }
 
@@ -217,6 +219,7 @@ void Window::updateLetterbox() {
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
     SDL_GetWindowSize(window_, &ww, &wh);
     box_ = Letterbox::fit(pw, ph, ww);
+    if (engine_) engine_->setViewScale(box_.scale / box_.pointsToPixels);
     redraw_ = true;
 }
 
@@ -330,8 +333,8 @@ bool Window::handle(const SDL_Event& e) {
             return true;
         }
         case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_LCTRL || e.key.keysym.sym == SDLK_RCTRL) {
-                readerCommand(engine::ReaderCommand::SkipReleased);
+            if (const Key* k = keyNamed(keyNameOf(e.key.keysym.sym)); k && k->up) {
+                key(*k, false);
                 return true;
             }
             return false;
@@ -345,49 +348,8 @@ bool Window::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) return false;
             switch (e.key.keysym.sym) {
-                case SDLK_SPACE:
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    press("NextPage");
-                    press("ResumeButton");  // the start's offer of the kept place
-                    break;
-                case SDLK_1:
-                case SDLK_KP_1:
-                    press("Sentaku1");
-                    press("ResumeButton");
-                    break;
-                case SDLK_2:
-                case SDLK_KP_2:
-                    press("Sentaku2");
-                    press("FromStartButton");
-                    break;
                 case SDLK_F11:
                     toggleFullscreen();
-                    break;
-                case SDLK_ESCAPE:
-                    readerCommand(engine::ReaderCommand::Escape);
-                    break;
-                case SDLK_LCTRL:
-                case SDLK_RCTRL:
-                    readerCommand(engine::ReaderCommand::SkipHeld);
-                    break;
-                case SDLK_a:
-                    readerCommand(engine::ReaderCommand::ToggleAuto);
-                    break;
-                case SDLK_h:
-                    readerCommand(engine::ReaderCommand::HideBox);
-                    break;
-                case SDLK_PAGEUP:
-                    readerCommand(engine::ReaderCommand::OlderLines);
-                    break;
-                case SDLK_PAGEDOWN:
-                    readerCommand(engine::ReaderCommand::NewerLines);
-                    break;
-                case SDLK_UP:
-                    readerCommand(engine::ReaderCommand::LineUp);
-                    break;
-                case SDLK_DOWN:
-                    readerCommand(engine::ReaderCommand::LineDown);
                     break;
                 case SDLK_F12: {
                     const std::string file = defaultScreenshotName();
@@ -399,6 +361,11 @@ bool Window::handle(const SDL_Event& e) {
                     break;
                 }
                 default:
+                    // The game's keys, as every front-end has them.
+                    if (const Key* k = keyNamed(keyNameOf(e.key.keysym.sym))) {
+                        key(*k, true);
+                        break;
+                    }
                     return false;
             }
             return true;
@@ -430,10 +397,11 @@ void Window::tapAtPoint(float x, float y, std::string_view aimedAt) {
 }
 
 void Window::readerCommand(engine::ReaderCommand c) {
-    if (!engine_) return;
-    for (const CanvasLayer* l : layers_)
-        if (l->coversScene()) return;
-    if (engine::ReaderInput* in = engine_->readerInput()) in->command(c);
+    if (engine_) deliverReaderCommand(*engine_, layers_, c);
+}
+
+void Window::key(const Key& k, bool down) {
+    if (engine_) deliverKey(*engine_, layers_, k, down);
 }
 
 void Window::pressAt(int pointer, float x, float y) {
@@ -444,18 +412,6 @@ void Window::pressAt(int pointer, float x, float y) {
 void Window::releaseAt(int pointer, float x, float y) {
     const auto action = gesture_.release(pointer, box_.canvasPointOf(x, y));
     if (action && engine_) deliverGesture(*engine_, layers_, *action);
-}
-
-void Window::press(const char* name) {
-    if (!engine_) return;
-    for (const CanvasLayer* l : layers_)
-        if (l->coversScene()) return;
-    engine::Object* o = engine_->find(name);
-    if (!o) return;
-    const engine::Rect r = o->worldRect();
-    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    if (engine_->hitTest(cx, cy) != o) return;
-    engine_->tap(cx, cy, name);
 }
 
 bool Window::drawIfChanged() {

@@ -3,10 +3,11 @@
 // turned into taps on the canvas, and the picture drawn only when it changed.
 //
 // Input, handled between frames: a left click or a touch taps its point
-// (points in the bars tap nothing); Space or Enter presses `NextPage`, 1 and 2
-// press `Sentaku1` and `Sentaku2`, each only when it is active and the hit
-// test at its centre returns it (so whatever guards it blocks the key as it
-// blocks a click); F11 toggles fullscreen; F12 saves a screenshot. The
+// (points in the bars tap nothing); the game's keys are those of every
+// front-end (frontends/layers/controls.h): Space or Enter presses `NextPage`,
+// 1 and 2 press `Sentaku1` and `Sentaku2`, each only when it is active and the
+// hit test at its centre returns it (so whatever guards it blocks the key as
+// it blocks a click); F11 toggles fullscreen; F12 saves a screenshot. The
 // reader's other keys (Escape, Ctrl held, A, H, Page Up/Down, the arrows),
 // the wheel, a right click and a vertical drag go to the game's receiver
 // (Engine::readerInput), unless a layer covers the scene.
@@ -20,6 +21,7 @@
 
 #include "engine/engine.h"
 #include "frontends/layers/canvas_layer.h"
+#include "frontends/layers/controls.h"
 #include "frontends/layers/gesture.h"
 #include "frontends/sdl/font_file.h"
 #include "frontends/drawing/letterbox.h"
@@ -139,8 +141,9 @@ private:
     // True when the event calls for a frame at once.
     bool handle(const SDL_Event& e);
     void tapAtPoint(float pointX, float pointY, std::string_view aimedAt);
-    void press(const char* name);
-    // The reader's keys and gestures beyond taps go to the game's receiver.
+    // A key of the game's pressed or let go (frontends/layers/controls.h).
+    void key(const Key& k, bool down);
+    // The reader's gestures beyond taps go to the game's receiver.
     void readerCommand(engine::ReaderCommand c);
     // A press and its release at window points, told apart by the shared
     // recogniser: a tap, or a drag from where the press began.

@@ -8,6 +8,7 @@
 #include "engine/button.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "frontends/layers/controls.h"
 #include "frontends/script/reader_keys.h"
 #include "frontends/web/browser.h"
 #include "screens/comforts.h"
@@ -64,7 +65,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
     app->services_->install(e);
     app->adsLayer_ = std::make_unique<AdsLayer>(app->services_->ads(), display, AdsLayer::kBrowser);
     app->layers_ = {app->adsLayer_.get()};
-    screens::registerGameComponents(e.registry());
+    screens::registerGameComponents(e.registry(), app->game_);
     const auto faults = e.layouts().loadDirectory(std::filesystem::path(dataDir) / "layouts", e.registry());
     if (!faults.empty()) {
         std::string all;
@@ -125,11 +126,12 @@ void WebApp::resize(const PageSize& page) {
                                static_cast<int>(std::lround(page.cssW)));
     // Points are the page's CSS pixels, which need not be whole.
     box_.pointsToPixels = page.cssW > 0 ? static_cast<float>(page.pixelW) / page.cssW : 1.0f;
+    engine_->setViewScale(box_.scale / box_.pointsToPixels);
     drawList_->setOutput(box_, page.pixelW, page.pixelH);
 }
 
 void WebApp::pageLeaving() {
-    screens::Comforts::saveUnsavedReadLines(engine_->untracedPrefs());
+    screens::Comforts::saveUnsavedReadLines(game_, engine_->untracedPrefs());
     store_->saveWaiting();
 }
 
@@ -183,45 +185,13 @@ void WebApp::tapAtPoint(float x, float y, const std::string& aimedAt) {
     deliverTap(*engine_, layers_, c->x, c->y, aimedAt);
 }
 
-bool WebApp::sceneCovered() const {
-    for (const CanvasLayer* l : layers_)
-        if (l->coversScene()) return true;
-    return false;
-}
-
-void WebApp::press(const char* name) {
-    engine::Object* o = engine_->find(name);
-    if (!o) return;
-    const engine::Rect r = o->worldRect();
-    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    if (engine_->hitTest(cx, cy) != o) return;
-    engine_->tap(cx, cy, name);
-}
-
-void WebApp::key(int which) {
-    if (sceneCovered()) return;
-    switch (which) {
-        case 1:
-            press("NextPage");
-            press("ResumeButton");  // the start's offer of the kept place
-            break;
-        case 2:
-            press("Sentaku1");
-            press("ResumeButton");
-            break;
-        case 3:
-            press("Sentaku2");
-            press("FromStartButton");
-            break;
-        default:
-            break;
-    }
+void WebApp::key(const std::string& name, bool down) {
+    if (const frontends::Key* k = frontends::keyNamed(name)) deliverKey(*engine_, layers_, *k, down);
 }
 
 void WebApp::readerKey(const std::string& name) {
-    const auto command = frontends::readerCommandNamed(name);
-    if (!command || sceneCovered()) return;
-    if (engine::ReaderInput* in = engine_->readerInput()) in->command(*command);
+    if (const auto command = frontends::readerCommandNamed(name))
+        deliverReaderCommand(*engine_, layers_, *command);
 }
 
 namespace {
@@ -237,6 +207,17 @@ std::string labelOf(const engine::Object& o) {
 
 std::string WebApp::controls() const {
     nlohmann::json out = nlohmann::json::array();
+    const auto add = [&](const std::string& name, const std::string& label, const engine::Rect& r) {
+        const engine::Vec2 a = box_.windowPointOf({r.x, r.y});
+        const engine::Vec2 z = box_.windowPointOf({r.x + r.w, r.y + r.h});
+        if (z.x <= a.x || z.y <= a.y) return;
+        out.push_back({{"name", name}, {"label", label}, {"x", a.x}, {"y", a.y}, {"w", z.x - a.x}, {"h", z.y - a.y}});
+    };
+    // The layers' controls over the scene's; under a layer that covers the
+    // scene no tap reaches the scene's.
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+        for (const LayerControl& c : (*it)->controls()) add(c.name, c.label, c.rect);
+    if (sceneCovered(layers_)) return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     engine_->forEachObject([&](engine::Object& o) {
         if (!o.activeInHierarchy()) return;
         const auto* b = o.getComponent<engine::Button>();
@@ -245,16 +226,20 @@ std::string WebApp::controls() const {
         const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
         // Only what a tap at its centre would reach: nothing over it.
         if (engine_->hitTest(cx, cy) != &o) return;
-        const engine::Vec2 a = box_.windowPointOf({r.x, r.y});
-        const engine::Vec2 z = box_.windowPointOf({r.x + r.w, r.y + r.h});
-        if (z.x <= a.x || z.y <= a.y) return;
-        out.push_back({{"name", o.name()}, {"label", labelOf(o)},
-                       {"x", a.x}, {"y", a.y}, {"w", z.x - a.x}, {"h", z.y - a.y}});
+        std::string label = labelOf(o);
+        if (label.empty()) label = frontends::spokenNameOf(o.name());
+        add(o.name(), label, r);
     });
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void WebApp::pressControl(const std::string& name) {
+    for (const CanvasLayer* l : layers_)
+        for (const LayerControl& c : l->controls())
+            if (c.name == name) {
+                deliverTap(*engine_, layers_, c.rect.x + c.rect.w / 2, c.rect.y + c.rect.h / 2, name);
+                return;
+            }
     const engine::Object* o = engine_->find(name);
     if (!o) return;
     const engine::Rect r = o->worldRect();

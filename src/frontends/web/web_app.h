@@ -21,6 +21,7 @@
 #include "frontends/web/web_progress_store.h"
 #include "frontends/web/web_script.h"
 #include "frontends/web/web_services.h"
+#include "screens/play_state.h"
 
 namespace frontends::web {
 
@@ -59,11 +60,13 @@ public:
     // recogniser makes it a tap or a drag, as in the window.
     enum class PointerPhase { Down = 0, Move = 1, Up = 2, Cancel = 3 };
     void pointer(PointerPhase phase, int id, float x, float y);
-    // Space/Enter (1), the digit 1 (2), the digit 2 (3).
-    void key(int which);
-    // The reader's keys beyond those, by the names of a script's `key` line
-    // (escape, ctrl-down, ctrl-up, a, h, pageup, pagedown, up, down,
-    // wheel-up, wheel-down); other names do nothing.
+    // A key pressed or let go, by the page's name of it (KeyboardEvent.code);
+    // the game's keys are those of frontends/layers/controls.h, others do
+    // nothing.
+    void key(const std::string& name, bool down);
+    // The reader's input beyond keys (the wheel, the right button), by the
+    // names of a script's `key` line (wheel-up, wheel-down, h, ...); other
+    // names do nothing.
     void readerKey(const std::string& name);
     // Scripted runs trace outside addresses and do not open them.
     void run(int id, const std::string& text) {
@@ -73,7 +76,8 @@ public:
     // The controls a tap can reach now, for the page's accessibility layer:
     // a JSON array of {name, label, x, y, w, h} (CSS pixels of the canvas
     // element), front-most first; `label` is the text the control shows,
-    // empty when it shows none.
+    // or for one that shows none its spoken name (frontends::spokenNameOf),
+    // else empty.
     std::string controls() const;
     // A press of a control by name (a screen reader's activation): a tap at
     // its centre, as a touch there would be.
@@ -87,11 +91,8 @@ public:
     void pageLeaving();
 
 private:
-    // While a layer covers the scene (the interstitial), no key reaches it.
-    bool sceneCovered() const;
     WebApp();
     void tapAtPoint(float x, float y, const std::string& aimedAt);
-    void press(const char* name);
     int pictureId(const std::string& name);
     float advance(char32_t cp, int pixelSize);
 
@@ -101,6 +102,7 @@ private:
     // Outlives the engine, as the window's does (its layouts made the objects).
     StoreNotice notice_;
     std::unique_ptr<WebServices> services_;
+    screens::PlayState game_;  // outlives the engine, whose last hooks still read it
     std::unique_ptr<engine::Engine> engine_;
     // Drawn over the scene, offered every tap first (the ads' banner and panel).
     std::unique_ptr<AdsLayer> adsLayer_;

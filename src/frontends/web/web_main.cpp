@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "frontends/layers/controls.h"
 #include "frontends/web/web_app.h"
 
 namespace {
@@ -53,11 +56,25 @@ EMSCRIPTEN_KEEPALIVE double lumi_quiet_for() {
     return app ? app->quietFor() : 0.0;
 }
 
-EMSCRIPTEN_KEEPALIVE void lumi_key(int which) {
-    if (app) app->key(which);
+// A key pressed (down 1) or let go (0), by KeyboardEvent.code.
+EMSCRIPTEN_KEEPALIVE void lumi_key(const char* name, int down) {
+    if (app && name) app->key(name, down != 0);
 }
 
-// A reader's key or the wheel by its script name (escape, ctrl-down, ...).
+// The game's keys, for the page to know which to take: a JSON object from
+// each key's KeyboardEvent.code to whether it is held (told when let go as
+// well, and taken with the modifiers down: Ctrl skips while held). The
+// caller frees it.
+EMSCRIPTEN_KEEPALIVE char* lumi_keys() {
+    nlohmann::json keys = nlohmann::json::object();
+    for (const frontends::Key& k : frontends::gameKeys()) keys[k.name] = k.up.has_value();
+    const std::string json = keys.dump();
+    char* out = static_cast<char*>(std::malloc(json.size() + 1));
+    if (out) std::memcpy(out, json.c_str(), json.size() + 1);
+    return out;
+}
+
+// The wheel or the right button by its script name (wheel-up, h, ...).
 EMSCRIPTEN_KEEPALIVE void lumi_reader_key(const char* name) {
     if (app && name) app->readerKey(name);
 }

@@ -64,7 +64,7 @@ struct ObjectChannel {
 
 // A span of lines that someone lays claim to, for the one-a-line rule.
 struct Claim {
-    const LineSpan* span;
+    const LineRange* span;
     std::string owner;  // "Haikei02", "fade out"
     std::size_t ownerId;
 };
@@ -96,7 +96,7 @@ class CueChecker {
             std::vector<Claim> claims;
             for (std::size_t e = 0; e < channel.entries->size(); ++e) {
                 const CueEntry& entry = (*channel.entries)[e];
-                for (const LineSpan* s : checkSpans(entry.lines, entry.object)) {
+                for (const LineRange* s : checkSpans(entry.lines, entry.object)) {
                     claims.push_back({s, entry.object, e});
                 }
             }
@@ -104,7 +104,7 @@ class CueChecker {
         }
         checkMusic();
 
-        const std::pair<const LineSpans*, const char*> lists[] = {
+        const std::pair<const LineRanges*, const char*> lists[] = {
             {&c_.sFadeIn, "KFadeS.FadeIn"},
             {&c_.sFadeStart, "KFadeS.FadeStart"},
             {&c_.kFadeIn, "KFadeK.FadeIn"},
@@ -115,7 +115,7 @@ class CueChecker {
         };
         for (const auto& [spans, name] : lists) {
             std::vector<Claim> claims;
-            for (const LineSpan* s : checkSpans(*spans, name)) claims.push_back({s, name, 0});
+            for (const LineRange* s : checkSpans(*spans, name)) claims.push_back({s, name, 0});
             oneALine(claims, nullptr);
         }
         insideBlood(c_.shakeLines, "a shake line", "shake lines");
@@ -129,9 +129,9 @@ class CueChecker {
 
     // Reports the backwards ranges and the lines past the script; returns
     // the spans that every other check may read.
-    std::vector<const LineSpan*> checkSpans(const LineSpans& spans, const std::string& owner) {
-        std::vector<const LineSpan*> sound;
-        for (const LineSpan& s : spans) {
+    std::vector<const LineRange*> checkSpans(const LineRanges& spans, const std::string& owner) {
+        std::vector<const LineRange*> sound;
+        for (const LineRange& s : spans) {
             if (!s.wellFormed()) {
                 fault(s.fileLine, "the range [" + num(s.first) + ", " + num(s.last) + "] of " +
                                       owner + " runs backwards: its first line must not come " +
@@ -146,7 +146,7 @@ class CueChecker {
 
     // One message per file line, naming every span on it that runs past the
     // script, so that a script cut short is told in a few lines.
-    void reportPastTheScript(const std::vector<const LineSpan*>& spans, const std::string& owner) {
+    void reportPastTheScript(const std::vector<const LineRange*>& spans, const std::string& owner) {
         const std::int32_t lines = *scriptLines_;
         std::size_t i = 0;
         while (i < spans.size()) {
@@ -158,7 +158,7 @@ class CueChecker {
             std::vector<std::string> parts;  // "470", "107-125"
             bool single = true;
             for (; i < spans.size() && spans[i]->fileLine == fileLine; ++i) {
-                const LineSpan& s = *spans[i];
+                const LineRange& s = *spans[i];
                 if (s.last < lines) continue;
                 parts.push_back(s.first == s.last ? num(s.first)
                                                   : num(s.first) + "-" + num(s.last));
@@ -194,15 +194,15 @@ class CueChecker {
         std::vector<Claim> claims;
         for (std::size_t e = 0; e < c_.musicStarts.size(); ++e) {
             const CueEntry& entry = c_.musicStarts[e];
-            for (const LineSpan* s : checkSpans(entry.lines, "start " + entry.object)) {
+            for (const LineRange* s : checkSpans(entry.lines, "start " + entry.object)) {
                 claims.push_back({s, "start " + entry.object, e});
             }
         }
         const std::size_t fadeId = c_.musicStarts.size();
-        for (const LineSpan* s : checkSpans(c_.musicFades, "fade out")) {
+        for (const LineRange* s : checkSpans(c_.musicFades, "fade out")) {
             claims.push_back({s, "fade out", fadeId});
         }
-        for (const LineSpan* s : checkSpans(c_.musicEnds, "end")) {
+        for (const LineRange* s : checkSpans(c_.musicEnds, "end")) {
             claims.push_back({s, "end", fadeId + 1});
         }
         oneALine(claims, "music actions");
@@ -239,13 +239,13 @@ class CueChecker {
     }
 
     // Every line of `spans` lies in a blood range.
-    void insideBlood(const LineSpans& spans, const char* one, const char* many) {
+    void insideBlood(const LineRanges& spans, const char* one, const char* many) {
         std::vector<std::pair<std::int32_t, std::int32_t>> covered;
-        for (const LineSpan& r : c_.bloodRanges) {
+        for (const LineRange& r : c_.bloodRanges) {
             if (r.wellFormed()) covered.emplace_back(r.first, r.last);
         }
         std::sort(covered.begin(), covered.end());
-        for (const LineSpan& s : spans) {
+        for (const LineRange& s : spans) {
             if (!s.wellFormed()) continue;
             // Walk the span and report each stretch that no range covers.
             std::int32_t from = s.first;
@@ -259,7 +259,7 @@ class CueChecker {
         }
     }
 
-    void outsideBlood(const LineSpan& s, std::int32_t first, std::int32_t last, const char* one,
+    void outsideBlood(const LineRange& s, std::int32_t first, std::int32_t last, const char* one,
                       const char* many) {
         fault(s.fileLine,
               first == last

@@ -20,8 +20,8 @@ enum Mark : std::uint16_t {
 
 // Calls `mark` for every line of `spans` that lies inside the day.
 template <typename Visit>
-void forEachLine(const LineSpans& spans, std::int32_t lineCount, Visit mark) {
-    for (const LineSpan& s : spans) {
+void forEachLine(const LineRanges& spans, std::int32_t lineCount, Visit mark) {
+    for (const LineRange& s : spans) {
         if (!s.wellFormed()) continue;
         const std::int32_t last = std::min(s.last, lineCount - 1);
         for (std::int32_t i = s.first; i <= last; ++i) mark(static_cast<std::size_t>(i));
@@ -61,7 +61,7 @@ CueSheet::CueSheet(const DayCues& cues, std::int32_t lineCount) {
     musicStarts_.build(cues.musicStarts, lineCount);
 
     marks_.assign(static_cast<std::size_t>(lineCount), 0);
-    const std::pair<const LineSpans*, Mark> lists[] = {
+    const std::pair<const LineRanges*, Mark> lists[] = {
         {&cues.sFadeIn, kSFadeIn},
         {&cues.sFadeStart, kSFadeStart},
         {&cues.kFadeIn, kKFadeIn},

@@ -10,10 +10,12 @@
 
 namespace story {
 
-// One line (first == last) or a range, both ends included, with the file line
-// it stands on. A span whose first line comes after its last is kept as
-// written, so that the checker can name it; nothing else reads it.
-struct LineSpan {
+// Lines of the day's script a cue is on: one line (first == last) or a range,
+// both ends included, with the line of the cue sheet it stands on. (A line of
+// laid-out text is engine::LineSpan, which has nothing to do with this.) A
+// range whose first line comes after its last is kept as written, so that the
+// checker can name it; nothing else reads it.
+struct LineRange {
     std::int32_t first = 0;
     std::int32_t last = 0;
     int fileLine = 1;
@@ -22,12 +24,12 @@ struct LineSpan {
     bool wellFormed() const { return first <= last; }
 };
 
-using LineSpans = std::vector<LineSpan>;
+using LineRanges = std::vector<LineRange>;
 
 struct CueEntry {
     std::string object;  // a name of the page layout
     int fileLine = 1;    // where the name stands
-    LineSpans lines;
+    LineRanges lines;
 };
 
 struct DayCues {
@@ -35,17 +37,17 @@ struct DayCues {
     std::vector<CueEntry> overlay;
     std::vector<CueEntry> sPictures;
     std::vector<CueEntry> kPictures;
-    LineSpans sFadeIn;  // KFadeS.FadeIn
-    LineSpans sFadeStart;
-    LineSpans kFadeIn;  // KFadeK.FadeIn
-    LineSpans kFadeStart;
-    LineSpans bloodRanges;  // the blood picture shows
-    LineSpans shakeLines;
-    LineSpans bloodSoundLines;
+    LineRanges sFadeIn;  // KFadeS.FadeIn
+    LineRanges sFadeStart;
+    LineRanges kFadeIn;  // KFadeK.FadeIn
+    LineRanges kFadeStart;
+    LineRanges bloodRanges;  // the blood picture shows
+    LineRanges shakeLines;
+    LineRanges bloodSoundLines;
     std::vector<CueEntry> soundEffects;
     std::vector<CueEntry> musicStarts;
-    LineSpans musicFades;
-    LineSpans musicEnds;
+    LineRanges musicFades;
+    LineRanges musicEnds;
 };
 
 }  // namespace story

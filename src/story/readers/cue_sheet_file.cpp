@@ -16,8 +16,8 @@ class CueReader : public JsonFields {
 
     // A line or a [first, last] range; anything else is reported as not one
     // of `forms`.
-    std::optional<LineSpan> span(const JsonNode& node, const std::string& path, const char* forms) {
-        LineSpan span;
+    std::optional<LineRange> span(const JsonNode& node, const std::string& path, const char* forms) {
+        LineRange span;
         span.fileLine = node.line;
         if (node.kind == JsonNode::Kind::Integer) {
             const auto n = number(node, path);
@@ -37,7 +37,7 @@ class CueReader : public JsonFields {
         return span;
     }
 
-    std::optional<LineSpan> item(const JsonNode& node, const std::string& path) {
+    std::optional<LineRange> item(const JsonNode& node, const std::string& path) {
         if (!node.isObject()) return span(node, path, kItemForms);
         object(node, path, {"line", "note"});
         const JsonNode* line = node.member("line");
@@ -52,8 +52,8 @@ class CueReader : public JsonFields {
         return s;
     }
 
-    LineSpans lines(const JsonNode& node, const std::string& path) {
-        LineSpans spans;
+    LineRanges lines(const JsonNode& node, const std::string& path) {
+        LineRanges spans;
         if (!list(node, path)) return spans;
         for (std::size_t i = 0; i < node.items.size(); ++i) {
             if (auto s = item(node.items[i], indexPath(path, i))) spans.push_back(std::move(*s));
@@ -92,7 +92,7 @@ void readFlags(CueReader& r, const JsonNode& node, DayCues& cues) {
              .isObject) {
         return;
     }
-    const std::pair<const char*, LineSpans*> lists[] = {{"KFadeS.FadeIn", &cues.sFadeIn},
+    const std::pair<const char*, LineRanges*> lists[] = {{"KFadeS.FadeIn", &cues.sFadeIn},
                                                         {"KFadeS.FadeStart", &cues.sFadeStart},
                                                         {"KFadeK.FadeIn", &cues.kFadeIn},
                                                         {"KFadeK.FadeStart", &cues.kFadeStart}};

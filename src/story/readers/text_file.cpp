@@ -62,12 +62,9 @@ TextLines splitTextFile(const std::string& path, std::string_view bytes,
             text.decoded.push_back(engine::utf8ToUtf16Lossy(line));
             continue;
         }
-        for (std::size_t k = 0; k + 1 < decoded->size(); ++k) {
-            const char16_t hi = (*decoded)[k];
-            if (hi >= 0xD800 && hi <= 0xDBFF) {
-                const std::uint32_t cp = 0x10000u +
-                                         ((static_cast<std::uint32_t>(hi) - 0xD800u) << 10) +
-                                         (static_cast<std::uint32_t>((*decoded)[k + 1]) - 0xDC00u);
+        for (std::size_t k = 0; k < decoded->size(); ++k) {
+            if (engine::isHighSurrogate((*decoded)[k])) {
+                const std::uint32_t cp = engine::codePointAt(*decoded, k);
                 outsideBmp.add(lineNumber(i), name(i) + " contains " + codePointName(cp) +
                                                   ", a character outside the Basic Multilingual "
                                                   "Plane");

@@ -1,16 +1,14 @@
 #pragma once
-// Fade requests for the picture layer K, inherited by its fade component
-// (KFadeK::FadeStart, KFadeK::FadeIn). The cue sheets set them and only the
-// page-turn control clears them, so they carry across automatic advances,
-// merge jumps, answers and retries.
+// Fade requests for the picture layer K (KFadeK.FadeStart, KFadeK.FadeIn),
+// read by its fade component. The cue sheets set them and only the page-turn
+// control clears them, so they carry across automatic advances, merge jumps,
+// answers and retries.
 
 namespace story {
 
 struct KFadeKState {
-    static bool FadeStart;
-    static bool FadeIn;
-
-    static void reset();
+    bool FadeStart = false;
+    bool FadeIn = false;
 };
 
 }  // namespace story

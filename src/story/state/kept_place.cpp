@@ -2,25 +2,8 @@
 
 #include <cstdio>
 
-#include "story/state/story_state.h"
-
 namespace story {
-
-bool PageMarks::unsaved = false;
-bool ResumeState::offerMade = false;
-std::optional<Place> ResumeState::pending;
-
-void ResumeState::reset() {
-    offerMade = false;
-    pending.reset();
-    PageMarks::unsaved = false;
-}
-
 namespace {
-
-struct RegisterReset {
-    RegisterReset() { addStateReset(&ResumeState::reset); }
-} registerReset;
 
 constexpr int kHexDigits = 16;
 

@@ -68,15 +68,14 @@ class KeptPlace {
 // mark, the reader's place): set at once, saved together a moment into the
 // page by whichever of the page's components gets there first.
 struct PageMarks {
-    static bool unsaved;
+    bool unsaved = false;
 };
 
 // What the start hands to the first page: the place the reader chose to go
 // back to, applied by the page builder before it builds that page.
 struct ResumeState {
-    static bool offerMade;                 // the offer is made once a process
-    static std::optional<Place> pending;  // taken by the next page build
-    static void reset();
+    bool offerMade = false;         // the offer is made once a game
+    std::optional<Place> pending;  // taken by the next page build
 };
 
 }  // namespace story

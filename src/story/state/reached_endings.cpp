@@ -13,16 +13,6 @@ constexpr int kLegacyBitsPerDay = 31;
 
 }  // namespace
 
-int LastEnding::Day = 0;
-std::int32_t LastEnding::Line = 0;
-bool LastEnding::First = false;
-
-void LastEnding::reset() {
-    Day = 0;
-    Line = 0;
-    First = false;
-}
-
 const Endings& storyEndings() {
     // The story is built once and never changes; before that, there is none.
     static std::optional<Endings> built;
@@ -53,16 +43,16 @@ int ReachedEndings::count() const {
     return n;
 }
 
-const StoryEnding* ReachedEndings::record(int day, std::int32_t line) {
+const StoryEnding* ReachedEndings::record(int day, std::int32_t line, LastEnding& last) {
     const StoryEnding* e = endings_.at(day, line);
     if (!e) return nullptr;
-    LastEnding::Day = day;
-    LastEnding::Line = line;
+    last.Day = day;
+    last.Line = line;
     const bool before = reached(*e);
     // Kept under its identity even when an earlier release's bit says so, so
     // that the mark no longer hangs on that release's order.
     const bool added = Progress(store_).addReached(e->identity);
-    LastEnding::First = !before && added;
+    last.First = !before && added;
     return e;
 }
 

@@ -16,13 +16,13 @@ namespace story {
 // The endings of the story the app loaded (empty before it is built).
 const Endings& storyEndings();
 
-// Class-level: the ending of the last run-end page shown, and whether that
-// page reached it for the first time. Day 0 before any.
+// The ending of the last run-end page shown, and whether that page reached
+// it for the first time (kept in the game's state for the result screen that
+// follows). Day 0 before any.
 struct LastEnding {
-    static int Day;
-    static std::int32_t Line;
-    static bool First;
-    static void reset();
+    int Day = 0;
+    std::int32_t Line = 0;
+    bool First = false;
 };
 
 class ReachedEndings {
@@ -37,8 +37,8 @@ class ReachedEndings {
     int count() const;
 
     // Records the ending whose run-end line this is, if any (and saves when
-    // it is new); returns it, or null. Sets LastEnding.
-    const StoryEnding* record(int day, std::int32_t line);
+    // it is new); returns it, or null. Sets `last` to it.
+    const StoryEnding* record(int day, std::int32_t line, LastEnding& last);
 
   private:
     engine::ProgressStore& store_;

@@ -1,14 +1,12 @@
 #pragma once
-// Class-level state of the result screen, inherited by its controller
-// (Result::ResultF). A retry asked for on one result screen can still be
-// pending when the next one starts, so the flag outlives the screen.
+// What the result screen keeps across screens (Result.ResultF). A retry asked
+// for on one result screen can still be pending when the next one starts, so
+// the flag outlives the screen, in the game's state.
 
 namespace story {
 
 struct ResultState {
-    static bool ResultF;  // a retry has been asked for and is pending
-
-    static void reset();
+    bool ResultF = false;  // a retry has been asked for and is pending
 };
 
 }  // namespace story

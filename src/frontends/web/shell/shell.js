@@ -367,7 +367,6 @@
     // changes), each control a tap reaches as a labelled button over it
     // (a screen reader's activation presses it), and the setting 「読み上げ」,
     // which reads each line aloud with the browser's speech synthesis.
-    const controlNames = { NextPage: "次へ", ShowBox: "テキストを表示" };
     const access = {
         line: document.getElementById("a11y-line"),
         layer: document.getElementById("a11y-controls"),
@@ -420,7 +419,8 @@
                 const b = document.createElement("button");
                 b.type = "button";
                 b.className = "control";
-                b.textContent = c.label || controlNames[c.name] || c.name;
+                b.dataset.name = c.name;
+                b.textContent = c.label || c.name;
                 Object.assign(b.style, { left: `${c.x}px`, top: `${c.y}px`, width: `${c.w}px`, height: `${c.h}px` });
                 b.addEventListener("click", () => {
                     sound.unlock();
@@ -521,8 +521,10 @@
         if (resized) { resized = false; applySize(); }
         const cap = 0.25 + slept;
         slept = 0;
-        const dt = last ? Math.min(cap, (t - last) / 1000) : kFrame;
-        last = t;
+        // An animation frame's time may come before that of a frame just run
+        // by input in its handler.
+        const dt = last ? Math.min(cap, Math.max(0, t - last) / 1000) : kFrame;
+        last = Math.max(last, t);
         const drawn = mod._lumi_frame(dt);
         if (drawn) access.refreshSoon();
         const quiet = drawn ? 0 : mod._lumi_quiet_for();
@@ -543,11 +545,27 @@
         sleepTimer = 0;
         if (!frameHandle && !document.hidden) frameHandle = requestAnimationFrame(tick);
     }
+    // Input gets its frame at once, in its handler, rather than at the next
+    // animation frame: the canvas is desynchronized, so what this frame draws
+    // goes to the screen without waiting for the page's next frame (a refresh
+    // sooner). The frame's time is the time since the last, as any frame's.
+    function frameNow() {
+        if (!mod || document.hidden) return;
+        if (frameHandle) cancelAnimationFrame(frameHandle);
+        frameHandle = 0;
+        sleeping = false;
+        clearTimeout(sleepTimer);
+        sleepTimer = 0;
+        tick(performance.now());
+    }
     function wakeForScript() {
         if (sleeping) last = 0;
         wake();
     }
-    for (const type of ["keydown", "keyup", "wheel", "pointerdown", "pointerup", "pointercancel", "resize", "blur"])
+    // Not a press: it changes nothing on screen, and an animation frame asked
+    // for meanwhile would make the browser hold the release back until that
+    // frame (input waits for a frame the page has asked for).
+    for (const type of ["keydown", "keyup", "wheel", "pointerup", "pointercancel", "resize", "blur"])
         window.addEventListener(type, wake, { capture: true, passive: true });
     document.addEventListener("visibilitychange", () => {
         if (!mod) return;
@@ -577,6 +595,7 @@
         if (mod && e.button === 2 && e.pointerType === "mouse") {
             e.preventDefault();
             withString("h", (p) => mod._lumi_reader_key(p));
+            frameNow();
             return;
         }
         // A second finger begins nothing.
@@ -600,6 +619,7 @@
         sound.unlock();
         sound.resumeLooping();
         pointerAt(2, e);
+        frameNow();
     });
     canvas.addEventListener("pointercancel", (e) => {
         if (e.pointerId !== pointerDown) return;
@@ -611,39 +631,44 @@
     document.addEventListener("touchstart", (e) => { if (e.touches.length > 1) e.preventDefault(); }, { passive: false });
     document.addEventListener("contextmenu", (e) => e.preventDefault());
 
-    const keys = { Space: 1, Enter: 1, NumpadEnter: 1, Digit1: 2, Numpad1: 2, Digit2: 3, Numpad2: 3 };
-    // The reader's keys, as the window maps them (the names of a script's `key` line).
-    const readerKeys = { Escape: "escape", KeyA: "a", KeyH: "h", PageUp: "pageup", PageDown: "pagedown",
-        ArrowUp: "up", ArrowDown: "down" };
-    const isCtrl = (code) => code === "ControlLeft" || code === "ControlRight";
-    let ctrlHeld = false;
+    // The game's keys by KeyboardEvent.code, as the game has them (the same
+    // as the window's): true for a key held, told when let go as well (Ctrl
+    // skips while held).
+    let gameKeys = null;
+    const gameKey = (code) => {
+        if (!gameKeys) {
+            const p = mod._lumi_keys();
+            gameKeys = new Map(Object.entries(JSON.parse(mod.UTF8ToString(p))));
+            mod._free(p);
+        }
+        return gameKeys.get(code);
+    };
+    const held = new Set();
+    const key = (code, down) => withString(code, (p) => mod._lumi_key(p, down ? 1 : 0));
     const readerKey = (name) => withString(name, (p) => mod._lumi_reader_key(p));
     window.addEventListener("keydown", (e) => {
         if (!mod || e.repeat) return;
-        if (isCtrl(e.code)) {
-            // Skips while held.
-            ctrlHeld = true;
-            readerKey("ctrl-down");
+        const isHeld = gameKey(e.code);
+        if (isHeld === undefined) return;
+        if (isHeld) {
+            held.add(e.code);
+            key(e.code, true);
             return;
         }
         if (e.altKey || e.ctrlKey || e.metaKey) return;
-        const which = keys[e.code];
-        const reader = readerKeys[e.code];
-        if (!which && !reader) return;
         e.preventDefault();
         sound.unlock();
         sound.resumeLooping();
-        if (which) mod._lumi_key(which);
-        else readerKey(reader);
+        key(e.code, true);
+        frameNow();
     });
-    const letGoOfCtrl = () => {
-        if (!mod || !ctrlHeld) return;
-        ctrlHeld = false;
-        readerKey("ctrl-up");
+    const letGo = (code) => {
+        if (!mod || !held.delete(code)) return;
+        key(code, false);
     };
-    window.addEventListener("keyup", (e) => { if (isCtrl(e.code)) letGoOfCtrl(); });
-    // A page that loses the keyboard while Ctrl is down never hears it let go.
-    window.addEventListener("blur", letGoOfCtrl);
+    window.addEventListener("keyup", (e) => letGo(e.code));
+    // A page that loses the keyboard while a key is down never hears it let go.
+    window.addEventListener("blur", () => { for (const code of [...held]) letGo(code); });
     canvas.addEventListener("wheel", (e) => {
         if (!mod || e.deltaY === 0) return;
         e.preventDefault();
