@@ -85,7 +85,7 @@ void BM_PageFrameWalked(benchmark::State& state) {
     Game g;
     EvenMetrics metrics;
     frontends::DrawList list;
-    story::MainState::I = 1;
+    g.game.story.main.I = 1;
     std::size_t letters = 0;
     for (auto _ : state) {
         state.PauseTiming();
