@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/progress_store.h"
+#include "frontends/drawing/draw_list.h"
 #include "frontends/headless/headless_platform.h"
 #include "screens/game_components.h"
 #include "story/model/all_novel.h"
@@ -72,5 +73,37 @@ void BM_PageFrame(benchmark::State& state) {
     state.SetLabel("items = frames");
 }
 BENCHMARK(BM_PageFrame);
+
+// Every letter as wide as its size.
+struct EvenMetrics final : frontends::FontMetrics {
+    float advance(char32_t, int size) override { return static_cast<float>(size); }
+    float height(int size) override { return static_cast<float>(size); }
+};
+
+// The same frames, each walked into the draw list as a front-end draws it.
+void BM_PageFrameWalked(benchmark::State& state) {
+    Game g;
+    EvenMetrics metrics;
+    frontends::DrawList list;
+    g.game.story.main.I = 1;
+    std::size_t letters = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.engine.loadScreen("Main");
+        g.engine.frame(1.0f / 60);
+        g.engine.idle();
+        list.update(g.engine, {}, metrics);
+        state.ResumeTiming();
+        for (int i = 0; i < 30; ++i) {
+            g.engine.frame(1.0f / 60);
+            list.update(g.engine, {}, metrics);
+            for (const auto& c : list.changes().list) letters += c.letters.size();
+        }
+    }
+    benchmark::DoNotOptimize(letters);
+    state.SetItemsProcessed(state.iterations() * 30);
+    state.SetLabel("items = frames");
+}
+BENCHMARK(BM_PageFrameWalked);
 
 }  // namespace

@@ -1,6 +1,9 @@
-// Where a frame differs from the last: nothing for an idle frame, the old and
-// new place of whatever changed, a revealed letter's own box.
+// Where a frame differs from the last, as the draw list's changes placed on
+// the output: nothing for an idle frame, the old and new place of whatever
+// changed, a revealed letter's own box.
 #include "frontends/sdl/frame_damage.h"
+
+#include "frontends/drawing/draw_list.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +20,55 @@ namespace {
 
 namespace sdl = frontends::sdl;
 
-// Letters 10 pixels apart along the top of the label's rectangle (the
-// letterbox is the canvas at 1:1).
-void gridLetters(const engine::Label& label, const engine::Rect& rect,
-                 std::vector<sdl::LetterBox>& out) {
-    for (std::size_t i = 0; i < label.text().size(); ++i)
-        out.push_back({i, {static_cast<int>(rect.x) + 10 * static_cast<int>(i),
-                           static_cast<int>(rect.y), 10, 10}});
+// Every letter as wide as its size; the font as tall.
+struct EvenMetrics final : frontends::FontMetrics {
+    float advance(char32_t, int size) override { return static_cast<float>(size); }
+    float height(int size) override { return static_cast<float>(size); }
+};
+
+// A strip over the scene: a flat fill of its area, while it has one.
+struct Strip final : frontends::CanvasLayer {
+    std::uint64_t rev = 0;
+    std::optional<engine::Rect> at;
+    std::uint64_t revision() const override { return rev; }
+    std::optional<engine::Rect> area() const override { return at; }
+    void draw(frontends::LayerCanvas& c) override {
+        if (at) c.fillRect(*at, {0.2f, 0.2f, 0.2f, 1});
+    }
+};
+
+// Letters 10 pixels apart along the top of the label's rectangle, by their
+// position in the run (the letterbox is the canvas at 1:1).
+void gridLetters(const frontends::DrawFrame&, std::size_t, const engine::Rect& rect,
+                 const std::vector<std::uint32_t>* only, std::vector<SDL_Rect>& out,
+                 std::size_t count) {
+    auto box = [&](std::size_t i) {
+        return SDL_Rect{static_cast<int>(rect.x) + 10 * static_cast<int>(i), static_cast<int>(rect.y), 10, 10};
+    };
+    if (only)
+        for (std::uint32_t k : *only) out.push_back(box(k));
+    else
+        for (std::size_t i = 0; i < count; ++i) out.push_back(box(i));
 }
 
 class Damage {
 public:
     explicit Damage(engine::Engine& e) : engine_(e) {}
     sdl::Damage update(std::uint64_t layerRevision = 0,
-                       std::optional<engine::Rect> layerArea = std::nullopt) {
-        std::vector<engine::Object*> list;
-        engine_.forEachObject([&](engine::Object& o) {
-            if (o.activeInHierarchy()) list.push_back(&o);
-        });
-        return tracker.update(list, frontends::Letterbox::canvas(), {{layerRevision, layerArea}},
-                              gridLetters);
+                       std::optional<engine::Rect> layerArea = std::nullopt,
+                       const frontends::Letterbox& box = frontends::Letterbox::canvas()) {
+        strip.rev = layerRevision;
+        strip.at = layerArea;
+        list.update(engine_, {&strip}, metrics);
+        return tracker.update(list, box,
+                              [](const frontends::DrawFrame& frame, std::size_t run, const engine::Rect& rect,
+                                 const std::vector<std::uint32_t>* only, std::vector<SDL_Rect>& out) {
+                                  gridLetters(frame, run, rect, only, out, frame.runs[run].layout->letters.size());
+                              });
     }
+    EvenMetrics metrics;
+    Strip strip;
+    frontends::DrawList list;
     sdl::FrameDamage tracker;
 
 private:
@@ -180,20 +211,17 @@ TEST(FrameDamage, AMovementDamagesUntilItEndsAndAFadePastZeroDamagesNothing) {
     }
 }
 
-TEST(FrameDamage, ObjectsDrawnInAnotherOrderDamageTheWhole) {
+TEST(FrameDamage, ObjectsDrawnInAnotherOrderOrAnotherLetterboxDamageTheWhole) {
     testsupport::EngineFixture f;
     sdltest::show(f.engine, "Overlay");
-    std::vector<engine::Object*> list;
-    f.engine.forEachObject([&](engine::Object& o) {
-        if (o.activeInHierarchy()) list.push_back(&o);
-    });
-    sdl::FrameDamage tracker;
-    tracker.update(list, frontends::Letterbox::canvas(), {}, gridLetters);
-    EXPECT_FALSE(tracker.update(list, frontends::Letterbox::canvas(), {}, gridLetters).any());
-    std::swap(list[1], list[2]);
-    EXPECT_TRUE(tracker.update(list, frontends::Letterbox::canvas(), {}, gridLetters).whole);
-    EXPECT_TRUE(tracker.update(list, frontends::Letterbox::fit(540, 960), {}, gridLetters).whole)
-        << "another letterbox";
+    Damage d(f.engine);
+    d.update();
+    EXPECT_FALSE(d.update().any());
+    // Kept objects are drawn after the screen's: the swatch moves to the end.
+    f.engine.keepAcrossLoads(find(f.engine, "Swatch"));
+    EXPECT_TRUE(d.update().whole);
+    EXPECT_FALSE(d.update().any());
+    EXPECT_TRUE(d.update(0, std::nullopt, frontends::Letterbox::fit(540, 960)).whole) << "another letterbox";
 }
 
 TEST(FrameDamage, RectanglesThatMeetAreMergedAndTooManyBecomeOne) {

@@ -3,23 +3,19 @@
 // output pixels, so that a frame that looks like the last is not drawn at
 // all and one where a letter or two changed redraws and presents only them.
 //
-// Per drawn object, in drawing order, it keeps the pixels the object may
-// touch and everything that decides how it looks (its picture and drawn
-// colour, slider state, a label's text, style and colour); a label also
-// keeps the drawn alpha of each letter, so a line being revealed damages
-// only the letters whose alpha changed. Colours count as drawn: clamped to
-// 0..1 and in 8 bits, so a fade that runs on below 0 damages nothing.
+// It reads what the draw list says changed (frontends/drawing/draw_list.h)
+// and places it on the output: a group that came, went or looks otherwise
+// damages the pixels it may touch before and after (its rectangle and its
+// letters' boxes), a group whose letters alone changed (a line being
+// revealed) only those letters' boxes.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <vector>
 
-#include "engine/label.h"
-#include "engine/object.h"
+#include "frontends/drawing/draw_list.h"
 #include "frontends/drawing/letterbox.h"
 
 namespace frontends::sdl {
@@ -30,31 +26,17 @@ struct Damage {
     std::vector<SDL_Rect> rects;  // else these, apart, inside the canvas
 };
 
-// A letter of a label as drawn: its raw position and the pixels it may touch.
-struct LetterBox {
-    std::size_t index;
-    SDL_Rect box;
-};
-
-// What a layer over the scene draws now: its revision and the canvas area it
-// covers (nullopt: nothing).
-struct LayerState {
-    std::uint64_t revision = 0;
-    std::optional<engine::Rect> area;
-};
-
 class FrameDamage {
 public:
-    // The letters of a label at its world rectangle, in output pixels.
-    using LetterGeometry =
-        std::function<void(const engine::Label&, const engine::Rect&, std::vector<LetterBox>&)>;
+    // The output pixels the letters of `frame`'s run `run` placed in `rect`
+    // may touch: each letter that shows ink, or only those at `only`.
+    using LetterBoxes = std::function<void(const DrawFrame& frame, std::size_t run, const engine::Rect& rect,
+                                           const std::vector<std::uint32_t>* only, std::vector<SDL_Rect>& out)>;
 
-    // Compares the objects about to be drawn (active, in drawing order) with
-    // the frame last recorded, and records them. The first time, after
-    // invalidate() and when the letterbox changes, the whole output is
-    // damaged.
-    Damage update(const std::vector<engine::Object*>& drawList, const Letterbox& box,
-                  const std::vector<LayerState>& layers, const LetterGeometry& letters);
+    // The damage of the list's last update on an output in `box`. The first
+    // time, after invalidate() and when the letterbox changes, the whole
+    // output is damaged.
+    Damage update(const DrawList& list, const Letterbox& box, const LetterBoxes& letters);
     void invalidate() { valid_ = false; }
 
     // More rectangles than this are merged into their bounds; damage over
@@ -63,23 +45,11 @@ public:
     static constexpr double kWholeShare = 0.6;
 
 private:
-    struct Drawn {
-        std::weak_ptr<const engine::Object> object;  // tells a reused address apart
-        const engine::Object* raw = nullptr;
-        SDL_Rect bounds{};
-        std::uint64_t look = 0;
-        bool hasLetters = false;
-        std::vector<std::uint8_t> letterAlpha;
-        std::vector<LetterBox> letters;
-    };
+    SDL_Rect bounds(const DrawFrame& frame, std::size_t group, const LetterBoxes& letters);
 
-    void record(engine::Object& o, Drawn& d, const Letterbox& box, const LetterGeometry& letters);
-
-    std::vector<Drawn> last_, now_;
-    std::vector<bool> matched_;
-    std::vector<LayerState> layers_;
     Letterbox box_;
     bool valid_ = false;
+    std::vector<SDL_Rect> boxes_;
 };
 
 // Merges overlapping and touching rectangles; beyond `max` of them, all

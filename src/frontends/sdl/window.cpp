@@ -424,11 +424,12 @@ void Window::releaseAt(int pointer, float x, float y) {
 
 bool Window::drawIfChanged() {
     if (!engine_) return false;
-    const Damage damage = canvas_->damage(*engine_, box_, layers_);
+    canvas_->update(*engine_, layers_);
+    const Damage damage = canvas_->damage(box_);
     if (!damage.any() && !redraw_) return false;
     std::uint64_t before = 0;
     if (partial_ && !redraw_ && !damage.whole) {
-        canvas_->drawDamage(damage, box_, layers_);
+        canvas_->drawDamage(damage, box_);
         // The software renderer draws into the window's pixels: send just
         // the changed rectangles to the display.
         SDL_RenderFlush(renderer_);
@@ -437,7 +438,7 @@ bool Window::drawIfChanged() {
                                      static_cast<int>(damage.rects.size()));
         ++partialPresents_;
     } else {
-        canvas_->draw(*engine_, box_, layers_);
+        canvas_->draw(box_);
         if (presents_ == 0) noteStartStep("drawn");
         before = SDL_GetPerformanceCounter();
         SDL_RenderPresent(renderer_);

@@ -9,7 +9,7 @@
 
 namespace frontends::web::browser {
 
-// Replays a list of drawing commands (see draw_list.h) on the canvas.
+// Replays a list of drawing commands (see canvas_commands.h) on the canvas.
 void draw(const float* commands, std::size_t count);
 // Advance of a letter in the game's font at `pixelSize`, in whole pixels as a
 // hinted font reports it.

@@ -97,7 +97,7 @@ std::unique_ptr<WebApp> WebApp::boot(const PageSize& page, const std::string& da
         else
             self->trace_.emit("save", {{"ok", false}, {"error", error}});
     });
-    app->drawList_ = std::make_unique<DrawList>(
+    app->drawList_ = std::make_unique<CanvasCommands>(
         [self](char32_t cp, int size) { return self->advance(cp, size); },
         [](int size) { return browser::fontHeight(size); },
         [self](const std::string& name) { return self->pictureId(name); });

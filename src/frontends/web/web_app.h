@@ -15,7 +15,7 @@
 #include "frontends/layers/canvas_layer.h"
 #include "frontends/layers/gesture.h"
 #include "frontends/drawing/letterbox.h"
-#include "frontends/web/draw_list.h"
+#include "frontends/web/canvas_commands.h"
 #include "frontends/web/web_platform.h"
 #include "frontends/web/web_progress_store.h"
 #include "frontends/web/web_script.h"
@@ -103,7 +103,7 @@ private:
     engine::Engine* engine_ = nullptr;  // the game's
     // Drawn over the scene, offered every tap first (the ads' banner and panel).
     std::vector<CanvasLayer*> layers_;
-    std::unique_ptr<DrawList> drawList_;
+    std::unique_ptr<CanvasCommands> drawList_;
     std::unique_ptr<WebScript> script_;
     frontends::Letterbox box_;
     Gesture gesture_;
