@@ -1,25 +1,9 @@
 #include "frontends/drawing/text_layout.h"
 
 #include "engine/line_break.h"
+#include "engine/utf.h"
 
 namespace frontends {
-namespace {
-bool isHigh(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLow(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-char32_t codePointAt(std::u16string_view text, std::size_t i) {
-    const char16_t c = text[i];
-    if (isHigh(c) && i + 1 < text.size() && isLow(text[i + 1]))
-        return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-               (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-    if (isHigh(c) || isLow(c)) return 0xFFFD;
-    return c;
-}
-}  // namespace
 
 std::vector<PlacedLetter> layoutText(std::u16string_view text, const TextStyle& style,
                                      const std::function<float(char32_t)>& advance) {
@@ -27,8 +11,8 @@ std::vector<PlacedLetter> layoutText(std::u16string_view text, const TextStyle& 
     // letter, its second half takes no room.
     const float wide = advance(U'\u3042');
     auto unitAdvance = [&](char16_t c) -> float {
-        if (isLow(c)) return 0;
-        if (isHigh(c)) return wide;
+        if (engine::isLowSurrogate(c)) return 0;
+        if (engine::isHighSurrogate(c)) return wide;
         return advance(c);
     };
     const auto rules = !style.lineBreaking ? engine::LineBreakRules::Plain
@@ -48,7 +32,7 @@ std::vector<PlacedLetter> layoutText(std::u16string_view text, const TextStyle& 
         const engine::LineSpan& span = lines[l];
         float lineWidth = 0;
         for (std::size_t i = span.begin; i < span.end; ++i)
-            if (!isLow(text[i])) lineWidth += advance(codePointAt(text, i));
+            if (!engine::isLowSurrogate(text[i])) lineWidth += advance(engine::codePointAt(text, i));
         float x = 0;
         if (style.align == engine::Label::Align::Center)
             x = (style.width - lineWidth) / 2;
@@ -56,8 +40,8 @@ std::vector<PlacedLetter> layoutText(std::u16string_view text, const TextStyle& 
             x = style.width - lineWidth;
         const float y = top + static_cast<float>(l) * pitch;
         for (std::size_t i = span.begin; i < span.end; ++i) {
-            if (isLow(text[i])) continue;
-            const char32_t cp = codePointAt(text, i);
+            if (engine::isLowSurrogate(text[i])) continue;
+            const char32_t cp = engine::codePointAt(text, i);
             out.push_back({i, cp, x, y});
             x += advance(cp);
         }
