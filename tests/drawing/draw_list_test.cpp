@@ -293,6 +293,27 @@ TEST_F(DrawListTest, AFadeChangesOnlyTheAlpha) {
     EXPECT_EQ(metrics.asked, laidOut);
 }
 
+TEST_F(DrawListTest, AScreenLoadedAgainChangesOnlyWhatDrawsOtherwise) {
+    // The next page: the screen made anew from its layout, every object a new
+    // one; only the line reads otherwise (the picture, the shade, the sliders
+    // and the layer draw as before, and are not drawn again).
+    const auto reload = [&] {
+        engine.loadScreen("Scene");
+        engine.frame(1.0f / 60);
+        engine.frame(1.0f / 60);  // the new objects started
+    };
+    reload();
+    object("Line").getComponent<engine::Label>()->setText(u"さしすせそ");
+    update();
+    const auto& changes = list.changes();
+    EXPECT_FALSE(changes.whole);
+    ASSERT_EQ(changes.list.size(), 2u);
+    EXPECT_EQ(changes.list[0].kind, DrawChange::Kind::Added);
+    EXPECT_EQ(list.now().groups[changes.list[0].now].source, named("Line"));
+    EXPECT_EQ(changes.list[1].kind, DrawChange::Kind::Gone);
+    EXPECT_NE(list.last().groups[changes.list[1].last].run, DrawGroup::kNone) << "the line before";
+}
+
 TEST_F(DrawListTest, ObjectsInAnotherOrderOrAnInvalidatedListChangeEverything) {
     engine.keepAcrossLoads(object("Back"));  // kept objects are drawn after the screen's
     update();

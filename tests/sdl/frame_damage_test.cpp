@@ -142,12 +142,6 @@ TEST(FrameDamage, EveryVisibleChangeDamagesWhereTheObjectWasAndIs) {
         {"a label added",
          [](engine::Engine& e) { find(e, "Swatch").addComponent<engine::Label>()->setText("あ"); },
          {swatch}},
-        {"the same screen loaded afresh",
-         [](engine::Engine& e) {
-             e.loadScreen("Overlay");
-             e.frame(1.0f / 60);
-         },
-         {{0, 0, 1080, 1920}}},
         {"an object destroyed", [](engine::Engine& e) { e.destroy(find(e, "Kept")); }, {kept}},
     };
     for (const Change& c : changes) {
@@ -161,6 +155,17 @@ TEST(FrameDamage, EveryVisibleChangeDamagesWhereTheObjectWasAndIs) {
         for (const SDL_Rect& r : c.damaged) EXPECT_TRUE(covers(damage, r)) << c.what;
         EXPECT_FALSE(d.update().any()) << c.what << ", once recorded";
     }
+    // The same screen loaded afresh: every object is new, and draws as the
+    // one before it did, so nothing needs drawing again.
+    testsupport::EngineFixture f;
+    sdltest::show(f.engine, "Overlay");
+    Damage d(f.engine);
+    d.update();
+    f.engine.loadScreen("Overlay");
+    f.engine.frame(1.0f / 60);
+    const sdl::Damage reloaded = d.update();
+    EXPECT_FALSE(reloaded.whole);
+    EXPECT_FALSE(reloaded.any()) << "the same screen loaded afresh";
 }
 
 TEST(FrameDamage, ARevealedLetterDamagesItsOwnBoxOnly) {

@@ -298,6 +298,17 @@ void DrawList::update(const engine::Engine& engine, const std::vector<CanvasLaye
             steady_ = false;
 }
 
+std::size_t DrawList::drawnAlike(const DrawGroup& g, std::size_t from) const {
+    if (g.layer) return last_.groups.size();
+    for (std::size_t i = from; i < last_.groups.size(); ++i) {
+        const DrawGroup& o = last_.groups[i];
+        if (o.layer || o.look != g.look || o.alphaLook != g.alphaLook) continue;
+        const auto object = o.object.lock();
+        if (!object || object->destroyed()) return i;
+    }
+    return last_.groups.size();
+}
+
 void DrawList::compare() {
     // Matched in order: each group is looked for from the last match on; one
     // found before it was drawn in another order, which changes everything.
@@ -307,6 +318,10 @@ void DrawList::compare() {
         DrawGroup& g = now_.groups[n];
         std::size_t i = next;
         while (i < last_.groups.size() && !sameObject(last_.groups[i], g)) ++i;
+        // A screen loaded again makes its objects anew: a group whose object
+        // is gone and that looks exactly as the new one at the next place in
+        // the order is the same picture, and nothing of it needs drawing.
+        if (i == last_.groups.size()) i = drawnAlike(g, next);
         if (i == last_.groups.size()) {
             for (std::size_t k = 0; k < next; ++k)
                 if (sameObject(last_.groups[k], g)) {

@@ -176,6 +176,9 @@ private:
     std::shared_ptr<const TextLayout> layOut(CachedLayout& c, std::u16string_view text, TextStyle style,
                                              FontMetrics& metrics);
     void compare();
+    // The first group at or after `from` of an object gone (or destroyed by a
+    // load) that draws as g does; past the last group if there is none.
+    std::size_t drawnAlike(const DrawGroup& g, std::size_t from) const;
 
     DrawFrame now_, last_;
     DrawChanges changes_;
