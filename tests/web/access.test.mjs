@@ -6,25 +6,14 @@
 // browser's speech synthesis records what it is asked to say).
 //
 //   node tests/web/access.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "./chromium.mjs";
-import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf, branches, openGame, events, eventCount, lastPage, pass, runUntil, right, wrong, playToResult, firstPageFromStart } from "./play.mjs";
+import { PHONE, buildDirOf, servedGame, branches, openGame, events, eventCount, lastPage, pass, runUntil, right, wrong, playToResult, firstPageFromStart } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
-let server, browser, base;
-
-before(async () => {
-    server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-    base = `http://127.0.0.1:${server.address().port}/?ads=interstitial=never`;
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const game = servedGame(buildDir);
+// Pages without an interstitial between the test's runs (one test asks for the ads apart).
+const quiet = () => `${game.base}?ads=interstitial=never`;
 
 // The accessibility tree as a screen reader gets it.
 async function tree(page) {
@@ -70,8 +59,8 @@ async function settled(page) {
 }
 
 test("the line, the choice and every control are in the accessibility tree, and its buttons play the game", async () => {
-    const context = await browser.newContext(PHONE);
-    const { page, problems } = await openGame(context, base);
+    const context = await game.browser.newContext(PHONE);
+    const { page, problems } = await openGame(context, quiet());
     const first = await runUntil(page, 0, (e) => e.ev === "page", "the first page");
     await pass(page, 300);
     await settled(page);
@@ -137,9 +126,9 @@ test("the line, the choice and every control are in the accessibility tree, and 
 const canvasButtons = (t) => t.buttons.map((b) => b.name).filter((n) => !n.startsWith("読み上げ"));
 
 test("over the interstitial its close control is the one button, and pressing it closes the panel", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await game.browser.newContext(PHONE);
     // The ads as they come by default: the interstitial over a bad end's result.
-    const { page, problems } = await openGame(context, base.replace("?ads=interstitial=never", ""));
+    const { page, problems } = await openGame(context, game.base);
     await runUntil(page, 0, (e) => e.ev === "page", "the first page");
     await playToResult(page, wrong);
     await runUntil(page, 0, (e) => e.ev === "ad" && e.event === "interstitial-shown", "the interstitial");
@@ -187,9 +176,9 @@ function standInSpeech(context, voiceLangs) {
 const toggleOf = (t) => t.buttons.find((b) => b.name.startsWith("読み上げ"));
 
 test("読み上げ reads each line aloud in a Japanese voice, and is kept across a reload", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await game.browser.newContext(PHONE);
     await standInSpeech(context, ["en-US", "ja-JP"]);
-    const { page, problems } = await openGame(context, base);
+    const { page, problems } = await openGame(context, quiet());
     await runUntil(page, 0, (e) => e.ev === "page", "the first page");
     let t = await tree(page);
     assert.equal(toggleOf(t)?.name, "読み上げ: オフ");
@@ -218,9 +207,9 @@ test("読み上げ reads each line aloud in a Japanese voice, and is kept across
 });
 
 test("where the device has no Japanese voice, 読み上げ says so", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await game.browser.newContext(PHONE);
     await standInSpeech(context, ["en-US"]);
-    const { page, problems } = await openGame(context, base);
+    const { page, problems } = await openGame(context, quiet());
     await runUntil(page, 0, (e) => e.ev === "page", "the first page");
     const t = await tree(page);
     assert.equal(toggleOf(t)?.name, "読み上げ: オフ（この端末には日本語の音声がありません）");

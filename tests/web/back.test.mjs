@@ -2,29 +2,18 @@
 // menu, and on a page opens the menu, and the game stays.
 //
 //   node tests/web/back.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "./chromium.mjs";
-import { startServer } from "../../tools/web/serve.mjs";
-import { PHONE, buildDirOf, openGame, eventCount, pass, runUntil, touch, runUntilActive } from "./play.mjs";
+import { PHONE, buildDirOf, servedGame, openGame, eventCount, pass, runUntil, touch, runUntilActive } from "./play.mjs";
 
 const buildDir = buildDirOf(process.argv[2]);
-let server, browser, base;
-
-before(async () => {
-    server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-    base = `http://127.0.0.1:${server.address().port}/?ads=interstitial=never`;
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const game = servedGame(buildDir);
+// Pages without an interstitial between the test's runs (one test asks for the ads apart).
+const quiet = () => `${game.base}?ads=interstitial=never`;
 
 test("back opens the menu on a page and closes the panel up or the menu, and never leaves the game", async () => {
-    const context = await browser.newContext(PHONE);
-    const { page, problems } = await openGame(context, base);
+    const context = await game.browser.newContext(PHONE);
+    const { page, problems } = await openGame(context, quiet());
     await runUntil(page, 0, (e) => e.ev === "page", "the first page");
     await pass(page, 300);
     const back = async () => {
