@@ -118,6 +118,18 @@ public:
             if (events_[i]["ev"] == ev) out.push_back(events_[i]);
         return out;
     }
+    // A page event without its clock: what the story did, not when.
+    static Json storyOf(Json page) {
+        page.erase("t");
+        page.erase("frame");
+        return page;
+    }
+    // The pages shown from index `from` on, each without its clock.
+    std::vector<Json> pagesSince(std::size_t from) const {
+        std::vector<Json> out;
+        for (auto& p : since(from, "page")) out.push_back(storyOf(p));
+        return out;
+    }
     // The first or the last of them; when there is none, a test failure and
     // null (whose fields are null), so that the test goes on to its end.
     Json firstSince(std::size_t from, const std::string& ev) const {

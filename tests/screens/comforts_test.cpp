@@ -26,18 +26,6 @@ using testsupport::AppConfig;
 using testsupport::AppHarness;
 using Json = AppHarness::Json;
 
-// A page event without its clock: what the story did, not when.
-Json storyOf(Json page) {
-    page.erase("t");
-    page.erase("frame");
-    return page;
-}
-
-std::vector<Json> pagesSince(const AppHarness& app, std::size_t from) {
-    std::vector<Json> out;
-    for (auto& p : app.since(from, "page")) out.push_back(storyOf(p));
-    return out;
-}
 
 bool atChoiceOrEnd(const AppHarness& app) {
     const Json p = app.lastPage();
@@ -70,12 +58,12 @@ TEST(Skip, AReplayedDayTurnsTheSamePagesInFarFewerFramesAndStopsAtTheFirstUnread
     {
         AppHarness app;
         tapToChoice(app);
-        firstLeg = pagesSince(app, 0);
+        firstLeg = app.pagesSince(0);
         tapFrames = app.engine().frameCount();
         const std::size_t at = app.mark();
         app.run("wait 0.75\ntap Sentaku2\nframes 1");
         tapToChoice(app);
-        secondLeg = pagesSince(app, at);
+        secondLeg = app.pagesSince(at);
         saved = app.store().values();
         EXPECT_TRUE(skipEvents(app, 0).empty());
     }
@@ -89,7 +77,7 @@ TEST(Skip, AReplayedDayTurnsTheSamePagesInFarFewerFramesAndStopsAtTheFirstUnread
     AppHarness app(again);
     const std::uint64_t bootFrames = app.engine().frameCount();
     app.run("tap FromStartButton\nframes 1\ntap MenuButton\ntap SkipButton\nuntil skip on=false max 20");
-    EXPECT_EQ(pagesSince(app, 0), firstLeg);
+    EXPECT_EQ(app.pagesSince(0), firstLeg);
     auto skips = skipEvents(app, 0);
     ASSERT_EQ(skips.size(), 2u);
     EXPECT_EQ(skips[0]["on"], true);
@@ -104,7 +92,7 @@ TEST(Skip, AReplayedDayTurnsTheSamePagesInFarFewerFramesAndStopsAtTheFirstUnread
     // first line beyond it, which was never shown.
     std::size_t at = app.mark();
     app.run("wait 0.75\ntap Sentaku2\nframes 1\nkey ctrl-down\nuntil skip on=false max 20");
-    const auto replayed = pagesSince(app, at);
+    const auto replayed = app.pagesSince(at);
     skips = skipEvents(app, at);
     ASSERT_EQ(skips.size(), 2u);
     const std::string reason = skips[1]["reason"];
@@ -504,7 +492,7 @@ TEST(Settings, SurviveARestartAndAreTracedAtStartWhenNotAtTheirDefaultsAndOnEver
     AppHarness app(again);
     auto atStart = app.since(0, "settings");
     ASSERT_EQ(atStart.size(), 1u);
-    EXPECT_EQ(storyOf(atStart[0]).dump(),
+    EXPECT_EQ(AppHarness::storyOf(atStart[0]).dump(),
               R"({"ev":"settings","textSpeed":"slow","autoPause":1.5,"musicVolume":90,"effectsVolume":80,"textSize":"large","skipUnread":true})");
     app.run("frames 1\ntap MenuButton\ntap SettingsButton");
     EXPECT_EQ(app.labelText("SettingTextSpeed"), "文字の速さ　遅い");

@@ -28,17 +28,6 @@ using testsupport::AppConfig;
 using testsupport::AppHarness;
 using Json = AppHarness::Json;
 
-Json storyOf(Json page) {
-    page.erase("t");
-    page.erase("frame");
-    return page;
-}
-
-std::vector<Json> pagesSince(const AppHarness& app, std::size_t from) {
-    std::vector<Json> out;
-    for (auto& p : app.since(from, "page")) out.push_back(storyOf(p));
-    return out;
-}
 
 void turnPages(AppHarness& app, int pages) {
     for (int i = 0; i < pages; ++i) app.run("frames 13\ntap NextPage\ntap NextPage");
@@ -68,12 +57,12 @@ struct Reading {
 Reading readIntoDayOne() {
     Reading r;
     AppHarness app;
-    r.firstPage = storyOf(app.lastPage());
+    r.firstPage = AppHarness::storyOf(app.lastPage());
     tapToChoice(app);
     app.run("wait 0.75\ntap Sentaku2\nframes 1");
     turnPages(app, 12);
     app.run("wait 0.6");
-    r.page = storyOf(app.lastPage());
+    r.page = AppHarness::storyOf(app.lastPage());
     r.music = keptMusic(app);
     r.saved = app.store().values();
     return r;
@@ -98,7 +87,7 @@ TEST(KeptPlace, ARestartOffersThePlaceAndResumeBuildsThatPageAgain) {
     const Json resume = app.firstSince(at, "resume");
     EXPECT_EQ(resume["day"], 1);
     EXPECT_EQ(resume["line"], r.page["line"]);
-    const auto pages = pagesSince(app, at);
+    const auto pages = app.pagesSince(at);
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.front(), r.page);
     EXPECT_EQ(keptMusic(app), r.music);
@@ -142,7 +131,7 @@ TEST(KeptPlace, FromStartBeginsTheDayAtItsFirstLineAsAFreshStartDoes) {
     app.run("frames 2");
     ASSERT_TRUE(offerShown(app));
     app.run("tap FromStartButton\nframes 1");
-    const auto pages = pagesSince(app, 0);
+    const auto pages = app.pagesSince(0);
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.front(), r.firstPage);
     EXPECT_TRUE(app.since(0, "resume").empty());
@@ -178,7 +167,7 @@ TEST(KeptPlace, NoOfferWithoutAPlaceOnTheStoryNow) {
         AppHarness app(config);
         app.run("frames 2");
         EXPECT_FALSE(offerShown(app));
-        const auto pages = pagesSince(app, 0);
+        const auto pages = app.pagesSince(0);
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(pages.front(), r.firstPage);
         if (c.log) {
