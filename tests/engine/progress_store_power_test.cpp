@@ -375,23 +375,33 @@ TEST(ProgressStoreSave, SyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
     EXPECT_EQ(files.log[files.log.size() - 2], "unlock");
 }
 
-TEST(ProgressStoreSave, APowerCutAnywhereLeavesTheOldValuesOrTheNew) {
-    const Disk before = diskWith(kOld);
-    MemoryFiles files(before);
-    FileProgressStore store(kStore, files);
+// Saves kNew over what `files` holds, then cuts the power after each of the
+// save's operations (and before the first), in every way afterPowerCut
+// allows, and reopens the store on each disk left: `check(point, saveReturned,
+// cut, reopened)`. Returns how many crash points there were.
+std::size_t eachPowerCutOfASave(MemoryFiles& files, const char* path,
+                                const std::function<void(std::size_t, bool, const Disk&, FileProgressStore&)>& check) {
+    FileProgressStore store(path, files);
     for (const auto& [k, v] : kNew) store.setInt(k, v);
     std::vector<Disk> points = {files.disk_};
     files.afterOp = [&](const Disk& d) { points.push_back(d); };
     store.save();
     files.afterOp = nullptr;
-    ASSERT_TRUE(store.lastSaveOk()) << store.lastSaveError();
-
-    int loaded = 0, wrong = 0, notDurable = 0;
-    for (std::size_t p = 0; p < points.size(); ++p) {
-        const bool saveReturned = p + 1 == points.size();
+    EXPECT_TRUE(store.lastSaveOk()) << store.lastSaveError();
+    for (std::size_t p = 0; p < points.size(); ++p)
         for (const Disk& cut : afterPowerCut(points[p])) {
             MemoryFiles after(cut);
-            FileProgressStore reopened(kStore, after);
+            FileProgressStore reopened(path, after);
+            check(p, p + 1 == points.size(), cut, reopened);
+        }
+    return points.size();
+}
+
+TEST(ProgressStoreSave, APowerCutAnywhereLeavesTheOldValuesOrTheNew) {
+    MemoryFiles files(diskWith(kOld));
+    int loaded = 0, wrong = 0, notDurable = 0;
+    const std::size_t points =
+        eachPowerCutOfASave(files, kStore, [&](std::size_t p, bool saveReturned, const Disk&, FileProgressStore& reopened) {
             ++loaded;
             const Values v = valuesIn(reopened);
             if (v != kOld && v != kNew) {
@@ -403,12 +413,11 @@ TEST(ProgressStoreSave, APowerCutAnywhereLeavesTheOldValuesOrTheNew) {
                 ADD_FAILURE() << "the save had returned, but a power cut took it back";
             }
             if (!reopened.openError().empty()) ADD_FAILURE() << reopened.openError();
-        }
-    }
-    std::cout << "power cut: " << points.size() << " crash points, " << loaded
+        });
+    std::cout << "power cut: " << points << " crash points, " << loaded
               << " file states loaded, " << wrong << " wrong, " << notDurable
               << " saved but lost\n";
-    RecordProperty("crash_points", static_cast<int>(points.size()));
+    RecordProperty("crash_points", static_cast<int>(points));
     RecordProperty("states_loaded", loaded);
     EXPECT_GT(loaded, 100);
 }
@@ -441,20 +450,9 @@ TEST_F(FirstSave, EachFolderMadeIsSyncedIntoItsParentBeforeAnythingGoesInIt) {
 
 TEST_F(FirstSave, APowerCutAnywhereLeavesNothingOrTheNewValuesAndNothingOnceItReturned) {
     MemoryFiles files;
-    FileProgressStore store(kDeepStore, files);
-    for (const auto& [k, v] : kNew) store.setInt(k, v);
-    std::vector<Disk> points = {files.disk_};
-    files.afterOp = [&](const Disk& d) { points.push_back(d); };
-    store.save();
-    files.afterOp = nullptr;
-    ASSERT_TRUE(store.lastSaveOk()) << store.lastSaveError();
-
     int loaded = 0, lost = 0;
-    for (std::size_t p = 0; p < points.size(); ++p) {
-        const bool saveReturned = p + 1 == points.size();
-        for (const Disk& cut : afterPowerCut(points[p])) {
-            MemoryFiles after(cut);
-            FileProgressStore reopened(kDeepStore, after);
+    const std::size_t points = eachPowerCutOfASave(
+        files, kDeepStore, [&](std::size_t p, bool saveReturned, const Disk& cut, FileProgressStore& reopened) {
             ++loaded;
             const Values v = valuesIn(reopened);
             if (v != Values{} && v != kNew)
@@ -466,9 +464,8 @@ TEST_F(FirstSave, APowerCutAnywhereLeavesNothingOrTheNewValuesAndNothingOnceItRe
                 ADD_FAILURE() << "the first save had returned, but a power cut took it back (folders left:"
                               << kept << ")";
             }
-        }
-    }
-    std::cout << "first save: " << points.size() << " crash points, " << loaded << " disk states, " << lost
+        });
+    std::cout << "first save: " << points << " crash points, " << loaded << " disk states, " << lost
               << " saved but lost\n";
     EXPECT_GT(loaded, 20);
 }
