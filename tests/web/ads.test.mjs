@@ -8,21 +8,15 @@
 //
 // Taps are touch events at page points found with window.lumitera.rectOf; the
 // page's clock is Playwright's, moved on between taps.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, mkdirSync } from "node:fs";
-import { join, resolve, dirname } from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchChromium } from "./chromium.mjs";
-import { startServer } from "../../tools/web/serve.mjs";
+import { mkdirSync } from "node:fs";
+import { join, dirname } from "node:path";
+import { PHONE, buildDirOf, branches, servedGame, openGame as openPage, events, eventCount, rectOf, pass, touch,
+         runUntil, runUntilActive, lastPage } from "./play.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
-const rootDir = resolve(here, "../..");
-const buildDir = resolve(process.argv[2] ?? join(rootDir, "build/web"));
+const buildDir = buildDirOf(process.argv[2]);
 const shotsDir = join(dirname(buildDir), "web-test");
-const branches = JSON.parse(readFileSync(join(rootDir, "data/Bun01.branch.json"), "utf8"));
-
-const PHONE = { viewport: { width: 411, height: 869 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true };
 
 // The stand-in's drawing (src/frontends/ads/ads_layer.cpp), in canvas units
 // and 8-bit colours.
@@ -30,65 +24,12 @@ const CLOSE = { x: 900, y: 40, w: 140, h: 140 };
 const INK = [23, 23, 31], CARD = [56, 56, 77], CLOSE_FACE = [217, 217, 217];
 const STRIP = [41, 41, 51], TAG = [245, 199, 66];
 
-let server, browser, base;
-
-before(async () => {
-    server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-    base = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchChromium();
-    mkdirSync(shotsDir, { recursive: true });
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const game = servedGame(buildDir);
+mkdirSync(shotsDir, { recursive: true });
 
 // A page of the game at `query`, its console watched, on Playwright's clock.
-async function openGame(context, query = "") {
-    const page = await context.newPage();
-    const problems = [];
-    page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    page.on("requestfailed", (r) => {
-        if (r.failure()?.errorText !== "net::ERR_ABORTED") problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`);
-    });
-    await page.clock.install();
-    await page.goto(base + query);
-    await page.evaluate(() => window.lumitera.ready);
-    return { page, problems };
-}
-
-const events = (page, from = 0) => page.evaluate((k) => window.lumitera.events.slice(k), from);
-const eventCount = (page) => page.evaluate(() => window.lumitera.events.length);
-const rectOf = (page, name) => page.evaluate((n) => window.lumitera.rectOf(n), name);
-const pass = (page, ms) => page.clock.runFor(ms);
+const openGame = (context, query = "") => openPage(context, game.base + query);
 const adEvents = async (page, from = 0) => (await events(page, from)).filter((e) => e.ev === "ad").map((e) => e.event);
-
-async function touch(page, name) {
-    const r = await rectOf(page, name);
-    assert.ok(r, `${name} is not on the screen`);
-    await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
-}
-
-async function runUntil(page, from, pred, what, maxMs = 20000) {
-    for (let t = 0; t <= maxMs; t += 100) {
-        const hit = (await events(page, from)).find(pred);
-        if (hit) return hit;
-        await pass(page, 100);
-    }
-    throw new Error(`no ${what} within ${maxMs} ms of page time`);
-}
-
-async function runUntilActive(page, name, maxMs = 5000) {
-    for (let t = 0; t <= maxMs; t += 50) {
-        if (await rectOf(page, name)) return;
-        await pass(page, 50);
-    }
-    throw new Error(`${name} did not appear within ${maxMs} ms`);
-}
-
-const lastPage = (page) => page.evaluate(() => window.lumitera.events.findLast((e) => e.ev === "page") ?? null);
 
 // Plays day 1 by touch from the page shown now, each choice answered as
 // `answerOf(marker line)` says, until `stop(page event)` holds for a page just
@@ -175,7 +116,7 @@ const closings = [
 
 for (const { how, close } of closings) {
     test(`after a bad end the interstitial takes every tap until ${how} closes it; the retry then goes on to the choice`, async () => {
-        const context = await browser.newContext(PHONE);
+        const context = await game.browser.newContext(PHONE);
         const { page, problems } = await openGame(context);
         const result = await playToFirstBadEnd(page);
         assert.equal(result.retry, true);
@@ -226,7 +167,7 @@ for (const { how, close } of closings) {
 }
 
 test("over a checkpoint's page the interstitial lets no key through; closed, the page comes back and keys work", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await game.browser.newContext(PHONE);
     const { page, problems } = await openGame(context);
     await runUntil(page, 0, (e) => e.ev === "page", "first page");
     // A checkpoint page shows the interstitial when its draw is 2.
@@ -257,7 +198,7 @@ test("over a checkpoint's page the interstitial lets no key through; closed, the
 });
 
 test("close-ad with no interstitial up fails the run with the runner's message", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await game.browser.newContext(PHONE);
     const { page, problems } = await openGame(context);
     await runUntil(page, 0, (e) => e.ev === "page", "first page");
     await assert.rejects(page.evaluate(() => window.lumitera.run("frames 1\nclose-ad")),
@@ -272,7 +213,7 @@ const STRIP_POINTS = [[28, 1840], [1070, 1915]];
 
 for (const { query, loads } of [{ query: "", loads: true }, { query: "?ads=banner=fail", loads: false }]) {
     test(`${query || "the defaults"}: ${loads ? "the banner strip along the bottom" : "no strip, and the Error screen"}`, async () => {
-        const context = await browser.newContext(PHONE);
+        const context = await game.browser.newContext(PHONE);
         const { page, problems } = await openGame(context, query);
         await runUntil(page, 0, (e) => e.ev === "page", "first page");
         await runUntil(page, 0, (e) => e.ev === "ad" && /^banner-(loaded|failed)$/.test(e.event), "the banner's load");
@@ -309,7 +250,7 @@ for (const { query, after, malformed } of [
     { query: "?ads=banner=ok,,close=1", malformed: true },
 ]) {
     test(`${query}: ${malformed ? "named on the console, and the defaults" : after.join(", ") || "nothing loads"}`, async () => {
-        const context = await browser.newContext(PHONE);
+        const context = await game.browser.newContext(PHONE);
         const { page, problems } = await openGame(context, query);
         await runUntil(page, 0, (e) => e.ev === "page", "first page");
         await pass(page, 1000);
