@@ -4,52 +4,24 @@
 //
 //   node tests/web/tabs.test.mjs [BUILD_DIR]   (default build/web; ctest runs it)
 //
-// Set up as browser.test.mjs: a phone's viewport, touches at the page point
+// Set up with the shared play helpers (play.mjs): a phone's viewport, touches at the page point
 // of an object's rectangle, and each page's clock moved on by the test (so
 // a page runs no frames while the test moves the other's).
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join, resolve, dirname } from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchChromium } from "./chromium.mjs";
-import { startServer } from "../../tools/web/serve.mjs";
+import { PHONE, buildDirOf, branches, servedGame, openGame as openPage, events, eventCount, rectOf, pass,
+         touch as tap, runUntil, runUntilActive, playToResult, right, wrong } from "./play.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
-const rootDir = resolve(here, "../..");
-const buildDir = resolve(process.argv[2] ?? join(rootDir, "build/web"));
-const branches = JSON.parse(readFileSync(join(rootDir, "data/Bun01.branch.json"), "utf8"));
-
-const PHONE = { viewport: { width: 411, height: 869 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true };
+const buildDir = buildDirOf(process.argv[2]);
 // The lock between tabs, named as the store's keys are.
 const LOCK = "lumitera.progress";
 
-let server, browser, base;
-
-before(async () => {
-    server = await startServer({ root: buildDir, port: 0, host: "127.0.0.1" });
-    base = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const served = servedGame(buildDir);
 
 // A tab of the game with its console watched, its clock in the test's hands;
 // no interstitial comes between the tabs' runs and their saves.
 async function openGame(context) {
-    const page = await context.newPage();
-    const problems = [];
-    page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    page.on("requestfailed", (r) => {
-        if (r.failure()?.errorText !== "net::ERR_ABORTED") problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`);
-    });
-    await page.clock.install();
-    await page.goto(`${base}?ads=interstitial=never`);
-    await page.evaluate(() => window.lumitera.ready);
+    const { page, problems } = await openPage(context, `${served.base}?ads=interstitial=never`);
     page.problems = problems;
     await runUntil(page, 0, (e) => e.ev === "page", "first page");
     return page;
@@ -61,61 +33,12 @@ async function reload(page) {
     await runUntil(page, 0, (e) => e.ev === "page", "first page after the reload");
 }
 
-const events = (page, from = 0) => page.evaluate((k) => window.lumitera.events.slice(k), from);
-const eventCount = (page) => page.evaluate(() => window.lumitera.events.length);
-const rectOf = (page, name) => page.evaluate((n) => window.lumitera.rectOf(n), name);
-const pass = (page, ms) => page.clock.runFor(ms);
-
-async function runUntil(page, from, pred, what, maxMs = 20000) {
-    for (let t = 0; t <= maxMs; t += 100) {
-        const hit = (await events(page, from)).find(pred);
-        if (hit) return hit;
-        await pass(page, 100);
-    }
-    throw new Error(`no ${what} within ${maxMs} ms of page time`);
-}
-
 // Touches the object once it is on the screen.
 async function touch(page, name, maxMs = 5000) {
-    for (let t = 0; t <= maxMs; t += 50) {
-        const r = await rectOf(page, name);
-        if (r) return page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
-        await pass(page, 50);
-    }
-    throw new Error(`${name} did not appear within ${maxMs} ms`);
+    await runUntilActive(page, name, maxMs);
+    await tap(page, name);
 }
 
-const lastPage = (page) => page.evaluate(() => {
-    const all = window.lumitera.events;
-    for (let i = all.length - 1; i >= 0; --i) if (all[i].ev === "page") return all[i];
-    return null;
-});
-
-// Plays day 1 by touch from the page shown now to the result screen,
-// answering each choice as `answerOf(marker line)` says.
-async function playToResult(page, answerOf) {
-    for (let pages = 0; pages < 600; ++pages) {
-        const p = await lastPage(page);
-        const from = await eventCount(page);
-        if (p.GameEndF) return runUntil(page, from, (e) => e.ev === "result", "result screen");
-        if (p.choice) {
-            await pass(page, 800); // the answers are guarded for 0.7 s
-            await touch(page, `Sentaku${answerOf(p.line)}`);
-        } else {
-            await pass(page, 200);
-            await touch(page, "NextPage");
-            await pass(page, 20);
-            if ((await events(page, from)).every((e) => e.ev !== "page")) await touch(page, "NextPage");
-        }
-        await runUntil(page, from, (e) => e.ev === "page" || e.ev === "result", "next page");
-        const res = (await events(page, from)).find((e) => e.ev === "result");
-        if (res) return res;
-    }
-    throw new Error("day 1 did not end within 600 pages");
-}
-
-const right = (line) => { const m = branches.markers.find((k) => k.line === line); return m.wrong === 1 ? 2 : 1; };
-const wrong = (line) => branches.markers.find((k) => k.line === line).wrong;
 const firstMarker = branches.markers[0].line;
 const failFirstChoice = (line) => (line === firstMarker ? wrong(line) : right(line));
 
@@ -147,7 +70,7 @@ async function endingsSeen(page, opener) {
 const slots = (page) => page.evaluate(() => [0, 1].map((n) => localStorage.getItem(`lumitera.progress.${n}`)));
 
 test("two tabs: a day cleared in one, a setting and a bad end in the other; each sees the other's unlocks, and reloaded both see all of it", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await served.browser.newContext(PHONE);
     const a = await openGame(context);
     const b = await openGame(context);
 
@@ -190,7 +113,7 @@ test("two tabs: a day cleared in one, a setting and a bad end in the other; each
 });
 
 test("a save waits while another tab holds the lock, and is written when its page is closed first", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await served.browser.newContext(PHONE);
     const game = await openGame(context);
     // The first page's save of a fresh store is in; nothing else waits.
     await runUntil(game, 0, (e) => e.ev === "store" && e.key === "PushF", "the first save");
@@ -198,7 +121,7 @@ test("a save waits while another tab holds the lock, and is written when its pag
 
     // Another page of the site holds the lock, as a tab in the middle of its save does.
     const holder = await context.newPage();
-    await holder.goto(`${base}manifest.webmanifest`);
+    await holder.goto(`${served.base}manifest.webmanifest`);
     await holder.evaluate((name) => new Promise((held) => {
         navigator.locks.request(name, () => { held(); return new Promise((r) => { window.letGo = r; }); });
     }), LOCK);
@@ -224,7 +147,7 @@ test("a save waits while another tab holds the lock, and is written when its pag
 });
 
 test("without Web Locks the tabs' saves still merge at each save", async () => {
-    const context = await browser.newContext(PHONE);
+    const context = await served.browser.newContext(PHONE);
     await context.addInitScript(() => {
         Object.defineProperty(Navigator.prototype, "locks", { configurable: true, get: () => undefined });
     });
